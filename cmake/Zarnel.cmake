@@ -39,3 +39,21 @@ function(zarnel_add_benchmark name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
 endfunction()
+
+#   zarnel_library(<name> [DEPS ...] [TEST_DEPS ...])
+#     The usual library folder: src/*.cpp make the library (header-only when there
+#     are none), tests/*.cpp its GoogleTest suite <name>_tests, benchmarks/*.cpp
+#     its benchmark program <name>_bench.
+function(zarnel_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS;TEST_DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp)
+  zarnel_add_library(${name} SOURCES ${sources} DEPS ${ARG_DEPS})
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+  if(tests)
+    zarnel_add_tests(${name}_tests SOURCES ${tests} DEPS ${name} ${ARG_TEST_DEPS})
+  endif()
+  file(GLOB benchmarks CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/benchmarks/*.cpp)
+  if(benchmarks)
+    zarnel_add_benchmark(${name}_bench SOURCES ${benchmarks} DEPS ${name} ${ARG_TEST_DEPS})
+  endif()
+endfunction()
