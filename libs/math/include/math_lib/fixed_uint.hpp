@@ -1,0 +1,251 @@
+#pragma once
+
+// Fixed-width unsigned integers of 64·Limbs bits: little-endian 64-bit limbs, constexpr,
+// never allocating. They are the normal form of modular numbers and the ground that the
+// Montgomery arithmetic works on.
+
+#include <gmpxx.h>
+
+#include <array>
+#include <bit>
+#include <cassert>
+#include <compare>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "basic_types/result.hpp"
+#include "math_lib/overflow.hpp"
+
+namespace math_lib {
+
+// Holds a 64×64-bit product or a sum with carry.
+__extension__ typedef unsigned __int128 DoubleLimb;
+
+template <std::size_t Limbs>
+struct FixedUint {
+    static_assert(Limbs >= 1);
+    static constexpr std::size_t kLimbs = Limbs;
+    static constexpr std::size_t kBits = 64 * Limbs;
+    static constexpr std::size_t kBytes = 8 * Limbs;
+
+    // limbs[0] is the least significant word.
+    std::array<std::uint64_t, Limbs> limbs{};
+
+    constexpr FixedUint() = default;
+    constexpr explicit FixedUint(const std::array<std::uint64_t, Limbs>& words) : limbs(words) {}
+
+    static constexpr FixedUint from_u64(std::uint64_t value) {
+        FixedUint out;
+        out.limbs[0] = value;
+        return out;
+    }
+    static constexpr FixedUint zero() { return FixedUint{}; }
+    static constexpr FixedUint one() { return from_u64(1); }
+    static constexpr FixedUint max() {
+        FixedUint out;
+        for (auto& limb : out.limbs) limb = ~std::uint64_t{0};
+        return out;
+    }
+
+    // A literal such as "0xffffffffc0200003"; digits past the width are a compile error.
+    static consteval FixedUint from_hex(std::string_view text) {
+        if (text.starts_with("0x")) text.remove_prefix(2);
+        if (text.empty() || text.size() > kBytes * 2) throw "hex literal does not fit";
+        FixedUint out;
+        std::size_t bit = 0;
+        for (std::size_t i = text.size(); i-- > 0; bit += 4) {
+            const char c = text[i];
+            std::uint64_t digit;
+            if (c >= '0' && c <= '9') {
+                digit = static_cast<std::uint64_t>(c - '0');
+            } else if (c >= 'a' && c <= 'f') {
+                digit = static_cast<std::uint64_t>(c - 'a' + 10);
+            } else if (c >= 'A' && c <= 'F') {
+                digit = static_cast<std::uint64_t>(c - 'A' + 10);
+            } else {
+                throw "not a hex digit";
+            }
+            out.limbs[bit / 64] |= digit << (bit % 64);
+        }
+        return out;
+    }
+
+    constexpr std::uint64_t low_u64() const { return limbs[0]; }
+
+    constexpr bool is_zero() const {
+        std::uint64_t any = 0;
+        for (auto limb : limbs) any |= limb;
+        return any == 0;
+    }
+
+    constexpr bool bit(std::size_t index) const {
+        assert(index < kBits);
+        return (limbs[index / 64] >> (index % 64)) & 1;
+    }
+
+    // Number of significant bits: the position of the highest set bit plus one, 0 for 0.
+    constexpr std::size_t bits() const {
+        for (std::size_t i = Limbs; i-- > 0;) {
+            if (limbs[i] != 0) return 64 * i + 64 - std::countl_zero(limbs[i]);
+        }
+        return 0;
+    }
+
+    friend constexpr bool operator==(const FixedUint&, const FixedUint&) = default;
+    friend constexpr std::strong_ordering operator<=>(const FixedUint& a, const FixedUint& b) {
+        for (std::size_t i = Limbs; i-- > 0;) {
+            if (a.limbs[i] != b.limbs[i]) return a.limbs[i] <=> b.limbs[i];
+        }
+        return std::strong_ordering::equal;
+    }
+
+    // (a + b mod 2^w, carry out).
+    friend constexpr std::pair<FixedUint, std::uint64_t> add_with_carry(const FixedUint& a,
+                                                                        const FixedUint& b,
+                                                                        std::uint64_t carry = 0) {
+        FixedUint sum;
+        for (std::size_t i = 0; i < Limbs; ++i) {
+            const DoubleLimb t = static_cast<DoubleLimb>(a.limbs[i]) + b.limbs[i] + carry;
+            sum.limbs[i] = static_cast<std::uint64_t>(t);
+            carry = static_cast<std::uint64_t>(t >> 64);
+        }
+        return {sum, carry};
+    }
+
+    // (a − b mod 2^w, borrow out: 1 when b + borrow in exceeded a).
+    friend constexpr std::pair<FixedUint, std::uint64_t> sub_with_borrow(const FixedUint& a,
+                                                                         const FixedUint& b,
+                                                                         std::uint64_t borrow = 0) {
+        FixedUint diff;
+        for (std::size_t i = 0; i < Limbs; ++i) {
+            const DoubleLimb t = static_cast<DoubleLimb>(a.limbs[i]) - b.limbs[i] - borrow;
+            diff.limbs[i] = static_cast<std::uint64_t>(t);
+            borrow = static_cast<std::uint64_t>(t >> 64) & 1;
+        }
+        return {diff, borrow};
+    }
+
+    // Wrapping arithmetic modulo 2^w.
+    friend constexpr FixedUint operator+(const FixedUint& a, const FixedUint& b) {
+        return add_with_carry(a, b).first;
+    }
+    friend constexpr FixedUint operator-(const FixedUint& a, const FixedUint& b) {
+        return sub_with_borrow(a, b).first;
+    }
+
+    friend constexpr FixedUint operator&(const FixedUint& a, const FixedUint& b) {
+        FixedUint out;
+        for (std::size_t i = 0; i < Limbs; ++i) out.limbs[i] = a.limbs[i] & b.limbs[i];
+        return out;
+    }
+    friend constexpr FixedUint operator|(const FixedUint& a, const FixedUint& b) {
+        FixedUint out;
+        for (std::size_t i = 0; i < Limbs; ++i) out.limbs[i] = a.limbs[i] | b.limbs[i];
+        return out;
+    }
+    friend constexpr FixedUint operator^(const FixedUint& a, const FixedUint& b) {
+        FixedUint out;
+        for (std::size_t i = 0; i < Limbs; ++i) out.limbs[i] = a.limbs[i] ^ b.limbs[i];
+        return out;
+    }
+
+    // Shifts by any count; bits shifted past the width are lost (a count ≥ w gives 0).
+    friend constexpr FixedUint operator<<(const FixedUint& a, std::size_t count) {
+        FixedUint out;
+        if (count >= kBits) return out;
+        const std::size_t words = count / 64, shift = count % 64;
+        for (std::size_t i = Limbs; i-- > words;) {
+            out.limbs[i] = a.limbs[i - words] << shift;
+            if (shift != 0 && i > words) out.limbs[i] |= a.limbs[i - words - 1] >> (64 - shift);
+        }
+        return out;
+    }
+    friend constexpr FixedUint operator>>(const FixedUint& a, std::size_t count) {
+        FixedUint out;
+        if (count >= kBits) return out;
+        const std::size_t words = count / 64, shift = count % 64;
+        for (std::size_t i = 0; i + words < Limbs; ++i) {
+            out.limbs[i] = a.limbs[i + words] >> shift;
+            if (shift != 0 && i + words + 1 < Limbs)
+                out.limbs[i] |= a.limbs[i + words + 1] << (64 - shift);
+        }
+        return out;
+    }
+
+    // a when mask is all ones, b when mask is zero, without a branch on the mask.
+    static constexpr FixedUint select(std::uint64_t mask, const FixedUint& a, const FixedUint& b) {
+        FixedUint out;
+        for (std::size_t i = 0; i < Limbs; ++i)
+            out.limbs[i] = (a.limbs[i] & mask) | (b.limbs[i] & ~mask);
+        return out;
+    }
+
+    // Remainder of the division by a non-zero divisor (shift-and-subtract; used for
+    // constants and for the rare reduction of an out-of-range input).
+    constexpr FixedUint rem_euclid(const FixedUint& divisor) const {
+        assert(!divisor.is_zero());
+        FixedUint rem;
+        for (std::size_t i = bits(); i-- > 0;) {
+            const std::uint64_t top = rem.limbs[Limbs - 1] >> 63;
+            rem = rem << 1;
+            rem.limbs[0] |= static_cast<std::uint64_t>(bit(i));
+            if (top != 0 || rem >= divisor) rem = rem - divisor;
+        }
+        return rem;
+    }
+
+    // The kBytes bytes of the value, least significant first.
+    constexpr std::array<std::uint8_t, kBytes> to_le_bytes() const {
+        std::array<std::uint8_t, kBytes> out{};
+        for (std::size_t i = 0; i < kBytes; ++i)
+            out[i] = static_cast<std::uint8_t>(limbs[i / 8] >> (8 * (i % 8)));
+        return out;
+    }
+    std::vector<std::uint8_t> to_u8_vec() const {
+        const auto bytes = to_le_bytes();
+        return {bytes.begin(), bytes.end()};
+    }
+
+    static constexpr FixedUint from_le_bytes(std::span<const std::uint8_t, kBytes> bytes) {
+        FixedUint out;
+        for (std::size_t i = 0; i < kBytes; ++i)
+            out.limbs[i / 8] |= static_cast<std::uint64_t>(bytes[i]) << (8 * (i % 8));
+        return out;
+    }
+
+    // A little-endian byte string of any length up to kBytes (an empty one gives 0). Longer
+    // strings overflow even when their extra bytes are zero.
+    static constexpr basic_types::Result<FixedUint, Overflow> try_from_u8_slice(
+        std::span<const std::uint8_t> bytes) {
+        if (bytes.size() > kBytes) return basic_types::Err{Overflow{}};
+        FixedUint out;
+        for (std::size_t i = 0; i < bytes.size(); ++i)
+            out.limbs[i / 8] |= static_cast<std::uint64_t>(bytes[i]) << (8 * (i % 8));
+        return out;
+    }
+
+    mpz_class to_mpz() const {
+        mpz_class out;
+        mpz_import(out.get_mpz_t(), Limbs, -1, sizeof(std::uint64_t), 0, 0, limbs.data());
+        return out;
+    }
+
+    // Negative values and values of more than kBits bits overflow.
+    static basic_types::Result<FixedUint, Overflow> try_from_mpz(const mpz_class& value) {
+        if (sgn(value) < 0 || mpz_sizeinbase(value.get_mpz_t(), 2) > kBits)
+            return basic_types::Err{Overflow{}};
+        FixedUint out;
+        mpz_export(out.limbs.data(), nullptr, -1, sizeof(std::uint64_t), 0, 0, value.get_mpz_t());
+        return out;
+    }
+};
+
+using Uint64 = FixedUint<1>;
+using Uint128 = FixedUint<2>;
+using Uint256 = FixedUint<4>;
+
+}  // namespace math_lib

@@ -1,0 +1,79 @@
+#pragma once
+
+// The one random generator of the library: a per-thread ChaCha20 keystream keyed from the
+// operating system, and direct draws of operating-system entropy.
+
+#include <sys/types.h>
+
+#include <array>
+#include <concepts>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "math_lib/fixed_uint.hpp"
+
+namespace math_lib {
+
+// A cryptographically secure generator: fills a byte span with unpredictable bytes.
+template <class R>
+concept CryptoRng = requires(R& rng, std::span<std::uint8_t> out) {
+    rng.fill_bytes(out);
+};
+
+// Bytes straight from the operating system's entropy source.
+void fill_os_random(std::span<std::uint8_t> out);
+
+// A uniformly distributed value in 0 .. bound − 1 (bound non-zero): draws of the bound's bit
+// length, rejected until one falls below the bound, so no value is favoured. Every draw is
+// accepted with probability above one half.
+template <CryptoRng R, std::size_t Limbs>
+FixedUint<Limbs> uniform_below(R& rng, const FixedUint<Limbs>& bound) {
+    assert(!bound.is_zero());
+    const std::size_t bits = bound.bits();
+    const FixedUint<Limbs> mask = FixedUint<Limbs>::max() >> (FixedUint<Limbs>::kBits - bits);
+    for (;;) {
+        std::array<std::uint8_t, FixedUint<Limbs>::kBytes> bytes;
+        rng.fill_bytes(bytes);
+        const auto candidate = FixedUint<Limbs>::from_le_bytes(bytes) & mask;
+        if (candidate < bound) return candidate;
+    }
+}
+
+// Fast-key-erasure ChaCha20: every refill draws a block of keystream whose first 32 bytes
+// become the next key, so bytes already handed out cannot be recomputed from the state.
+// The generator notices a change of process id and then reseeds from the operating system,
+// so a forked child never continues its parent's stream. Served bytes are wiped from the
+// buffer. Not copyable: a copy would repeat the stream.
+class ThreadRng {
+  public:
+    ThreadRng();
+    ~ThreadRng();
+    ThreadRng(const ThreadRng&) = delete;
+    ThreadRng& operator=(const ThreadRng&) = delete;
+
+    void fill_bytes(std::span<std::uint8_t> out);
+    std::uint64_t next_u64();
+
+    template <std::size_t Limbs>
+    FixedUint<Limbs> gen_below(const FixedUint<Limbs>& bound) {
+        return uniform_below(*this, bound);
+    }
+
+  private:
+    static constexpr std::size_t kKeyBytes = 32;
+    static constexpr std::size_t kBlockBytes = 512;
+
+    void reseed();
+    void refill();
+
+    std::array<std::uint8_t, kKeyBytes> key_;
+    std::array<std::uint8_t, kBlockBytes> block_;
+    std::size_t available_ = 0;  // unserved bytes at the end of block_
+    pid_t pid_ = 0;
+};
+
+// The calling thread's generator, made and seeded on first use.
+ThreadRng& thread_rng();
+
+}  // namespace math_lib

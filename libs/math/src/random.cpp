@@ -1,0 +1,76 @@
+#include "math_lib/random.hpp"
+
+#include <sodium.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace math_lib {
+namespace {
+
+// sodium_init is idempotent and thread-safe; without it no random byte can be trusted.
+void ensure_sodium() {
+    static const bool initialised = sodium_init() >= 0;
+    if (!initialised) std::abort();
+}
+
+}  // namespace
+
+void fill_os_random(std::span<std::uint8_t> out) {
+    ensure_sodium();
+    randombytes_buf(out.data(), out.size());
+}
+
+ThreadRng::ThreadRng() {
+    ensure_sodium();
+    reseed();
+}
+
+ThreadRng::~ThreadRng() {
+    sodium_memzero(key_.data(), key_.size());
+    sodium_memzero(block_.data(), block_.size());
+}
+
+void ThreadRng::reseed() {
+    randombytes_buf(key_.data(), key_.size());
+    sodium_memzero(block_.data(), block_.size());
+    available_ = 0;
+    pid_ = getpid();
+}
+
+void ThreadRng::refill() {
+    static_assert(kKeyBytes == crypto_stream_chacha20_KEYBYTES);
+    // Every key is used for a single block, so the nonce can stay fixed.
+    static constexpr std::array<std::uint8_t, crypto_stream_chacha20_NONCEBYTES> nonce{};
+    crypto_stream_chacha20(block_.data(), block_.size(), nonce.data(), key_.data());
+    std::copy_n(block_.begin(), kKeyBytes, key_.begin());
+    sodium_memzero(block_.data(), kKeyBytes);
+    available_ = kBlockBytes - kKeyBytes;
+}
+
+void ThreadRng::fill_bytes(std::span<std::uint8_t> out) {
+    if (getpid() != pid_) reseed();
+    while (!out.empty()) {
+        if (available_ == 0) refill();
+        const std::size_t take = std::min(available_, out.size());
+        std::uint8_t* const source = block_.data() + (kBlockBytes - available_);
+        std::copy_n(source, take, out.begin());
+        sodium_memzero(source, take);
+        available_ -= take;
+        out = out.subspan(take);
+    }
+}
+
+std::uint64_t ThreadRng::next_u64() {
+    std::array<std::uint8_t, 8> bytes;
+    fill_bytes(bytes);
+    return FixedUint<1>::from_le_bytes(bytes).low_u64();
+}
+
+ThreadRng& thread_rng() {
+    thread_local ThreadRng rng;
+    return rng;
+}
+
+}  // namespace math_lib
