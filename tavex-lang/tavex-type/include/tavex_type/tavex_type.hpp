@@ -1,0 +1,268 @@
+#pragma once
+
+// `TavexType`: the type of every program value.
+//
+// A type is a tree of nineteen kinds (see `TavexTypeKind` for the fixed order). Fifteen kinds
+// are primitive and hold nothing; four are compound:
+//
+//     Array   { inner_type, size }      the element type is stored once, whatever the size
+//     Tuple   { left_type, right_type }
+//     NTuple  { types }                 a list, any length
+//     Object  { types }                 member name -> type, in insertion order
+//
+// Inspecting a type: switch on `to_type_kind()` and read a compound kind's fields through
+// `array()`, `tuple()`, `n_tuple()` or `object()` (each asserts the kind; all are cheap):
+//
+//     switch (type.to_type_kind()) {
+//         case TavexTypeKind::Array: use(type.array().inner_type, type.array().size); break;
+//         case TavexTypeKind::Object:
+//             for (const auto& [name, member] : type.object().types) ...
+//             break;
+//         ...
+//     }
+//
+// Walking a type: types may be deep (types read from program bytes or derived from values are
+// not held to the depth limit), so never recurse; keep an explicit stack of pending nodes:
+//
+//     std::vector<const TavexType*> pending{&type};
+//     while (!pending.empty()) {
+//         const TavexType& node = *pending.back();
+//         pending.pop_back();
+//         switch (node.to_type_kind()) {
+//             case TavexTypeKind::Array: pending.push_back(&node.array().inner_type); break;
+//             case TavexTypeKind::Tuple:
+//                 pending.push_back(&node.tuple().left_type);
+//                 pending.push_back(&node.tuple().right_type);
+//                 break;
+//             case TavexTypeKind::NTuple:
+//                 for (const TavexType& element : node.n_tuple().types)
+//                 pending.push_back(&element); break;
+//             case TavexTypeKind::Object:
+//                 for (const auto& [name, member] : node.object().types)
+//                 pending.push_back(&member); break;
+//             default: visit_leaf(node);
+//         }
+//     }
+//
+// Every operation of this library (copy, equality, hash, texts, destruction and the rest) works
+// that way, so none of them overflows the stack on any type, however deep.
+//
+// A type owns its children exclusively (no sharing, no cycles); copies are deep, moves are
+// cheap. A default-made or moved-from type is `Integer`.
+
+#include <cassert>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "basic_types/result.hpp"
+#include "tavex_type/index_map.hpp"
+#include "tavex_type/type_error.hpp"
+#include "tavex_type/type_kind.hpp"
+
+namespace tavex_type {
+
+class TavexType {
+  public:
+    struct Array;
+    struct Tuple;
+    struct NTuple;
+    struct Object;
+    using MemberMap = HashableIndexMap<std::string, TavexType>;
+
+    TavexType() noexcept = default;
+    TavexType(const TavexType& other);
+    TavexType(TavexType&& other) noexcept
+        : kind_(other.kind_), payload_(std::move(other.payload_)) {
+        other.kind_ = TavexTypeKind::Integer;
+    }
+    TavexType& operator=(const TavexType& other);
+    TavexType& operator=(TavexType&& other) noexcept;
+    ~TavexType();
+
+    // The primitive kinds.
+    static TavexType new_integer() noexcept { return TavexType(TavexTypeKind::Integer); }
+    static TavexType new_unsigned_integer() noexcept {
+        return TavexType(TavexTypeKind::UnsignedInteger);
+    }
+    static TavexType new_boolean() noexcept { return TavexType(TavexTypeKind::Boolean); }
+    static TavexType new_secret_integer() noexcept {
+        return TavexType(TavexTypeKind::SecretInteger);
+    }
+    static TavexType new_secret_unsigned_integer() noexcept {
+        return TavexType(TavexTypeKind::SecretUnsignedInteger);
+    }
+    static TavexType new_secret_boolean() noexcept {
+        return TavexType(TavexTypeKind::SecretBoolean);
+    }
+    static TavexType new_secret_blob() noexcept { return TavexType(TavexTypeKind::SecretBlob); }
+    static TavexType new_shamir_share_integer() noexcept {
+        return TavexType(TavexTypeKind::ShamirShareInteger);
+    }
+    static TavexType new_shamir_share_unsigned_integer() noexcept {
+        return TavexType(TavexTypeKind::ShamirShareUnsignedInteger);
+    }
+    static TavexType new_shamir_share_boolean() noexcept {
+        return TavexType(TavexTypeKind::ShamirShareBoolean);
+    }
+    static TavexType new_ecdsa_private_key() noexcept {
+        return TavexType(TavexTypeKind::EcdsaPrivateKey);
+    }
+    static TavexType new_ecdsa_digest_message() noexcept {
+        return TavexType(TavexTypeKind::EcdsaDigestMessage);
+    }
+    static TavexType new_ecdsa_signature() noexcept {
+        return TavexType(TavexTypeKind::EcdsaSignature);
+    }
+    static TavexType new_ecdsa_public_key() noexcept {
+        return TavexType(TavexTypeKind::EcdsaPublicKey);
+    }
+    static TavexType new_store_id() noexcept { return TavexType(TavexTypeKind::StoreId); }
+    // The primitive type of `kind` (which must not be compound).
+    static TavexType new_primitive(TavexTypeKind kind) noexcept {
+        assert(!kind.is_compound());
+        return TavexType(kind);
+    }
+
+    // Depth-limited constructors: fail with `MaxRecursionDepthExceeded` when the new type is
+    // deeper than MAX_RECURSION_DEPTH; nothing else is checked (size 0, empty lists and maps
+    // are fine).
+    static basic_types::Result<TavexType, TypeError> new_array(TavexType inner_type,
+                                                               std::uint64_t size);
+    static basic_types::Result<TavexType, TypeError> new_tuple(TavexType left_type,
+                                                               TavexType right_type);
+    static basic_types::Result<TavexType, TypeError> new_n_tuple(std::vector<TavexType> types);
+    static basic_types::Result<TavexType, TypeError> new_object(MemberMap types);
+
+    // Unchecked constructors, for types built variant by variant (derived from values, read
+    // from program bytes): no depth limit.
+    static TavexType make_array(TavexType inner_type, std::uint64_t size);
+    static TavexType make_tuple(TavexType left_type, TavexType right_type);
+    static TavexType make_n_tuple(std::vector<TavexType> types);
+    static TavexType make_object(MemberMap types);
+
+    TavexTypeKind to_type_kind() const noexcept { return kind_; }
+    // True for the fifteen kinds without fields; false for Array, Tuple, NTuple and Object.
+    bool is_primitive() const noexcept { return !TavexTypeKind(kind_).is_compound(); }
+
+    // The fields of a compound kind; each asserts that the type is of that kind.
+    const Array& array() const noexcept;
+    Array& array() noexcept;
+    const Tuple& tuple() const noexcept;
+    Tuple& tuple() noexcept;
+    const NTuple& n_tuple() const noexcept;
+    NTuple& n_tuple() noexcept;
+    const Object& object() const noexcept;
+    Object& object() noexcept;
+    // The two sides of a Tuple; null for every other kind.
+    const Tuple* as_tuple() const noexcept;
+
+    // The number of levels: a primitive type, an empty NTuple and an empty Object count 1, and
+    // an Array counts its element type once whatever its size.
+    std::uint64_t recursion_depth() const;
+
+    // Equal types hash equally; Object members are hashed without regard to their order.
+    std::size_t hash() const;
+
+    // Display text, the form in which types appear in messages: "Array [Integer:3]",
+    // "Tuple (Integer, Boolean)", and the debug text for every other kind.
+    std::string to_string() const;
+    // Debug text: "Integer", "Array { inner_type: Integer, size: 3 }",
+    // "Tuple { left_type: Integer, right_type: Boolean }", "NTuple { types: [Integer] }",
+    // "Object { types: HashableIndexMap({\"a\": Integer}) }" (names quoted by
+    // `basic_types::quote_debug`).
+    std::string debug_string() const;
+
+    // Same kind and equal fields all the way down; Object members compare as maps, whatever
+    // their order.
+    friend bool operator==(const TavexType& a, const TavexType& b);
+
+    friend void swap(TavexType& a, TavexType& b) noexcept {
+        std::swap(a.kind_, b.kind_);
+        a.payload_.swap(b.payload_);
+    }
+
+  private:
+    using Payload = std::variant<Array, Tuple, NTuple, Object>;
+
+    explicit TavexType(TavexTypeKind kind) noexcept : kind_(kind) {}
+    TavexType(TavexTypeKind kind, std::unique_ptr<Payload> payload) noexcept
+        : kind_(kind), payload_(std::move(payload)) {}
+
+    // Takes the compound children out before the payload goes, so that destroying a deep type
+    // never nests destructor calls more than two deep.
+    void release_children() noexcept;
+
+    TavexTypeKind::Value kind_ = TavexTypeKind::Integer;
+    std::unique_ptr<Payload> payload_;  // set exactly for the compound kinds
+};
+
+struct TavexType::Array {
+    TavexType inner_type;
+    std::uint64_t size = 0;
+};
+
+struct TavexType::Tuple {
+    TavexType left_type;
+    TavexType right_type;
+};
+
+struct TavexType::NTuple {
+    std::vector<TavexType> types;
+};
+
+struct TavexType::Object {
+    MemberMap types;
+};
+
+inline const TavexType::Array& TavexType::array() const noexcept {
+    assert(kind_ == TavexTypeKind::Array);
+    return *std::get_if<Array>(payload_.get());
+}
+inline TavexType::Array& TavexType::array() noexcept {
+    assert(kind_ == TavexTypeKind::Array);
+    return *std::get_if<Array>(payload_.get());
+}
+inline const TavexType::Tuple& TavexType::tuple() const noexcept {
+    assert(kind_ == TavexTypeKind::Tuple);
+    return *std::get_if<Tuple>(payload_.get());
+}
+inline TavexType::Tuple& TavexType::tuple() noexcept {
+    assert(kind_ == TavexTypeKind::Tuple);
+    return *std::get_if<Tuple>(payload_.get());
+}
+inline const TavexType::NTuple& TavexType::n_tuple() const noexcept {
+    assert(kind_ == TavexTypeKind::NTuple);
+    return *std::get_if<NTuple>(payload_.get());
+}
+inline TavexType::NTuple& TavexType::n_tuple() noexcept {
+    assert(kind_ == TavexTypeKind::NTuple);
+    return *std::get_if<NTuple>(payload_.get());
+}
+inline const TavexType::Object& TavexType::object() const noexcept {
+    assert(kind_ == TavexTypeKind::Object);
+    return *std::get_if<Object>(payload_.get());
+}
+inline TavexType::Object& TavexType::object() noexcept {
+    assert(kind_ == TavexTypeKind::Object);
+    return *std::get_if<Object>(payload_.get());
+}
+inline const TavexType::Tuple* TavexType::as_tuple() const noexcept {
+    return kind_ == TavexTypeKind::Tuple ? std::get_if<Tuple>(payload_.get()) : nullptr;
+}
+
+inline TavexType::~TavexType() {
+    if (payload_) release_children();
+}
+
+}  // namespace tavex_type
+
+template <>
+struct std::hash<tavex_type::TavexType> {
+    std::size_t operator()(const tavex_type::TavexType& type) const { return type.hash(); }
+};
