@@ -12,6 +12,7 @@
 #include <compare>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string_view>
 #include <utility>
@@ -219,7 +220,7 @@ struct FixedUint {
 
     // A little-endian byte string of any length up to kBytes (an empty one gives 0). Longer
     // strings overflow even when their extra bytes are zero.
-    static constexpr basic_types::Result<FixedUint, Overflow> try_from_u8_slice(
+    static basic_types::Result<FixedUint, Overflow> try_from_u8_slice(
         std::span<const std::uint8_t> bytes) {
         if (bytes.size() > kBytes) return basic_types::Err{Overflow{}};
         FixedUint out;
@@ -249,3 +250,13 @@ using Uint128 = FixedUint<2>;
 using Uint256 = FixedUint<4>;
 
 }  // namespace math_lib
+
+// Fixed-width integers serve as keys of hash maps (abscissas, for one).
+template <std::size_t Limbs>
+struct std::hash<math_lib::FixedUint<Limbs>> {
+    std::size_t operator()(const math_lib::FixedUint<Limbs>& value) const noexcept {
+        std::uint64_t h = 0;
+        for (const auto limb : value.limbs) h = (h ^ limb) * 0x9e3779b97f4a7c15ULL + (h >> 29);
+        return static_cast<std::size_t>(h);
+    }
+};

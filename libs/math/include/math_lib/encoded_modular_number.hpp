@@ -1,0 +1,106 @@
+#pragma once
+
+// A modular number in the form that does not depend on its modulus type: the canonical value
+// as little-endian bytes with the tag of the modulus. Shares leave the system in this form.
+
+#include <gmpxx.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "basic_types/result.hpp"
+#include "basic_types/unimplemented_error.hpp"
+#include "math_lib/modulus.hpp"
+
+namespace math_lib {
+
+template <ModulusType T>
+class ModularNumber;
+
+class DecodeError {
+  public:
+    enum Kind : std::uint8_t { ModuloMismatch, ValueLength, Unimplemented };
+
+    DecodeError(Kind kind) : kind_(kind) { assert(kind != Unimplemented); }
+    DecodeError(basic_types::UnimplementedError error)
+        : kind_(Unimplemented), unimplemented_(std::move(error)) {}
+
+    Kind kind() const { return kind_; }
+    // The held error of Unimplemented, null otherwise.
+    const basic_types::UnimplementedError* cause() const {
+        return unimplemented_ ? &*unimplemented_ : nullptr;
+    }
+    std::string to_string() const {
+        switch (kind_) {
+            case ModuloMismatch:
+                return "modulo mismatch";
+            case ValueLength:
+                return "invalid value length";
+            case Unimplemented:
+                return "not implemented: " + unimplemented_->to_string();
+        }
+        return {};
+    }
+    std::string debug_string() const {
+        switch (kind_) {
+            case ModuloMismatch:
+                return "ModuloMismatch";
+            case ValueLength:
+                return "ValueLength";
+            case Unimplemented:
+                return "Unimplemented(" + unimplemented_->debug_string() + ")";
+        }
+        return {};
+    }
+    friend bool operator==(const DecodeError&, const DecodeError&) = default;
+
+  private:
+    Kind kind_;
+    std::optional<basic_types::UnimplementedError> unimplemented_;
+};
+
+class EncodedModularNumber {
+  public:
+    // Holds the bytes and the tag as given; a wrong length or tag shows only when decoding.
+    static EncodedModularNumber new_unchecked(std::vector<std::uint8_t> bytes,
+                                              EncodedModulo modulo) {
+        return EncodedModularNumber(std::move(bytes), modulo);
+    }
+
+    const std::vector<std::uint8_t>& as_bytes() const { return bytes_; }
+    std::vector<std::uint8_t> into_bytes() && { return std::move(bytes_); }
+    EncodedModulo modulo() const { return modulo_; }
+
+    // Every byte zero; no bytes at all count as zero too.
+    bool is_zero() const {
+        return std::all_of(bytes_.begin(), bytes_.end(), [](std::uint8_t b) { return b == 0; });
+    }
+
+    // The number modulo T: the tag must be T's, then the length T's width; a value at or
+    // above the modulus is reduced.
+    template <ModulusType T>
+    basic_types::Result<ModularNumber<T>, DecodeError> try_decode() const {
+        return ModularNumber<T>::try_from_encoded(*this);
+    }
+
+    // Decoded with the modulus of the number's own tag, so only the length can be wrong.
+    basic_types::Result<mpz_class, DecodeError> to_unsigned_integer() const;
+    // The signed reading: v when v ≤ floor(m/2), otherwise −(m − v).
+    basic_types::Result<mpz_class, DecodeError> to_signed_integer() const;
+
+    // Bytes and tags compared as they are; no reduction takes place.
+    friend bool operator==(const EncodedModularNumber&, const EncodedModularNumber&) = default;
+
+  private:
+    EncodedModularNumber(std::vector<std::uint8_t> bytes, EncodedModulo modulo)
+        : bytes_(std::move(bytes)), modulo_(modulo) {}
+
+    std::vector<std::uint8_t> bytes_;
+    EncodedModulo modulo_;
+};
+
+}  // namespace math_lib

@@ -1,0 +1,216 @@
+#pragma once
+
+// The arithmetic errors of the library. Each is a small value with a display text
+// (`to_string`) and a debug text (`debug_string`); an error that wraps another gives it
+// back as its cause, and converts from it so that a failed step passes up in one move.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <variant>
+
+namespace math_lib {
+
+// Inversion or division by a zero element.
+struct DivByZero {
+    std::string to_string() const { return "division by zero"; }
+    std::string debug_string() const { return "DivByZero"; }
+    friend bool operator==(const DivByZero&, const DivByZero&) = default;
+};
+
+class PolynomialError {
+  public:
+    enum Kind : std::uint8_t { DivByZero, CoefficientNotFound, IntegerOverflow };
+
+    constexpr PolynomialError(Kind kind) : kind_(kind) {}
+    constexpr PolynomialError(math_lib::DivByZero) : kind_(DivByZero) {}
+
+    constexpr Kind kind() const { return kind_; }
+    std::string to_string() const;
+    std::string debug_string() const;
+    friend bool operator==(const PolynomialError&, const PolynomialError&) = default;
+
+  private:
+    Kind kind_;
+};
+
+class MatrixError {
+  public:
+    // OperationError carries a DivByZero, which holds nothing, so the kind says it all.
+    enum Kind : std::uint8_t {
+        OperationError,
+        IndexNotFound,
+        Arithmetic,
+        Build,
+        Vandermonde,
+        Singular
+    };
+
+    // For the kinds without counts.
+    constexpr MatrixError(Kind kind) : kind_(kind) {}
+    constexpr MatrixError(math_lib::DivByZero) : kind_(OperationError) {}
+    // The number of entries given and the product of the two dimensions.
+    static constexpr MatrixError build(std::uint64_t entries, std::uint64_t expected) {
+        return MatrixError(Build, entries, expected);
+    }
+    // The requested number of powers per abscissa and the number of abscissas.
+    static constexpr MatrixError vandermonde(std::uint64_t powers, std::uint64_t abscissas) {
+        return MatrixError(Vandermonde, powers, abscissas);
+    }
+
+    constexpr Kind kind() const { return kind_; }
+    // The cause of OperationError.
+    std::optional<math_lib::DivByZero> cause() const {
+        if (kind_ == OperationError) return math_lib::DivByZero{};
+        return std::nullopt;
+    }
+    std::string to_string() const;
+    std::string debug_string() const;
+    friend bool operator==(const MatrixError&, const MatrixError&) = default;
+
+  private:
+    constexpr MatrixError(Kind kind, std::uint64_t first, std::uint64_t second)
+        : kind_(kind), first_(first), second_(second) {}
+
+    Kind kind_;
+    std::uint64_t first_ = 0;
+    std::uint64_t second_ = 0;
+};
+
+class InterpolationError {
+  public:
+    enum Kind : std::uint8_t {
+        DivByZero,
+        Polynomial,
+        EmptySequence,
+        CoefficientNotFound,
+        DuplicateAbscissas,
+        MismatchedAbscissas,
+        MatrixError,
+    };
+
+    // For the kinds without a carried error.
+    InterpolationError(Kind kind) : kind_(kind) {}
+    InterpolationError(math_lib::DivByZero) : kind_(DivByZero) {}
+    InterpolationError(PolynomialError error) : kind_(Polynomial), cause_(error) {}
+    InterpolationError(math_lib::MatrixError error) : kind_(MatrixError), cause_(error) {}
+
+    Kind kind() const { return kind_; }
+    // The carried error of Polynomial and MatrixError, null otherwise.
+    const PolynomialError* polynomial_cause() const {
+        return std::get_if<PolynomialError>(&cause_);
+    }
+    const math_lib::MatrixError* matrix_cause() const {
+        return std::get_if<math_lib::MatrixError>(&cause_);
+    }
+    std::string to_string() const;
+    std::string debug_string() const;
+    friend bool operator==(const InterpolationError&, const InterpolationError&) = default;
+
+  private:
+    Kind kind_;
+    std::variant<std::monostate, PolynomialError, math_lib::MatrixError> cause_;
+};
+
+// The error of an error-correcting decoder; wrapped by the recovery errors of secret sharing.
+class ECCError {
+  public:
+    enum Kind : std::uint8_t {
+        Unrecoverable,
+        EmptySequence,
+        HasDuplicates,
+        IntegerOverflow,
+        FailedInterpolation,
+        PolyError,
+    };
+
+    ECCError(Kind kind) : kind_(kind) {}
+    ECCError(InterpolationError error) : kind_(FailedInterpolation), cause_(std::move(error)) {}
+    ECCError(PolynomialError error) : kind_(PolyError), cause_(error) {}
+
+    Kind kind() const { return kind_; }
+    const InterpolationError* interpolation_cause() const {
+        return std::get_if<InterpolationError>(&cause_);
+    }
+    const PolynomialError* polynomial_cause() const {
+        return std::get_if<PolynomialError>(&cause_);
+    }
+    std::string to_string() const;
+    std::string debug_string() const;
+
+  private:
+    Kind kind_;
+    std::variant<std::monostate, InterpolationError, PolynomialError> cause_;
+};
+
+// The error of a transform-based decoder.
+class FFTError {
+  public:
+    enum Kind : std::uint8_t { OperationError, IntegerArithmetic, IndexNotFound };
+
+    FFTError(Kind kind) : kind_(kind) {}
+    FFTError(math_lib::DivByZero) : kind_(OperationError) {}
+
+    Kind kind() const { return kind_; }
+    std::optional<math_lib::DivByZero> cause() const {
+        if (kind_ == OperationError) return math_lib::DivByZero{};
+        return std::nullopt;
+    }
+    std::string to_string() const;
+    std::string debug_string() const;
+
+  private:
+    Kind kind_;
+};
+
+struct ShareNotFound {
+    std::string to_string() const { return "share not found"; }
+    std::string debug_string() const { return "ShareNotFound"; }
+};
+
+struct PointSequenceNotFound {
+    std::string to_string() const { return "point sequence not found"; }
+    std::string debug_string() const { return "PointSequenceNotFound"; }
+};
+
+// The error of a modular square root.
+class SqrtError {
+  public:
+    enum Kind : std::uint8_t { DivByZero, NotQuadraticResidue, Arithmetic };
+
+    SqrtError(Kind kind) : kind_(kind) {}
+    SqrtError(math_lib::DivByZero) : kind_(DivByZero) {}
+
+    Kind kind() const { return kind_; }
+    std::optional<math_lib::DivByZero> cause() const {
+        if (kind_ == DivByZero) return math_lib::DivByZero{};
+        return std::nullopt;
+    }
+    std::string to_string() const;
+    std::string debug_string() const;
+
+  private:
+    Kind kind_;
+};
+
+struct NotSafePrime {
+    std::string to_string() const { return "not a safe prime"; }
+    std::string debug_string() const { return "NotSafePrime"; }
+};
+
+// The error of reading a modular number from text.
+class ParseError {
+  public:
+    enum Kind : std::uint8_t { InvalidDigits, TooLarge };
+
+    ParseError(Kind kind) : kind_(kind) {}
+
+    Kind kind() const { return kind_; }
+    std::string to_string() const;
+    std::string debug_string() const;
+
+  private:
+    Kind kind_;
+};
+
+}  // namespace math_lib

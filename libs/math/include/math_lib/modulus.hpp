@@ -1,0 +1,160 @@
+#pragma once
+
+// The nine moduli of the system. For each width of 64, 128 and 256 bits: a safe prime p,
+// its Sophie Germain prime q = (p − 1)/2 and the even semiprime p − 1 = 2q. Each modulus is
+// a type of its own, so numbers of different moduli never mix; the tag names it at run time.
+
+#include <concepts>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "basic_types/result.hpp"
+#include "math_lib/fixed_uint.hpp"
+#include "math_lib/montgomery.hpp"
+
+namespace math_lib {
+
+// The one-byte tag of a modulus, as it travels with encoded numbers.
+enum class EncodedModulo : std::uint8_t {
+    U64SafePrime = 0,
+    U64SophiePrime = 1,
+    U64SemiPrime = 2,
+    U128SafePrime = 3,
+    U128SophiePrime = 4,
+    U128SemiPrime = 5,
+    U256SafePrime = 6,
+    U256SophiePrime = 7,
+    U256SemiPrime = 8,
+};
+
+enum class ModulusKind : std::uint8_t { SafePrime, SophiePrime, SemiPrime };
+
+// The traits every modulus type carries: width, modulus, tag and kind. Prime moduli hold
+// their numbers in Montgomery form and carry the constants for it, computed at compile time.
+template <std::size_t Limbs, FixedUint<Limbs> M, EncodedModulo Tag, ModulusKind Kind>
+struct ModulusTraits {
+    using Uint = FixedUint<Limbs>;
+    static constexpr std::size_t kLimbs = Limbs;
+    static constexpr std::size_t kBits = 64 * Limbs;
+    static constexpr std::size_t kBytes = 8 * Limbs;
+    static constexpr Uint kModulus = M;
+    static constexpr EncodedModulo kTag = Tag;
+    static constexpr ModulusKind kKind = Kind;
+    static constexpr bool kIsMontgomery = Kind != ModulusKind::SemiPrime;
+};
+
+template <std::size_t Limbs, FixedUint<Limbs> M, EncodedModulo Tag, ModulusKind Kind>
+struct PrimeModulusTraits : ModulusTraits<Limbs, M, Tag, Kind> {
+    static constexpr MontgomeryParams<Limbs> kMontgomery = MontgomeryParams<Limbs>::for_modulus(M);
+};
+
+struct U64SophiePrime
+    : PrimeModulusTraits<1, Uint64::from_hex("7fffffffe0100001"), EncodedModulo::U64SophiePrime,
+                         ModulusKind::SophiePrime> {};
+struct U64SemiPrime : ModulusTraits<1, Uint64::from_hex("ffffffffc0200002"),
+                                    EncodedModulo::U64SemiPrime, ModulusKind::SemiPrime> {};
+struct U64SafePrime : PrimeModulusTraits<1, Uint64::from_hex("ffffffffc0200003"),
+                                         EncodedModulo::U64SafePrime, ModulusKind::SafePrime> {
+    using SophiePrime = U64SophiePrime;
+    using SemiPrime = U64SemiPrime;
+};
+
+struct U128SophiePrime
+    : PrimeModulusTraits<2, Uint128::from_hex("7fffffffffffffffffffffffb0a00001"),
+                         EncodedModulo::U128SophiePrime, ModulusKind::SophiePrime> {};
+struct U128SemiPrime : ModulusTraits<2, Uint128::from_hex("ffffffffffffffffffffffff61400002"),
+                                     EncodedModulo::U128SemiPrime, ModulusKind::SemiPrime> {};
+struct U128SafePrime : PrimeModulusTraits<2, Uint128::from_hex("ffffffffffffffffffffffff61400003"),
+                                          EncodedModulo::U128SafePrime, ModulusKind::SafePrime> {
+    using SophiePrime = U128SophiePrime;
+    using SemiPrime = U128SemiPrime;
+};
+
+struct U256SophiePrime
+    : PrimeModulusTraits<4,
+                         Uint256::from_hex("7fffffffffffffffffffffffffffffff"
+                                           "ffffffffffffffffffffffffcc600001"),
+                         EncodedModulo::U256SophiePrime, ModulusKind::SophiePrime> {};
+struct U256SemiPrime : ModulusTraits<4,
+                                     Uint256::from_hex("ffffffffffffffffffffffffffffffff"
+                                                       "ffffffffffffffffffffffff98c00002"),
+                                     EncodedModulo::U256SemiPrime, ModulusKind::SemiPrime> {};
+struct U256SafePrime : PrimeModulusTraits<4,
+                                          Uint256::from_hex("ffffffffffffffffffffffffffffffff"
+                                                            "ffffffffffffffffffffffff98c00003"),
+                                          EncodedModulo::U256SafePrime, ModulusKind::SafePrime> {
+    using SophiePrime = U256SophiePrime;
+    using SemiPrime = U256SemiPrime;
+};
+
+template <class T>
+concept ModulusType = requires {
+    typename T::Uint;
+    { T::kModulus } -> std::convertible_to<typename T::Uint>;
+    { T::kTag } -> std::convertible_to<EncodedModulo>;
+    { T::kIsMontgomery } -> std::convertible_to<bool>;
+};
+
+// The six moduli that are primes: their numbers form a field.
+template <class T>
+concept PrimeModulus = ModulusType<T> && T::kIsMontgomery;
+
+template <class T>
+concept SafePrimeModulus = PrimeModulus<T> && T::kKind == ModulusKind::SafePrime;
+
+// Width in bits of the modulus a tag names: 64 for the tags 0 to 2, 128 for 3 to 5, else 256.
+constexpr std::uint32_t modulo_bits(EncodedModulo tag) {
+    const auto value = static_cast<std::uint8_t>(tag);
+    if (value <= 2) return 64;
+    if (value <= 5) return 128;
+    return 256;
+}
+
+struct SafePrimeBitsNotSupported {
+    std::string to_string() const { return "Supported prime sizes are 64, 128, and 256"; }
+    std::string debug_string() const { return "SafePrimeBitsNotSupported"; }
+};
+
+inline basic_types::Result<EncodedModulo, SafePrimeBitsNotSupported> try_safe_prime_from_bits(
+    std::uint32_t bits) {
+    switch (bits) {
+        case 64:
+            return EncodedModulo::U64SafePrime;
+        case 128:
+            return EncodedModulo::U128SafePrime;
+        case 256:
+            return EncodedModulo::U256SafePrime;
+        default:
+            return basic_types::Err{SafePrimeBitsNotSupported{}};
+    }
+}
+
+// Calls `visit.template operator()<T>()` with the modulus type T that the tag names: the one
+// place where a run-time tag picks an instance of the generic code.
+template <class Visitor>
+decltype(auto) visit_modulus(EncodedModulo tag, Visitor&& visit) {
+    switch (tag) {
+        case EncodedModulo::U64SafePrime:
+            return visit.template operator()<U64SafePrime>();
+        case EncodedModulo::U64SophiePrime:
+            return visit.template operator()<U64SophiePrime>();
+        case EncodedModulo::U64SemiPrime:
+            return visit.template operator()<U64SemiPrime>();
+        case EncodedModulo::U128SafePrime:
+            return visit.template operator()<U128SafePrime>();
+        case EncodedModulo::U128SophiePrime:
+            return visit.template operator()<U128SophiePrime>();
+        case EncodedModulo::U128SemiPrime:
+            return visit.template operator()<U128SemiPrime>();
+        case EncodedModulo::U256SafePrime:
+            return visit.template operator()<U256SafePrime>();
+        case EncodedModulo::U256SophiePrime:
+            return visit.template operator()<U256SophiePrime>();
+        case EncodedModulo::U256SemiPrime:
+            break;
+    }
+    return visit.template operator()<U256SemiPrime>();
+}
+
+}  // namespace math_lib

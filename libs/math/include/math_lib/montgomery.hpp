@@ -1,0 +1,139 @@
+#pragma once
+
+// Modular arithmetic over fixed-width integers for a modulus known at compile time.
+// Additions and subtractions work on any modulus; Montgomery multiplication needs an odd
+// one. Every reduction is a subtraction chosen by a mask, never by a branch on the value.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "math_lib/fixed_uint.hpp"
+
+namespace math_lib {
+
+// (a + b) mod m for a, b < m.
+template <std::size_t L>
+constexpr FixedUint<L> add_mod(const FixedUint<L>& a, const FixedUint<L>& b,
+                               const FixedUint<L>& m) {
+    const auto [sum, carry] = add_with_carry(a, b);
+    const auto [reduced, borrow] = sub_with_borrow(sum, m);
+    // Keep the plain sum only when it neither overflowed the width nor reached m.
+    const std::uint64_t keep_sum = std::uint64_t{0} - ((carry ^ 1) & borrow);
+    return FixedUint<L>::select(keep_sum, sum, reduced);
+}
+
+// (a − b) mod m for a, b < m.
+template <std::size_t L>
+constexpr FixedUint<L> sub_mod(const FixedUint<L>& a, const FixedUint<L>& b,
+                               const FixedUint<L>& m) {
+    const auto [diff, borrow] = sub_with_borrow(a, b);
+    // Add m back exactly when the subtraction went below zero.
+    const std::uint64_t mask = std::uint64_t{0} - borrow;
+    FixedUint<L> correction;
+    for (std::size_t i = 0; i < L; ++i) correction.limbs[i] = m.limbs[i] & mask;
+    return diff + correction;
+}
+
+// (−a) mod m for a < m; zero stays zero.
+template <std::size_t L>
+constexpr FixedUint<L> neg_mod(const FixedUint<L>& a, const FixedUint<L>& m) {
+    return sub_mod(FixedUint<L>::zero(), a, m);
+}
+
+// The constants of Montgomery arithmetic modulo an odd m below R = 2^(64·L).
+template <std::size_t L>
+struct MontgomeryParams {
+    FixedUint<L> modulus;
+    std::uint64_t m_inv;  // −m⁻¹ mod 2^64
+    FixedUint<L> r;       // R mod m, the Montgomery form of one
+    FixedUint<L> r2;      // R² mod m, which takes a value into Montgomery form
+
+    static consteval MontgomeryParams for_modulus(const FixedUint<L>& m) {
+        if ((m.limbs[0] & 1) == 0) throw "Montgomery arithmetic needs an odd modulus";
+        // Newton's iteration doubles the correct low bits of the inverse each round: an odd m
+        // is its own inverse modulo 8 (3 bits), so five rounds reach 96 ≥ 64 bits.
+        std::uint64_t inv = m.limbs[0];
+        for (int i = 0; i < 5; ++i) inv *= 2 - m.limbs[0] * inv;
+        // R − m wraps to the same residue as R.
+        const FixedUint<L> r = (FixedUint<L>::zero() - m).rem_euclid(m);
+        FixedUint<L> r2 = r;
+        for (std::size_t i = 0; i < FixedUint<L>::kBits; ++i) r2 = add_mod(r2, r2, m);
+        return {m, std::uint64_t{0} - inv, r, r2};
+    }
+};
+
+// a · b · R⁻¹ mod m for a, b < m (coarsely integrated operand scanning).
+template <std::size_t L>
+constexpr FixedUint<L> montgomery_mul(const FixedUint<L>& a, const FixedUint<L>& b,
+                                      const MontgomeryParams<L>& p) {
+    const auto& m = p.modulus.limbs;
+    std::array<std::uint64_t, L + 2> t{};
+    for (std::size_t i = 0; i < L; ++i) {
+        std::uint64_t carry = 0;
+        for (std::size_t j = 0; j < L; ++j) {
+            const DoubleLimb s = static_cast<DoubleLimb>(a.limbs[i]) * b.limbs[j] + t[j] + carry;
+            t[j] = static_cast<std::uint64_t>(s);
+            carry = static_cast<std::uint64_t>(s >> 64);
+        }
+        DoubleLimb s = static_cast<DoubleLimb>(t[L]) + carry;
+        t[L] = static_cast<std::uint64_t>(s);
+        t[L + 1] = static_cast<std::uint64_t>(s >> 64);
+
+        // Add u·m so that the lowest limb vanishes, and shift down by one limb.
+        const std::uint64_t u = t[0] * p.m_inv;
+        s = static_cast<DoubleLimb>(u) * m[0] + t[0];
+        carry = static_cast<std::uint64_t>(s >> 64);
+        for (std::size_t j = 1; j < L; ++j) {
+            s = static_cast<DoubleLimb>(u) * m[j] + t[j] + carry;
+            t[j - 1] = static_cast<std::uint64_t>(s);
+            carry = static_cast<std::uint64_t>(s >> 64);
+        }
+        s = static_cast<DoubleLimb>(t[L]) + carry;
+        t[L - 1] = static_cast<std::uint64_t>(s);
+        t[L] = t[L + 1] + static_cast<std::uint64_t>(s >> 64);
+    }
+    // Here t < 2m: subtract m once unless that would go below zero.
+    FixedUint<L> low;
+    for (std::size_t i = 0; i < L; ++i) low.limbs[i] = t[i];
+    const auto [reduced, borrow] = sub_with_borrow(low, p.modulus);
+    const std::uint64_t keep_low = std::uint64_t{0} - ((t[L] ^ 1) & borrow);
+    return FixedUint<L>::select(keep_low, low, reduced);
+}
+
+template <std::size_t L>
+constexpr FixedUint<L> to_montgomery(const FixedUint<L>& canonical, const MontgomeryParams<L>& p) {
+    return montgomery_mul(canonical, p.r2, p);
+}
+
+template <std::size_t L>
+constexpr FixedUint<L> from_montgomery(const FixedUint<L>& residue, const MontgomeryParams<L>& p) {
+    return montgomery_mul(residue, FixedUint<L>::one(), p);
+}
+
+// base^exponent for a base in Montgomery form, by fixed windows of four bits. The exponent
+// steers the sequence of operations, so it must be public (inversion uses m − 2).
+template <std::size_t L>
+constexpr FixedUint<L> montgomery_exp(const FixedUint<L>& base, const FixedUint<L>& exponent,
+                                      const MontgomeryParams<L>& p) {
+    std::array<FixedUint<L>, 16> powers;
+    powers[0] = p.r;
+    for (std::size_t k = 1; k < powers.size(); ++k)
+        powers[k] = montgomery_mul(powers[k - 1], base, p);
+    FixedUint<L> acc = p.r;
+    const std::size_t windows = (exponent.bits() + 3) / 4;
+    for (std::size_t w = windows; w-- > 0;) {
+        for (int k = 0; k < 4; ++k) acc = montgomery_mul(acc, acc, p);
+        const std::size_t digit = (exponent.limbs[w / 16] >> (4 * (w % 16))) & 0xf;
+        if (digit != 0) acc = montgomery_mul(acc, powers[digit], p);
+    }
+    return acc;
+}
+
+// The inverse of a non-zero residue by Fermat's little theorem (m prime); zero gives zero.
+template <std::size_t L>
+constexpr FixedUint<L> montgomery_inv(const FixedUint<L>& residue, const MontgomeryParams<L>& p) {
+    return montgomery_exp(residue, p.modulus - FixedUint<L>::from_u64(2), p);
+}
+
+}  // namespace math_lib

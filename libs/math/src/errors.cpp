@@ -1,0 +1,211 @@
+#include "math_lib/errors.hpp"
+
+namespace math_lib {
+
+std::string PolynomialError::to_string() const {
+    switch (kind_) {
+        case DivByZero:
+            return "division by zero";
+        case CoefficientNotFound:
+            return "polynomial coefficient not found";
+        case IntegerOverflow:
+            return "integer overflow";
+    }
+    return {};
+}
+
+std::string PolynomialError::debug_string() const {
+    switch (kind_) {
+        case DivByZero:
+            return "DivByZero";
+        case CoefficientNotFound:
+            return "CoefficientNotFound";
+        case IntegerOverflow:
+            return "IntegerOverflow";
+    }
+    return {};
+}
+
+std::string MatrixError::to_string() const {
+    switch (kind_) {
+        case OperationError:
+            return "operation error: " + math_lib::DivByZero{}.to_string();
+        case IndexNotFound:
+            return "index not found";
+        case Arithmetic:
+            return "interger overflow/underflow";
+        case Build:
+            return "error building matrix, given data has " + std::to_string(first_) +
+                   " entries which does not match nrows x ncols = " + std::to_string(second_);
+        case Vandermonde:
+            return "error building vandermonde matrix, given nrows " + std::to_string(first_) +
+                   " larger than number of abscissas " + std::to_string(second_);
+        case Singular:
+            return "singular matrix can't be inverted";
+    }
+    return {};
+}
+
+std::string MatrixError::debug_string() const {
+    switch (kind_) {
+        case OperationError:
+            return "OperationError(" + math_lib::DivByZero{}.debug_string() + ")";
+        case IndexNotFound:
+            return "IndexNotFound";
+        case Arithmetic:
+            return "Arithmetic";
+        case Build:
+            return "Build(" + std::to_string(first_) + ", " + std::to_string(second_) + ")";
+        case Vandermonde:
+            return "Vandermonde(" + std::to_string(first_) + ", " + std::to_string(second_) + ")";
+        case Singular:
+            return "Singular";
+    }
+    return {};
+}
+
+std::string InterpolationError::to_string() const {
+    switch (kind_) {
+        case DivByZero:
+            return "division by zero";
+        case Polynomial:
+            return "polynomial error: " + polynomial_cause()->to_string();
+        case EmptySequence:
+            return "empty point sequence";
+        case CoefficientNotFound:
+            return "lagrange polynomial coefficient not found";
+        case DuplicateAbscissas:
+            return "point sequence has duplicate abscissas";
+        case MismatchedAbscissas:
+            return "point sequence has mismatched abscissas";
+        case MatrixError:
+            return "error constructing matrix";
+    }
+    return {};
+}
+
+std::string InterpolationError::debug_string() const {
+    switch (kind_) {
+        case DivByZero:
+            return "DivByZero";
+        case Polynomial:
+            return "Polynomial(" + polynomial_cause()->debug_string() + ")";
+        case EmptySequence:
+            return "EmptySequence";
+        case CoefficientNotFound:
+            return "CoefficientNotFound";
+        case DuplicateAbscissas:
+            return "DuplicateAbscissas";
+        case MismatchedAbscissas:
+            return "MismatchedAbscissas";
+        case MatrixError:
+            return "MatrixError(" + matrix_cause()->debug_string() + ")";
+    }
+    return {};
+}
+
+std::string ECCError::to_string() const {
+    switch (kind_) {
+        case Unrecoverable:
+            return "unrecoverable: too many errors to recover";
+        case EmptySequence:
+            return "empty sequence";
+        case HasDuplicates:
+            return "has duplicate abscissas";
+        case IntegerOverflow:
+            return "integer overflow";
+        case FailedInterpolation:
+            return "interpolation failed: " + interpolation_cause()->to_string();
+        case PolyError:
+            return "polynomial operation error: " + polynomial_cause()->to_string();
+    }
+    return {};
+}
+
+std::string ECCError::debug_string() const {
+    switch (kind_) {
+        case Unrecoverable:
+            return "Unrecoverable";
+        case EmptySequence:
+            return "EmptySequence";
+        case HasDuplicates:
+            return "HasDuplicates";
+        case IntegerOverflow:
+            return "IntegerOverflow";
+        case FailedInterpolation:
+            return "FailedInterpolation(" + interpolation_cause()->debug_string() + ")";
+        case PolyError:
+            return "PolyError(" + polynomial_cause()->debug_string() + ")";
+    }
+    return {};
+}
+
+std::string FFTError::to_string() const {
+    switch (kind_) {
+        case OperationError:
+            return "operation error";
+        case IntegerArithmetic:
+            return "integer arithmetic error";
+        case IndexNotFound:
+            return "index not found";
+    }
+    return {};
+}
+
+std::string FFTError::debug_string() const {
+    switch (kind_) {
+        case OperationError:
+            return "OperationError(" + math_lib::DivByZero{}.debug_string() + ")";
+        case IntegerArithmetic:
+            return "IntegerArithmetic";
+        case IndexNotFound:
+            return "IndexNotFound";
+    }
+    return {};
+}
+
+std::string SqrtError::to_string() const {
+    switch (kind_) {
+        case DivByZero:
+            return "square root operation error: " + math_lib::DivByZero{}.to_string();
+        case NotQuadraticResidue:
+            return "square root is not a quadratic residue";
+        case Arithmetic:
+            return "square root arithmetic under/overflow";
+    }
+    return {};
+}
+
+std::string SqrtError::debug_string() const {
+    switch (kind_) {
+        case DivByZero:
+            return "DivByZero(" + math_lib::DivByZero{}.debug_string() + ")";
+        case NotQuadraticResidue:
+            return "NotQuadraticResidue";
+        case Arithmetic:
+            return "Arithmetic";
+    }
+    return {};
+}
+
+std::string ParseError::to_string() const {
+    switch (kind_) {
+        case InvalidDigits:
+            return "invalid digits";
+        case TooLarge:
+            return "value is too large";
+    }
+    return {};
+}
+
+std::string ParseError::debug_string() const {
+    switch (kind_) {
+        case InvalidDigits:
+            return "InvalidDigits";
+        case TooLarge:
+            return "TooLarge";
+    }
+    return {};
+}
+
+}  // namespace math_lib

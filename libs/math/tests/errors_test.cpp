@@ -1,0 +1,60 @@
+#include "math_lib/errors.hpp"
+
+#include <gtest/gtest.h>
+
+#include "basic_types/result.hpp"
+
+namespace math_lib {
+namespace {
+
+TEST(ArithmeticErrors, DisplayTexts) {
+    const InterpolationError polynomial = PolynomialError(PolynomialError::IntegerOverflow);
+    EXPECT_EQ(polynomial.to_string(), "polynomial error: integer overflow");
+    ASSERT_NE(polynomial.polynomial_cause(), nullptr);
+    EXPECT_EQ(*polynomial.polynomial_cause(), PolynomialError::IntegerOverflow);
+    EXPECT_EQ(polynomial.debug_string(), "Polynomial(IntegerOverflow)");
+
+    const InterpolationError matrix = MatrixError(MatrixError::Arithmetic);
+    EXPECT_EQ(matrix.to_string(), "error constructing matrix");
+    ASSERT_NE(matrix.matrix_cause(), nullptr);
+    EXPECT_EQ(*matrix.matrix_cause(), MatrixError::Arithmetic);
+    EXPECT_EQ(matrix.debug_string(), "MatrixError(Arithmetic)");
+
+    EXPECT_EQ(MatrixError::build(6, 8).to_string(),
+              "error building matrix, given data has 6 entries which does not match nrows x "
+              "ncols = 8");
+    EXPECT_EQ(MatrixError::build(6, 8).debug_string(), "Build(6, 8)");
+    EXPECT_EQ(MatrixError::vandermonde(5, 3).to_string(),
+              "error building vandermonde matrix, given nrows 5 larger than number of "
+              "abscissas 3");
+    EXPECT_EQ(MatrixError(DivByZero{}).to_string(), "operation error: division by zero");
+    EXPECT_EQ(MatrixError(MatrixError::Arithmetic).to_string(), "interger overflow/underflow");
+
+    EXPECT_EQ(InterpolationError(DivByZero{}).to_string(), "division by zero");
+    EXPECT_EQ(InterpolationError(InterpolationError::EmptySequence).to_string(),
+              "empty point sequence");
+    EXPECT_EQ(InterpolationError(InterpolationError::MismatchedAbscissas).to_string(),
+              "point sequence has mismatched abscissas");
+    EXPECT_EQ(ECCError(InterpolationError(InterpolationError::EmptySequence)).to_string(),
+              "interpolation failed: empty point sequence");
+    EXPECT_EQ(FFTError(DivByZero{}).to_string(), "operation error");
+    EXPECT_EQ(SqrtError(DivByZero{}).to_string(), "square root operation error: division by zero");
+}
+
+TEST(ArithmeticErrors, Equality) {
+    const InterpolationError mismatched = InterpolationError::MismatchedAbscissas;
+    EXPECT_EQ(mismatched, InterpolationError(InterpolationError::MismatchedAbscissas));
+    EXPECT_NE(mismatched, InterpolationError(InterpolationError::CoefficientNotFound));
+    EXPECT_NE(InterpolationError(MatrixError::build(1, 2)),
+              InterpolationError(MatrixError::build(1, 3)));
+}
+
+TEST(ArithmeticErrors, DivByZeroPassesUpAsTheCallersError) {
+    const auto failing = []() -> basic_types::Result<int, InterpolationError> {
+        return basic_types::Err{DivByZero{}};
+    };
+    EXPECT_EQ(failing().error().kind(), InterpolationError::DivByZero);
+}
+
+}  // namespace
+}  // namespace math_lib
