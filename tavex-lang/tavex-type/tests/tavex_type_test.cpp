@@ -2,16 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <ostream>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
-namespace tavex_type {
-void PrintTo(const TavexType& type, std::ostream* out) {
-    *out << type.debug_string();
-}
-}  // namespace tavex_type
+#include "test_printing.hpp"
 
 namespace {
 

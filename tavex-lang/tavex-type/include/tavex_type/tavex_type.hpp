@@ -67,6 +67,40 @@
 
 namespace tavex_type {
 
+class TavexTypeMetadata;
+
+// What a value of a type amounts to, by leaf (an Array counting its element `size` times):
+//   public_values             Integer, UnsignedInteger, Boolean, EcdsaDigestMessage,
+//                             EcdsaPublicKey, StoreId
+//   shares                    the three Secret and the three ShamirShare number and boolean kinds
+//   ecdsa_private_key_shares  EcdsaPrivateKey
+//   ecdsa_signature_shares    EcdsaSignature
+struct ElementsCount {
+    std::uint64_t public_values = 0;
+    std::uint64_t shares = 0;
+    std::uint64_t ecdsa_private_key_shares = 0;
+    std::uint64_t ecdsa_signature_shares = 0;
+
+    friend bool operator==(const ElementsCount&, const ElementsCount&) = default;
+};
+
+// The failure of `TavexType::elements_count`. Only `SecretBlob` is produced.
+class CantCountError {
+  public:
+    enum class Kind : std::uint8_t { SecretBlob, EcdsaPrivateKey };
+
+    explicit CantCountError(Kind kind) noexcept : kind_(kind) {}
+    Kind kind() const noexcept { return kind_; }
+    // "Can't count secret blob shares from TavexType" or
+    // "Can't count Ecdsa private key shares from TavexType".
+    std::string to_string() const;
+
+    friend bool operator==(const CantCountError&, const CantCountError&) = default;
+
+  private:
+    Kind kind_;
+};
+
 class TavexType {
   public:
     struct Array;
@@ -129,6 +163,12 @@ class TavexType {
         return TavexType(kind);
     }
 
+    // The type that `metadata` describes. A leaf whose (shape, primitive type) pair no kind
+    // has fails with `TypeError` Unimplemented; the first such leaf (an Array's element, a
+    // Tuple's left side before its right, NTuple elements and Object members first to last)
+    // decides the message.
+    static basic_types::Result<TavexType, TypeError> try_from(const TavexTypeMetadata& metadata);
+
     // Depth-limited constructors: fail with `MaxRecursionDepthExceeded` when the new type is
     // deeper than MAX_RECURSION_DEPTH; nothing else is checked (size 0, empty lists and maps
     // are fine).
@@ -161,6 +201,59 @@ class TavexType {
     Object& object() noexcept;
     // The two sides of a Tuple; null for every other kind.
     const Tuple* as_tuple() const noexcept;
+
+    bool is_boolean() const noexcept { return kind_ == TavexTypeKind::Boolean; }
+    bool is_secret_boolean() const noexcept { return kind_ == TavexTypeKind::SecretBoolean; }
+    bool is_unsigned_integer() const noexcept { return kind_ == TavexTypeKind::UnsignedInteger; }
+    bool is_ecdsa_digest_message() const noexcept {
+        return kind_ == TavexTypeKind::EcdsaDigestMessage;
+    }
+
+    // True when every primitive leaf is Integer, UnsignedInteger, Boolean or
+    // EcdsaDigestMessage (a type without leaves is public). EcdsaPublicKey and StoreId leaves
+    // make a type not public, though their metadata shape is PublicVariable.
+    bool is_public() const;
+    bool is_secret() const { return !is_public(); }
+    // True when `elements_count` succeeds with a shares count above zero.
+    bool is_secret_share() const;
+
+    // The same tree with every leaf in its public form (the three number and boolean kinds of
+    // each family become Integer, UnsignedInteger or Boolean; EcdsaDigestMessage,
+    // EcdsaPublicKey and StoreId stay). SecretBlob, EcdsaPrivateKey and EcdsaSignature have no
+    // public form: Unimplemented, "public variable blob is unimplemented" and so on.
+    basic_types::Result<TavexType, TypeError> as_public() const;
+    // The same tree with every leaf in its share form (ShamirShareInteger,
+    // ShamirShareUnsignedInteger, ShamirShareBoolean); every other leaf fails with Unimplemented,
+    // for example "shamir share ecdsa signautre is unimplemented".
+    basic_types::Result<TavexType, TypeError> as_shamir_share() const;
+    // A copy with SecretInteger, SecretUnsignedInteger and SecretBoolean leaves replaced by
+    // their ShamirShare kinds; `to_user_type` does the reverse.
+    TavexType to_internal_type() const;
+    TavexType to_user_type() const;
+    // True when both are primitive with the same primitive type whatever their shapes
+    // (SecretInteger and ShamirShareInteger agree), or both are compound whatever they hold.
+    bool has_same_underlying_type(const TavexType& other) const;
+
+    // This type and every subtree, each node followed by its children's subtrees, the last
+    // child's first; an Array contributes its element subtree `size` times. Masking and
+    // unmasking rebuild value trees in exactly this order. The pointers refer into this type.
+    //     Tuple (a, b)                 -> the Tuple, b, a
+    //     Tuple (Tuple (a, b), c)      -> outer Tuple, c, inner Tuple, b, a
+    //     Array of Tuple (a, b), size 2 -> the Array, the Tuple, b, a, the Tuple, b, a
+    std::vector<const TavexType*> flatten_inner_types() const&;
+    std::vector<const TavexType*> flatten_inner_types() const&& = delete;
+
+    // Counts the leaves by `ElementsCount` (each counter saturating at 2^64 - 1; an Array
+    // multiplies its element's count by its size modulo 2^64). Any SecretBlob leaf, even under
+    // an Array of size 0, fails with `CantCountError` SecretBlob.
+    basic_types::Result<ElementsCount, CantCountError> elements_count() const;
+    // The number of primitive leaves of any kind, Arrays counted with their size; wraps
+    // modulo 2^64.
+    std::uint64_t primitive_elements_count() const;
+    // The direct children of an Array (its element) or a Tuple (left, right); empty for every
+    // other kind, NTuple and Object included.
+    std::vector<const TavexType*> compound_inner_types() const&;
+    std::vector<const TavexType*> compound_inner_types() const&& = delete;
 
     // The number of levels: a primitive type, an empty NTuple and an empty Object count 1, and
     // an Array counts its element type once whatever its size.
