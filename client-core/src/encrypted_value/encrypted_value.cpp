@@ -1,0 +1,401 @@
+#include "zarnel_client_core/encrypted_value.hpp"
+
+#include <algorithm>
+#include <string>
+#include <tuple>
+#include <utility>
+
+#include "objects.hpp"
+
+namespace zarnel_client_core::encrypted_value {
+
+namespace {
+
+using namespace value_variants;
+using Variants = decltype(EncryptedTavexValue::variant);
+
+constexpr std::array<const char*, variant_count> variant_names = {"ShamirShareInteger",
+                                                                  "ShamirShareUnsignedInteger",
+                                                                  "ShamirShareBoolean",
+                                                                  "ShamirSharesBlob",
+                                                                  "PublicInteger",
+                                                                  "PublicUnsignedInteger",
+                                                                  "PublicBoolean",
+                                                                  "Array",
+                                                                  "Tuple",
+                                                                  "EcdsaMessageDigest",
+                                                                  "EcdsaSignature",
+                                                                  "EcdsaPrivateKey",
+                                                                  "EcdsaPublicKey",
+                                                                  "StoreId"};
+
+constexpr std::array<const char*, variant_count> texts = {
+    "ShamirShareInteger {..}",
+    "ShamirShareUnsignedInteger {..}",
+    "ShamirShareBoolean {..}",
+    nullptr,  // ShamirSharesBlob shows its original size
+    "Integer",
+    "UnsignedInteger",
+    "Boolean",
+    "Array {..}",
+    "Tuple {..}",
+    "EcdsaMessageDigest {..}",
+    "EcdsaSignature",
+    "EcdsaPrivateKey {..}",
+    "EcdsaPublicKey {..}",
+    "StoreId {..}"};
+
+ValueObject& object_of(PyObject* self) {
+    return kit::payload<ValueObject>(self);
+}
+
+std::uint32_t member_depth(const SharedValueObject& member) {
+    if (!member.object || !value_base_holder().holds(member.object.get())) return 0;
+    return object_of(member.object.get()).depth;
+}
+
+// Walked with an explicit stack: a value made from peers' data is checked before anything
+// recurses through it.
+std::uint32_t value_depth(const EncryptedTavexValue& root) {
+    std::vector<std::pair<const EncryptedTavexValue*, std::uint32_t>> stack{{&root, 1}};
+    std::uint32_t deepest = 0;
+    while (!stack.empty()) {
+        const auto [node, depth] = stack.back();
+        stack.pop_back();
+        deepest = std::max(deepest, depth);
+        if (const auto* array = std::get_if<Array>(&node->variant)) {
+            for (const auto& element : array->values) stack.emplace_back(&element, depth + 1);
+        } else if (const auto* tuple = std::get_if<Tuple>(&node->variant)) {
+            deepest = std::max(
+                deepest, depth + std::max(member_depth(tuple->left), member_depth(tuple->right)));
+        }
+    }
+    return deepest;
+}
+
+kit::PyResult<kit::PyRef> create(PyTypeObject* type, EncryptedTavexValue value) {
+    const std::uint32_t depth = value_depth(value);
+    if (depth > max_depth) return kit::Err{too_deep()};
+    return kit::make_instance(type, ValueObject{std::move(value), depth});
+}
+
+// ---- Slots shared by the base and every variant class --------------------------------------
+
+kit::PyResult<kit::PyRef> to_text(PyObject* self) {
+    const auto& variant = object_of(self).value.variant;
+    if (const auto* blob = std::get_if<ShamirSharesBlob>(&variant)) {
+        return kit::to_python_str("ShamirSharesBlob(" + std::to_string(blob->original_size) + ")");
+    }
+    return kit::to_python_str(texts[variant.index()]);
+}
+
+int traverse(PyObject* self, visitproc visit, void* arg) {
+    Py_VISIT(Py_TYPE(self));
+    std::vector<const EncryptedTavexValue*> stack{&object_of(self).value};
+    while (!stack.empty()) {
+        const EncryptedTavexValue* node = stack.back();
+        stack.pop_back();
+        if (const auto* array = std::get_if<Array>(&node->variant)) {
+            if (const int status = traverse_type(array->inner_type, visit, arg)) return status;
+            for (const auto& element : array->values) stack.push_back(&element);
+        } else if (const auto* tuple = std::get_if<Tuple>(&node->variant)) {
+            Py_VISIT(tuple->left.object.get());
+            Py_VISIT(tuple->right.object.get());
+        }
+    }
+    return 0;
+}
+
+int clear(PyObject* self) {
+    std::vector<EncryptedTavexValue*> stack{&object_of(self).value};
+    while (!stack.empty()) {
+        EncryptedTavexValue* node = stack.back();
+        stack.pop_back();
+        if (auto* array = std::get_if<Array>(&node->variant)) {
+            clear_type(array->inner_type);
+            for (auto& element : array->values) stack.push_back(&element);
+        } else if (auto* tuple = std::get_if<Tuple>(&node->variant)) {
+            tuple->left.object.reset();
+            tuple->right.object.reset();
+        }
+    }
+    return 0;
+}
+
+kit::ClassSpec object_spec(const char* name) {
+    kit::ClassSpec spec = kit::class_of<ValueObject>(name);
+    spec.garbage_collected = true;
+    spec.slot(Py_tp_traverse, &traverse);
+    spec.slot(Py_tp_clear, &clear);
+    return spec;
+}
+
+// ---- Fields ----------------------------------------------------------------------------------
+
+template <class Owner, class T>
+struct Field {
+    const char* name;
+    T Owner::*member;
+};
+template <class Owner, class T>
+Field(const char*, T Owner::*) -> Field<Owner, T>;
+
+template <class V>
+constexpr auto fields_of() {
+    if constexpr (requires { &V::value; }) {
+        return std::tuple{Field{"value", &V::value}};
+    } else if constexpr (std::is_same_v<V, ShamirSharesBlob>) {
+        return std::tuple{Field{"values", &V::values}, Field{"original_size", &V::original_size}};
+    } else if constexpr (std::is_same_v<V, Array>) {
+        return std::tuple{Field{"inner_type", &V::inner_type}, Field{"values", &V::values}};
+    } else if constexpr (std::is_same_v<V, Tuple>) {
+        return std::tuple{Field{"left", &V::left}, Field{"right", &V::right}};
+    } else if constexpr (std::is_same_v<V, EcdsaSignature>) {
+        return std::tuple{Field{"r", &V::r}, Field{"sigma", &V::sigma}};
+    } else {
+        static_assert(std::is_same_v<V, EcdsaPrivateKey>);
+        return std::tuple{Field{"i", &V::i}, Field{"x", &V::x},
+                          Field{"shared_public_key", &V::shared_public_key},
+                          Field{"public_shares", &V::public_shares}};
+    }
+}
+
+// Python object → field, by the field's kind.
+kit::PyResult<void> read_field(PyObject* object, Bytes& out) {
+    ZARNEL_TRY(out, kit::to_byte_string(object));
+    return {};
+}
+kit::PyResult<void> read_field(PyObject* object, std::vector<Bytes>& out) {
+    return kit::for_each_item(object, [&out](PyObject* item) -> kit::PyResult<void> {
+        ZARNEL_TRY(Bytes bytes, kit::to_byte_string(item));
+        out.push_back(std::move(bytes));
+        return {};
+    });
+}
+kit::PyResult<void> read_field(PyObject* object, std::uint64_t& out) {
+    ZARNEL_TRY(out, kit::to_u64(object));
+    return {};
+}
+kit::PyResult<void> read_field(PyObject* object, std::uint16_t& out) {
+    ZARNEL_TRY(out, kit::to_u16(object));
+    return {};
+}
+kit::PyResult<void> read_field(PyObject* object, EncryptedTavexType& out) {
+    ZARNEL_TRY(out, extract_type(object));
+    return {};
+}
+kit::PyResult<void> read_field(PyObject* object, std::vector<EncryptedTavexValue>& out) {
+    return kit::for_each_item(object, [&out](PyObject* item) -> kit::PyResult<void> {
+        ZARNEL_TRY(EncryptedTavexValue value, extract_value(item));
+        out.push_back(std::move(value));
+        return {};
+    });
+}
+kit::PyResult<void> read_field(PyObject* object, SharedValueObject& out) {
+    if (!value_base_holder().holds(object)) {
+        return kit::Err{kit::cannot_convert(object, "EncryptedTavexValue")};
+    }
+    out.object = kit::PyRef::borrow(object);
+    return {};
+}
+
+// Field → new Python object, by the field's kind.
+kit::PyResult<kit::PyRef> field_to_python(const Bytes& bytes) {
+    return kit::to_int_list(bytes);
+}
+kit::PyResult<kit::PyRef> field_to_python(const std::vector<Bytes>& list) {
+    ZARNEL_TRY(kit::PyRef result, kit::checked(PyList_New(static_cast<Py_ssize_t>(list.size()))));
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        ZARNEL_TRY(kit::PyRef item, kit::to_int_list(list[i]));
+        PyList_SetItem(result.get(), static_cast<Py_ssize_t>(i), item.release());
+    }
+    return result;
+}
+kit::PyResult<kit::PyRef> field_to_python(std::uint64_t number) {
+    return kit::to_python_int(number);
+}
+kit::PyResult<kit::PyRef> field_to_python(std::uint16_t number) {
+    return kit::to_python_int(std::uint64_t{number});
+}
+kit::PyResult<kit::PyRef> field_to_python(const EncryptedTavexType& type) {
+    return wrap_type(type);
+}
+kit::PyResult<kit::PyRef> field_to_python(const std::vector<EncryptedTavexValue>& values) {
+    ZARNEL_TRY(kit::PyRef result, kit::checked(PyList_New(static_cast<Py_ssize_t>(values.size()))));
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        ZARNEL_TRY(kit::PyRef item, wrap_value(values[i]));
+        PyList_SetItem(result.get(), static_cast<Py_ssize_t>(i), item.release());
+    }
+    return result;
+}
+kit::PyResult<kit::PyRef> field_to_python(const SharedValueObject& member) {
+    return member.object ? member.object
+                         : kit::PyRef::borrow(Py_None);  // empty only after a GC clear
+}
+
+// ---- Variant classes -------------------------------------------------------------------------
+
+template <std::size_t I>
+using Variant = std::variant_alternative_t<I, Variants>;
+
+template <std::size_t I>
+const std::string& class_name() {
+    static const std::string name = std::string("EncryptedTavexValue_") + variant_names[I];
+    return name;
+}
+
+template <std::size_t I>
+kit::PyResult<kit::PyRef> construct(PyTypeObject* type, const kit::CallArgs& call) {
+    static const std::string qualified = class_name<I>() + ".__new__()";
+    static constexpr auto fields = fields_of<Variant<I>>();
+    static constexpr auto names = std::apply(
+        [](const auto&... field) {
+            return std::array<const char*, sizeof...(field)>{field.name...};
+        },
+        fields);
+    ZARNEL_TRY(auto args, kit::bind(call, qualified.c_str(), names));
+    Variant<I> variant{};
+    kit::PyResult<void> converted;
+    std::size_t position = 0;
+    std::apply(
+        [&](const auto&... field) {
+            const auto read = [&](const auto& f) {
+                PyObject* object = args[position++];
+                if (!converted) return;
+                converted = kit::argument(object, f.name, [&](PyObject* o) {
+                    return read_field(o, variant.*(f.member));
+                });
+            };
+            (read(field), ...);
+        },
+        fields);
+    if (!converted) return kit::Err{std::move(converted).error()};
+    return create(type, EncryptedTavexValue{std::move(variant)});
+}
+
+template <std::size_t I, std::size_t F>
+kit::PyResult<kit::PyRef> get_field(PyObject* self) {
+    static constexpr auto field = std::get<F>(fields_of<Variant<I>>());
+    return field_to_python(std::get<I>(object_of(self).value.variant).*(field.member));
+}
+
+template <std::size_t I, std::size_t... F>
+std::vector<PyGetSetDef> properties(std::index_sequence<F...>) {
+    static constexpr auto fields = fields_of<Variant<I>>();
+    return {kit::property<&get_field<I, F>>(std::get<F>(fields).name)...};
+}
+
+template <std::size_t I>
+kit::PyResult<void> set_match_args(PyTypeObject* type) {
+    static constexpr auto fields = fields_of<Variant<I>>();
+    constexpr std::size_t count = std::tuple_size_v<decltype(fields)>;
+    ZARNEL_TRY(kit::PyRef tuple, kit::checked(PyTuple_New(count)));
+    kit::PyResult<void> filled;
+    Py_ssize_t position = 0;
+    std::apply(
+        [&](const auto&... field) {
+            const auto put = [&](const char* name) {
+                if (!filled) return;
+                PyObject* text = PyUnicode_FromString(name);
+                if (text == nullptr) {
+                    filled = kit::Err{kit::Error::fetch()};
+                    return;
+                }
+                PyTuple_SetItem(tuple.get(), position++, text);
+            };
+            (put(field.name), ...);
+        },
+        fields);
+    ZARNEL_TRY_VOID(std::move(filled));
+    return kit::checked_status(
+        PyObject_SetAttrString(reinterpret_cast<PyObject*>(type), "__match_args__", tuple.get()));
+}
+
+template <std::size_t I>
+kit::ClassSpec variant_spec() {
+    static const std::string doc = [] {
+        std::string text = class_name<I>() + "(";
+        std::apply(
+            [&](const auto&... field) {
+                const char* separator = "";
+                ((text += separator, text += field.name, separator = ", "), ...);
+            },
+            fields_of<Variant<I>>());
+        return text + ")\n--\n\n";
+    }();
+    kit::ClassSpec spec = object_spec(class_name<I>().c_str());
+    spec.doc = doc.c_str();
+    spec.base = value_base_holder().type();
+    spec.slot(Py_tp_new, &kit::new_entry<&construct<I>>);
+    spec.properties = properties<I>(
+        std::make_index_sequence<std::tuple_size_v<decltype(fields_of<Variant<I>>())>>{});
+    spec.finish = &set_match_args<I>;
+    return spec;
+}
+
+template <std::size_t I>
+kit::TypeHolder& variant_holder() {
+    static kit::TypeHolder holder(&variant_spec<I>);
+    return holder;
+}
+
+template <std::size_t... I>
+kit::PyResult<void> add_variants(PyTypeObject* base, std::index_sequence<I...>) {
+    kit::PyResult<void> result;
+    const auto add = [&](kit::TypeHolder& holder, const char* name) {
+        if (!result) return;
+        auto type = holder.get();
+        if (!type) {
+            result = kit::Err{std::move(type).error()};
+            return;
+        }
+        result = kit::checked_status(PyObject_SetAttrString(
+            reinterpret_cast<PyObject*>(base), name, reinterpret_cast<PyObject*>(type.value())));
+    };
+    (add(variant_holder<I>(), variant_names[I]), ...);
+    return result;
+}
+
+template <std::size_t... I>
+PyTypeObject* variant_type(std::size_t index, std::index_sequence<I...>) {
+    static const std::array<kit::TypeHolder*, variant_count> holders = {&variant_holder<I>()...};
+    return holders[index]->type();
+}
+
+kit::ClassSpec base_spec() {
+    kit::ClassSpec spec = object_spec("EncryptedTavexValue");
+    spec.doc = "A tavex value that has been encrypted/secret shared.";
+    spec.subclassable = true;
+    spec.slot(Py_tp_str, &kit::unary_entry<&to_text>);
+    spec.finish = [](PyTypeObject* type) {
+        return add_variants(type, std::make_index_sequence<variant_count>{});
+    };
+    return spec;
+}
+
+}  // namespace
+
+kit::TypeHolder& value_base_holder() {
+    static kit::TypeHolder holder(&base_spec);
+    return holder;
+}
+
+kit::PyResult<kit::PyRef> wrap_value(EncryptedTavexValue value) {
+    PyTypeObject* type =
+        variant_type(value.variant.index(), std::make_index_sequence<variant_count>{});
+    return create(type, std::move(value));
+}
+
+kit::PyResult<EncryptedTavexValue> extract_value(PyObject* object) {
+    if (!value_base_holder().holds(object)) {
+        return kit::Err{kit::cannot_convert(object, "EncryptedTavexValue")};
+    }
+    return object_of(object).value;
+}
+
+kit::PyResult<void> add_module(PyObject* module) {
+    ZARNEL_TRY_VOID(kit::add_class(module, value_base_holder()));
+    return kit::add_class(module, type_base_holder());
+}
+
+}  // namespace zarnel_client_core::encrypted_value

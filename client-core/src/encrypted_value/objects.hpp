@@ -1,0 +1,39 @@
+#pragma once
+
+// The payloads of the encrypted value and type objects and the holders of their classes,
+// shared by the two halves of this folder.
+
+#include <array>
+#include <cstdint>
+
+#include "zarnel_client_core/encrypted_value.hpp"
+
+namespace zarnel_client_core::encrypted_value {
+
+struct TypeObject {
+    EncryptedTavexType value;
+    std::uint32_t depth = 1;
+};
+
+struct ValueObject {
+    EncryptedTavexValue value;
+    std::uint32_t depth = 1;
+};
+
+inline constexpr std::size_t variant_count = 14;
+
+kit::TypeHolder& type_base_holder();
+kit::TypeHolder& value_base_holder();
+
+// The depth of a referenced object: its own for an EncryptedTavexType object, else 0.
+std::uint32_t referenced_type_depth(PyObject* object);
+// The depth of a native type value.
+std::uint32_t type_depth(const EncryptedTavexType& value);
+
+kit::Error too_deep();
+
+// Visits every Python reference inside a native type value.
+int traverse_type(const EncryptedTavexType& value, visitproc visit, void* arg);
+void clear_type(EncryptedTavexType& value);
+
+}  // namespace zarnel_client_core::encrypted_value

@@ -1,0 +1,223 @@
+import gc
+import weakref
+
+import pytest
+
+import zarnel_client_core as zcc
+
+V = zcc.EncryptedTavexValue
+T = zcc.EncryptedTavexType
+
+SINGLE_VALUE = [
+    ("ShamirShareInteger", "ShamirShareInteger {..}"),
+    ("ShamirShareUnsignedInteger", "ShamirShareUnsignedInteger {..}"),
+    ("ShamirShareBoolean", "ShamirShareBoolean {..}"),
+    ("PublicInteger", "Integer"),
+    ("PublicUnsignedInteger", "UnsignedInteger"),
+    ("PublicBoolean", "Boolean"),
+    ("EcdsaMessageDigest", "EcdsaMessageDigest {..}"),
+    ("EcdsaPublicKey", "EcdsaPublicKey {..}"),
+    ("StoreId", "StoreId {..}"),
+]
+VARIANTS = [
+    ("ShamirShareInteger", ("value",)),
+    ("ShamirShareUnsignedInteger", ("value",)),
+    ("ShamirShareBoolean", ("value",)),
+    ("ShamirSharesBlob", ("values", "original_size")),
+    ("PublicInteger", ("value",)),
+    ("PublicUnsignedInteger", ("value",)),
+    ("PublicBoolean", ("value",)),
+    ("Array", ("inner_type", "values")),
+    ("Tuple", ("left", "right")),
+    ("EcdsaMessageDigest", ("value",)),
+    ("EcdsaSignature", ("r", "sigma")),
+    ("EcdsaPrivateKey", ("i", "x", "shared_public_key", "public_shares")),
+    ("EcdsaPublicKey", ("value",)),
+    ("StoreId", ("value",)),
+]
+
+
+def share(values=(1, 2)):
+    return V.ShamirShareInteger(bytes(values))
+
+
+class TestClasses:
+    def test_base(self):
+        assert V.__doc__ == "A tavex value that has been encrypted/secret shared."
+        with pytest.raises(TypeError, match="^No constructor defined for EncryptedTavexValue$"):
+            V()
+
+    def test_class_attributes_in_order(self):
+        names = [name for name in vars(V) if isinstance(vars(V)[name], type)]
+        assert names == [name for name, _ in VARIANTS]
+
+    @pytest.mark.parametrize("variant,fields", VARIANTS)
+    def test_variant_class(self, variant, fields):
+        cls = getattr(V, variant)
+        assert cls.__name__ == f"EncryptedTavexValue_{variant}"
+        assert cls.__module__ == "builtins"
+        assert issubclass(cls, V)
+        assert cls.__match_args__ == fields
+        assert cls.__text_signature__ == "(" + ", ".join(fields) + ")"
+        assert not hasattr(zcc, cls.__name__)
+        with pytest.raises(TypeError):
+            type("Sub", (cls,), {})
+
+
+class TestByteFields:
+    @pytest.mark.parametrize("variant,text", SINGLE_VALUE)
+    def test_text_hides_the_bytes(self, variant, text):
+        assert str(getattr(V, variant)(b"\x05" * 40)) == text
+
+    @pytest.mark.parametrize("given", [b"\x01\x02", bytearray(b"\x01\x02"), [1, 2], (1, 2)])
+    def test_accepted_sequences(self, given):
+        assert V.ShamirShareInteger(given).value == [1, 2]
+
+    def test_empty_and_fresh_lists(self):
+        assert V.PublicBoolean(b"").value == []
+        obj = share()
+        first, second = obj.value, obj.value
+        assert first == second and first is not second
+        first.append(9)
+        assert obj.value == [1, 2]
+
+    def test_read_only(self):
+        obj = share()
+        with pytest.raises(AttributeError):
+            obj.value = [3]
+        with pytest.raises(AttributeError):
+            del obj.value
+        with pytest.raises(AttributeError):
+            obj.other = 1
+        assert obj.value == [1, 2]
+
+    @pytest.mark.parametrize(
+        "given,error,message",
+        [
+            ("12", TypeError, "argument 'value': "),
+            (5, TypeError, "argument 'value': 'int' object cannot be converted to 'Sequence'"),
+            ([1.5], TypeError, "argument 'value': "),
+            ([256], OverflowError, "out of range integral type conversion attempted"),
+            ([-1], OverflowError, "out of range integral type conversion attempted"),
+            ([2**70], OverflowError, ""),
+        ],
+    )
+    def test_refused(self, given, error, message):
+        with pytest.raises(error) as caught:
+            V.ShamirShareInteger(given)
+        assert str(caught.value).startswith(message)
+        if error is OverflowError:
+            assert "argument" not in str(caught.value)
+
+    def test_items_with_index(self):
+        class Index:
+            def __index__(self):
+                return 7
+
+        assert V.StoreId([Index()]).value == [7]
+
+
+class TestCompoundFields:
+    def test_blob(self):
+        blob = V.ShamirSharesBlob([b"\x01", [2, 3]], 10)
+        assert str(blob) == "ShamirSharesBlob(10)"
+        assert blob.values == [[1], [2, 3]]
+        assert blob.original_size == 10
+        match blob:
+            case V.ShamirSharesBlob(chunks, size):
+                assert chunks == [[1], [2, 3]] and size == 10
+
+    @pytest.mark.parametrize("size", [-1, 2**64])
+    def test_blob_size_overflow(self, size):
+        with pytest.raises(OverflowError):
+            V.ShamirSharesBlob([], size)
+
+    def test_private_key_share(self):
+        key = V.EcdsaPrivateKey(65535, b"\x01" * 32, [2] * 33, [b"\x03" * 33])
+        assert key.i == 65535
+        assert key.x == [1] * 32
+        assert key.public_shares == [[3] * 33]
+        assert str(key) == "EcdsaPrivateKey {..}"
+        with pytest.raises(OverflowError, match="^out of range integral type conversion attempted$"):
+            V.EcdsaPrivateKey(65536, b"", b"", [])
+
+    def test_signature_share(self):
+        signature = V.EcdsaSignature(r=b"\x01", sigma=b"\x02")
+        assert (signature.r, signature.sigma) == ([1], [2])
+        assert str(signature) == "EcdsaSignature"
+
+    def test_array(self):
+        inner = T.Array(T.Integer(), 2)
+        array = V.Array(inner, [share(), share((3,))])
+        first, second = array.values, array.values
+        assert [type(v) for v in first] == [V.ShamirShareInteger] * 2
+        assert all(a is not b for a, b in zip(first, second))
+        assert [v.value for v in first] == [[1, 2], [3]]
+        assert array.inner_type is not array.inner_type
+        assert type(array.inner_type) is T.Array
+        assert array.inner_type.inner_type is inner.inner_type
+        assert str(array) == "Array {..}"
+        assert V.Array(T.Integer(), []).values == []
+
+    def test_array_refuses_other_objects(self):
+        with pytest.raises(TypeError) as error:
+            V.Array(5, [])
+        assert str(error.value) == (
+            "argument 'inner_type': 'int' object cannot be converted to 'EncryptedTavexType'"
+        )
+        with pytest.raises(TypeError, match="^argument 'values': 'int' object cannot be converted"
+                                            " to 'EncryptedTavexValue'$"):
+            V.Array(T.Integer(), [1])
+
+    def test_tuple(self):
+        left, right = share(), share((3,))
+        pair = V.Tuple(left, right)
+        assert pair.left is left and pair.right is right
+        assert V.Tuple(left, left).right is left
+        assert str(pair) == "Tuple {..}"
+        with pytest.raises(TypeError) as error:
+            V.Tuple(left)
+        assert str(error.value) == (
+            "EncryptedTavexValue_Tuple.__new__() missing 1 required positional argument: 'right'"
+        )
+        with pytest.raises(TypeError, match="^argument 'right': "):
+            V.Tuple(left, T.Integer())
+
+    def test_identity_semantics(self):
+        a, b = share(), share()
+        assert a != b
+        assert len({a, b}) == 2
+
+
+class TestNesting:
+    @pytest.mark.parametrize("wrap", [lambda v: V.Tuple(v, v), lambda v: V.Array(T.Integer(), [v])])
+    def test_depth_limit(self, wrap):
+        node = share()
+        for _ in range(99):
+            node = wrap(node)
+        with pytest.raises(ValueError, match="^maximum recursion depth of 100 exceeded$"):
+            wrap(node)
+
+    def test_deep_chains_are_freed(self):
+        class Marker:
+            pass
+
+        marker = Marker()
+        alive = weakref.ref(marker)
+        node = V.Array(T.Array([marker], 1), [])
+        for _ in range(99):
+            node = V.Tuple(node, node)
+        del node, marker
+        assert alive() is None
+
+    def test_cycle_through_inner_type_is_collected(self):
+        class Marker:
+            pass
+
+        holder = [Marker()]
+        alive = weakref.ref(holder[0])
+        value = V.Array(T.Array(holder, 0), [])
+        holder.append(value)
+        del holder, value
+        gc.collect()
+        assert alive() is None
