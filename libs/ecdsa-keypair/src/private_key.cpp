@@ -1,7 +1,5 @@
 #include "ecdsa_keypair/private_key.hpp"
 
-#include "ecdsa_keypair/public_key.hpp"
-
 namespace ecdsa_keypair {
 
 using basic_types::Err;

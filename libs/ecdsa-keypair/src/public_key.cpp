@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "ecdsa_keypair/private_key.hpp"
+
 namespace ecdsa_keypair {
 
 using basic_types::Err;

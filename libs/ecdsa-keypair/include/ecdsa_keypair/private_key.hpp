@@ -13,12 +13,11 @@
 #include "basic_types/result.hpp"
 #include "ecdsa_keypair/key_share.hpp"
 #include "ecdsa_keypair/non_zero.hpp"
+#include "ecdsa_keypair/public_key.hpp"
 #include "ecdsa_keypair/scalar.hpp"
 #include "ecdsa_keypair/secret_scalar.hpp"
 
 namespace ecdsa_keypair {
-
-class EcdsaPublicKey;
 
 // The display text never includes the wrapped cause.
 class EcdsaPrivateKeyError {

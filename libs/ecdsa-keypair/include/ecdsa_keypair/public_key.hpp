@@ -8,15 +8,15 @@
 #include <optional>
 #include <span>
 #include <string>
-#include <variant>
 #include <vector>
 
 #include "basic_types/result.hpp"
 #include "ecdsa_keypair/non_zero.hpp"
 #include "ecdsa_keypair/point.hpp"
-#include "ecdsa_keypair/private_key.hpp"
 
 namespace ecdsa_keypair {
+
+class EcdsaPrivateKey;
 
 class EcdsaPublicKeyError {
   public:
