@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
+#include "small_stack.hpp"
+#include "tavex_type/never_primitive_type.hpp"
 #include "test_printing.hpp"
 
 namespace {
@@ -160,6 +163,8 @@ TEST(TavexTypeEquality, ObjectMemberOrderIsIgnoredByEqualityAndHash) {
 TEST(TavexTypeEquality, ReinsertingAMemberKeepsItsPlace) {
     Members members{{"a", TavexType::new_integer()}, {"b", TavexType::new_integer()}};
     EXPECT_FALSE(members.insert_or_assign("a", TavexType::new_boolean()));
+    EXPECT_EQ(members.debug_string(), "HashableIndexMap({\"a\": Boolean, \"b\": Integer})");
+    EXPECT_EQ(Members{}.debug_string(), "HashableIndexMap({})");
     EXPECT_EQ(TavexType::make_object(std::move(members)).debug_string(),
               "Object { types: HashableIndexMap({\"a\": Boolean, \"b\": Integer}) }");
 }
@@ -242,21 +247,33 @@ TEST(TavexTypeDepth, TenThousandLevelsNeedNoDeepStack) {
             }
         }
     }
-    EXPECT_EQ(deep.recursion_depth(), 10001u);
-    EXPECT_FALSE(TavexType::new_array(deep, 1));
+    // Every operation, on a stack far too small for one nested call per level.
+    const bool ran = run_on_small_stack([&] {
+        EXPECT_EQ(deep.recursion_depth(), 10001u);
+        EXPECT_FALSE(TavexType::new_array(deep, 1));
 
-    const TavexType copy = deep;
-    EXPECT_EQ(copy, deep);
-    EXPECT_EQ(copy.hash(), deep.hash());
-    EXPECT_NE(copy, deep.object().types.entry(0).second);
-    EXPECT_EQ(copy.to_string().size(), deep.to_string().size());
-    const std::string text = copy.debug_string();
-    EXPECT_EQ(text, deep.debug_string());
-    EXPECT_EQ(text.rfind("Object { types: HashableIndexMap({\"m\": NTuple { types: [Tuple { ", 0),
-              0u);
-    {
-        TavexType doomed = std::move(deep);  // destroyed here, ten thousand levels deep
-    }
+        const TavexType copy = deep;
+        EXPECT_EQ(copy, deep);
+        EXPECT_EQ(copy.hash(), deep.hash());
+        EXPECT_NE(copy, deep.object().types.entry(0).second);
+        EXPECT_EQ(copy.to_string().size(), deep.to_string().size());
+        const std::string text = copy.debug_string();
+        EXPECT_EQ(text, deep.debug_string());
+        EXPECT_EQ(
+            text.rfind("Object { types: HashableIndexMap({\"m\": NTuple { types: [Tuple { ", 0),
+            0u);
+
+        EXPECT_FALSE(deep.is_public());
+        EXPECT_TRUE(deep.elements_count());
+        EXPECT_NE(deep.primitive_elements_count(), 0u);
+        const TavexType internal = deep.to_internal_type();
+        EXPECT_EQ(internal.to_user_type(), deep);
+        EXPECT_EQ(deep.as_shamir_share().value(), internal.as_shamir_share().value());
+        {
+            TavexType doomed = std::move(deep);  // destroyed here, ten thousand levels deep
+        }
+    });
+    EXPECT_TRUE(ran);
 }
 
 TEST(TypeErrorText, DisplayAndDebugTexts) {
@@ -282,5 +299,38 @@ TEST(TypeErrorText, DisplayAndDebugTexts) {
     EXPECT_EQ(TypeError::unimplemented("x").unimplemented_error()->text(), "x");
     EXPECT_EQ(TypeError::zero_value().unimplemented_error(), nullptr);
 }
+
+}  // namespace
+
+namespace {
+
+TEST(HashableIndexMap, LargeMapsKeepOrderAndCompareWithoutIt) {
+    // Past a few entries the map looks names up through its index.
+    Members forward;
+    Members backward;
+    const auto name = [](int i) { return std::string("m").append(std::to_string(i)); };
+    for (int i = 0; i < 200; ++i) {
+        forward.insert_or_assign(name(i), array_of(TavexType::new_integer(), i));
+        backward.insert_or_assign(name(199 - i), array_of(TavexType::new_integer(), 199 - i));
+    }
+    EXPECT_EQ(forward, backward);
+    EXPECT_EQ(forward.hash(), backward.hash());
+    EXPECT_EQ(forward.find("m123")->array().size, 123u);
+    EXPECT_EQ(forward.find("m200"), nullptr);
+
+    EXPECT_FALSE(forward.insert_or_assign("m50", TavexType::new_boolean()));
+    EXPECT_EQ(forward.size(), 200u);
+    EXPECT_EQ(forward.entry(50).first, "m50");
+    EXPECT_EQ(forward.entry(50).second, TavexType::new_boolean());
+    EXPECT_NE(forward, backward);
+    EXPECT_NE(TavexType::make_object(forward), TavexType::make_object(backward));
+
+    const TavexType copy = TavexType::make_object(forward);
+    EXPECT_EQ(copy.object().types.find("m199")->array().size, 199u);
+    EXPECT_EQ(copy.object().types.entry(199).first, "m199");
+}
+
+static_assert(!std::is_default_constructible_v<tavex_type::NeverPrimitiveType>,
+              "NeverPrimitiveType has no values");
 
 }  // namespace
