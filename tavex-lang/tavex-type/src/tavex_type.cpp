@@ -67,7 +67,7 @@ basic_types::Result<TavexType, TypeError> within_depth_limit(TavexType type) {
     return type;
 }
 
-// One piece of pending text output.
+// One item of pending text output.
 struct TextItem {
     enum class Tag : std::uint8_t { Type, Literal, Number, Name };
     Tag tag;
