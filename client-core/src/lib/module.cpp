@@ -2,6 +2,7 @@
 
 #include "zarnel_client_core/encrypted_value.hpp"
 #include "zarnel_client_core/kit.hpp"
+#include "zarnel_client_core/parties.hpp"
 
 namespace zarnel_client_core {
 
@@ -25,7 +26,9 @@ PyObject* initialised_module = nullptr;
 // Registers every name, in the order of `__all__`; the first failure ends the import.
 kit::PyResult<void> register_names(PyObject* module) {
     ZARNEL_TRY_VOID(encrypted_value::add_module(module));
-    return {};
+    // The program classes (ProgramRequirements, ProgramMetadata, extract_program_metadata)
+    // come here once they exist.
+    return parties::add_party_id(module);
 }
 
 kit::PyResult<kit::PyRef> initialise() {
