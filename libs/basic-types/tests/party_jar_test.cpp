@@ -33,6 +33,8 @@ TEST(PartyJar, KeepsPartyOrderWhateverTheInsertionOrder) {
     ASSERT_TRUE(jar.add_element(PartyId(), "empty"));
     EXPECT_EQ(parties_of(jar), (std::vector<PartyId>{PartyId(), id(1), id(2), id(3)}));
     EXPECT_EQ(jar.elements()[1].second, "a");
+    EXPECT_EQ(*jar.find(id(3)), "c");
+    EXPECT_EQ(jar.find(id(4)), nullptr);
 }
 
 TEST(PartyJar, RefusesSecondElementKeepingTheFirst) {

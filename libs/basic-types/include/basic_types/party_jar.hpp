@@ -83,6 +83,13 @@ class PartyJar {
         return jar;
     }
 
+    // The element of `party`, or null.
+    const T* find(const PartyId& party) const {
+        const auto position = std::ranges::lower_bound(elements_, party, {}, &Entry::first);
+        if (position == elements_.end() || position->first != party) return nullptr;
+        return &position->second;
+    }
+
     std::span<const Entry> elements() const { return elements_; }
     std::vector<Entry> into_elements() && { return std::move(elements_); }
 

@@ -1,8 +1,14 @@
 #pragma once
 
-// Dense polynomials over a field, lowest degree first.
+// Dense polynomials over a field, lowest degree first. Their coefficients are secrets in
+// Shamir sharing, so a polynomial wipes every buffer that held them when it lets it go.
 
+#include <sodium.h>
+
+#include <algorithm>
+#include <cstddef>
 #include <span>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -17,6 +23,7 @@ class Polynomial {
   public:
     using Element = typename F::Element;
     using Inner = typename F::Inner;
+    static_assert(std::is_trivially_copyable_v<Element>);
 
     // The zero polynomial.
     Polynomial() = default;
@@ -24,10 +31,35 @@ class Polynomial {
     explicit Polynomial(std::vector<Element> coefficients)
         : coefficients_(std::move(coefficients)) {}
 
+    Polynomial(const Polynomial&) = default;
+    Polynomial(Polynomial&&) noexcept = default;
+    Polynomial& operator=(const Polynomial& other) {
+        if (this != &other) {
+            wipe();
+            coefficients_ = other.coefficients_;
+        }
+        return *this;
+    }
+    Polynomial& operator=(Polynomial&& other) noexcept {
+        if (this != &other) {
+            wipe();
+            coefficients_ = std::move(other.coefficients_);
+        }
+        return *this;
+    }
+    ~Polynomial() { wipe(); }
+
     // Room for `count` coefficients, so that adding them does not reallocate.
-    void reserve(std::size_t count) { coefficients_.reserve(count); }
+    void reserve(std::size_t count) {
+        if (count > coefficients_.capacity()) grow(count);
+    }
     // `c` becomes the coefficient of the next higher degree.
-    void add_coefficient(const Element& c) { coefficients_.push_back(c); }
+    void add_coefficient(const Element& c) {
+        if (coefficients_.size() == coefficients_.capacity()) {
+            grow(std::max<std::size_t>(4, 2 * coefficients_.capacity()));
+        }
+        coefficients_.push_back(c);
+    }
 
     std::span<const Element> coefficients() const { return coefficients_; }
 
@@ -47,6 +79,17 @@ class Polynomial {
     }
 
   private:
+    void wipe() { sodium_memzero(coefficients_.data(), coefficients_.size() * sizeof(Element)); }
+
+    // Moves the coefficients to a larger buffer and wipes the old one before it is freed.
+    void grow(std::size_t capacity) {
+        std::vector<Element> larger;
+        larger.reserve(capacity);
+        larger.assign(coefficients_.begin(), coefficients_.end());
+        wipe();
+        coefficients_.swap(larger);
+    }
+
     std::vector<Element> coefficients_;
 };
 

@@ -1,0 +1,100 @@
+#include "shamir_sharing/errors.hpp"
+
+#include "basic_types/debug_text.hpp"
+
+namespace shamir_sharing {
+
+std::string PartyMapperError::to_string() const {
+    return std::visit([](const auto& e) { return e.to_string(); }, error_);
+}
+
+std::string ShamirError::to_string() const {
+    switch (kind_) {
+        case Interpolation:
+            return interpolation()->to_string();
+        case TooManyParties:
+            return shamir_sharing::TooManyParties{}.to_string();
+        case DegreeTooHigh:
+            return "polynomial degree too high for provided parties";
+        case Matrix:
+            return "failed constructing matrix: " + matrix()->to_string();
+        case Arithmetic:
+            return "interger overflow/underflow";
+        case DuplicateParty:
+            return duplicate_party()->to_string();
+    }
+    return {};
+}
+
+std::string RecoverSecretError::to_string() const {
+    switch (kind_) {
+        case Interpolation:
+            return interpolation()->to_string();
+        case Ecc:
+            return ecc()->to_string();
+        case Polynomial:
+            return polynomial()->to_string();
+        case PartyNotFound:
+            return "party not found";
+    }
+    return {};
+}
+
+std::string GenerateSharesError::to_string() const {
+    switch (kind_) {
+        case ShareGeneration:
+            return "share generation failed: " + share_generation()->to_string();
+        case AbscissaMapping:
+            return "abscissa mapping failed";
+        case InvalidOperation:
+            return "invalid operation: " + *msg();
+    }
+    return {};
+}
+
+std::string GenerateSharesError::debug_string() const {
+    switch (kind_) {
+        case ShareGeneration:
+            return "ShareGeneration(" + share_generation()->debug_string() + ")";
+        case AbscissaMapping:
+            return "AbscissaMapping";
+        case InvalidOperation:
+            return "InvalidOperation { msg: " + basic_types::quote_debug(*msg()) + " }";
+    }
+    return {};
+}
+
+std::string HyperMapError::to_string() const {
+    switch (kind_) {
+        case Arithmetic:
+            return "interger overflow/underflow";
+        case Interpolation:
+            return std::get<math_lib::InterpolationError>(cause_).to_string();
+        case PartyNotFound:
+            return "party not found";
+        case Matrix:
+            return "failed constructing matrix: " +
+                   std::get<math_lib::MatrixError>(cause_).to_string();
+    }
+    return {};
+}
+
+std::string EncoderError::to_string() const {
+    switch (kind_) {
+        case IntegerOverflow:
+            return "integer overflow";
+        case LocaleDegree:
+            return "locale degree has to be polynomial degree + 1";
+        case TooManySecrets:
+            return "too many secrets";
+        case Interpolation:
+            return interpolation_->to_string();
+        case TooManyParties:
+            return shamir_sharing::TooManyParties{}.to_string();
+        case MismatchedSecretCount:
+            return "mismatched secret count";
+    }
+    return {};
+}
+
+}  // namespace shamir_sharing
