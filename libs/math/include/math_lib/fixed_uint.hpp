@@ -5,6 +5,9 @@
 // Montgomery arithmetic works on.
 
 #include <gmpxx.h>
+#if defined(__x86_64__)
+#include <x86intrin.h>
+#endif
 
 #include <array>
 #include <bit>
@@ -15,6 +18,7 @@
 #include <functional>
 #include <span>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -25,6 +29,35 @@ namespace math_lib {
 
 // Holds a 64×64-bit product or a sum with carry.
 __extension__ typedef unsigned __int128 DoubleLimb;
+
+// a + b + carry; carry (0 or 1) becomes the carry out. On x86-64 the run-time form is the
+// add-with-carry instruction, which the compiler chains without spilling the flag.
+constexpr std::uint64_t add_carry(std::uint64_t a, std::uint64_t b, std::uint8_t& carry) {
+#if defined(__x86_64__)
+    if (!std::is_constant_evaluated()) {
+        unsigned long long out;
+        carry = _addcarry_u64(carry, a, b, &out);
+        return out;
+    }
+#endif
+    const DoubleLimb t = static_cast<DoubleLimb>(a) + b + carry;
+    carry = static_cast<std::uint8_t>(t >> 64);
+    return static_cast<std::uint64_t>(t);
+}
+
+// a − b − borrow; borrow (0 or 1) becomes the borrow out.
+constexpr std::uint64_t sub_borrow(std::uint64_t a, std::uint64_t b, std::uint8_t& borrow) {
+#if defined(__x86_64__)
+    if (!std::is_constant_evaluated()) {
+        unsigned long long out;
+        borrow = _subborrow_u64(borrow, a, b, &out);
+        return out;
+    }
+#endif
+    const DoubleLimb t = static_cast<DoubleLimb>(a) - b - borrow;
+    borrow = static_cast<std::uint8_t>((t >> 64) & 1);
+    return static_cast<std::uint64_t>(t);
+}
 
 template <std::size_t Limbs>
 struct FixedUint {
@@ -104,30 +137,26 @@ struct FixedUint {
         return std::strong_ordering::equal;
     }
 
-    // (a + b mod 2^w, carry out).
+    // (a + b + carry in mod 2^w, carry out).
     friend constexpr std::pair<FixedUint, std::uint64_t> add_with_carry(const FixedUint& a,
                                                                         const FixedUint& b,
                                                                         std::uint64_t carry = 0) {
         FixedUint sum;
-        for (std::size_t i = 0; i < Limbs; ++i) {
-            const DoubleLimb t = static_cast<DoubleLimb>(a.limbs[i]) + b.limbs[i] + carry;
-            sum.limbs[i] = static_cast<std::uint64_t>(t);
-            carry = static_cast<std::uint64_t>(t >> 64);
-        }
-        return {sum, carry};
+        std::uint8_t flag = static_cast<std::uint8_t>(carry);
+        for (std::size_t i = 0; i < Limbs; ++i)
+            sum.limbs[i] = add_carry(a.limbs[i], b.limbs[i], flag);
+        return {sum, flag};
     }
 
-    // (a − b mod 2^w, borrow out: 1 when b + borrow in exceeded a).
+    // (a − b − borrow in mod 2^w, borrow out: 1 when b + borrow in exceeded a).
     friend constexpr std::pair<FixedUint, std::uint64_t> sub_with_borrow(const FixedUint& a,
                                                                          const FixedUint& b,
                                                                          std::uint64_t borrow = 0) {
         FixedUint diff;
-        for (std::size_t i = 0; i < Limbs; ++i) {
-            const DoubleLimb t = static_cast<DoubleLimb>(a.limbs[i]) - b.limbs[i] - borrow;
-            diff.limbs[i] = static_cast<std::uint64_t>(t);
-            borrow = static_cast<std::uint64_t>(t >> 64) & 1;
-        }
-        return {diff, borrow};
+        std::uint8_t flag = static_cast<std::uint8_t>(borrow);
+        for (std::size_t i = 0; i < Limbs; ++i)
+            diff.limbs[i] = sub_borrow(a.limbs[i], b.limbs[i], flag);
+        return {diff, flag};
     }
 
     // Wrapping arithmetic modulo 2^w.

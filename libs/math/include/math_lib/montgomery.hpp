@@ -48,6 +48,11 @@ struct MontgomeryParams {
     std::uint64_t m_inv;  // −m⁻¹ mod 2^64
     FixedUint<L> r;       // R mod m, the Montgomery form of one
     FixedUint<L> r2;      // R² mod m, which takes a value into Montgomery form
+    // Whether m = R − c with c below 2^64 (every limb above the lowest all ones, as for the
+    // safe primes): then u·m = u·R − u·c, and each reduction step needs two products
+    // instead of L + 1.
+    bool below_power_of_two;
+    std::uint64_t c;  // R − m when below_power_of_two
 
     static consteval MontgomeryParams for_modulus(const FixedUint<L>& m) {
         if ((m.limbs[0] & 1) == 0) throw "Montgomery arithmetic needs an odd modulus";
@@ -59,45 +64,60 @@ struct MontgomeryParams {
         const FixedUint<L> r = (FixedUint<L>::zero() - m).rem_euclid(m);
         FixedUint<L> r2 = r;
         for (std::size_t i = 0; i < FixedUint<L>::kBits; ++i) r2 = add_mod(r2, r2, m);
-        return {m, std::uint64_t{0} - inv, r, r2};
+        bool below_power_of_two = true;
+        for (std::size_t i = 1; i < L; ++i) below_power_of_two &= m.limbs[i] == ~std::uint64_t{0};
+        return {m,  std::uint64_t{0} - inv, r,
+                r2, below_power_of_two,     std::uint64_t{0} - m.limbs[0]};
     }
 };
 
-// a · b · R⁻¹ mod m for a, b < m (coarsely integrated operand scanning).
+// a · b · R⁻¹ mod m for a, b < m: the full product, then L word-by-word reduction steps,
+// each adding the multiple u·m of m that clears the lowest remaining limb.
 template <std::size_t L>
 constexpr FixedUint<L> montgomery_mul(const FixedUint<L>& a, const FixedUint<L>& b,
                                       const MontgomeryParams<L>& p) {
-    const auto& m = p.modulus.limbs;
-    std::array<std::uint64_t, L + 2> t{};
+    // 2L limbs of product and one for the carry of the reduction.
+    std::array<std::uint64_t, 2 * L + 1> t{};
     for (std::size_t i = 0; i < L; ++i) {
         std::uint64_t carry = 0;
         for (std::size_t j = 0; j < L; ++j) {
-            const DoubleLimb s = static_cast<DoubleLimb>(a.limbs[i]) * b.limbs[j] + t[j] + carry;
-            t[j] = static_cast<std::uint64_t>(s);
+            const DoubleLimb s =
+                static_cast<DoubleLimb>(a.limbs[i]) * b.limbs[j] + t[i + j] + carry;
+            t[i + j] = static_cast<std::uint64_t>(s);
             carry = static_cast<std::uint64_t>(s >> 64);
         }
-        DoubleLimb s = static_cast<DoubleLimb>(t[L]) + carry;
-        t[L] = static_cast<std::uint64_t>(s);
-        t[L + 1] = static_cast<std::uint64_t>(s >> 64);
-
-        // Add u·m so that the lowest limb vanishes, and shift down by one limb.
-        const std::uint64_t u = t[0] * p.m_inv;
-        s = static_cast<DoubleLimb>(u) * m[0] + t[0];
-        carry = static_cast<std::uint64_t>(s >> 64);
-        for (std::size_t j = 1; j < L; ++j) {
-            s = static_cast<DoubleLimb>(u) * m[j] + t[j] + carry;
-            t[j - 1] = static_cast<std::uint64_t>(s);
-            carry = static_cast<std::uint64_t>(s >> 64);
-        }
-        s = static_cast<DoubleLimb>(t[L]) + carry;
-        t[L - 1] = static_cast<std::uint64_t>(s);
-        t[L] = t[L + 1] + static_cast<std::uint64_t>(s >> 64);
+        t[i + L] = carry;
     }
-    // Here t < 2m: subtract m once unless that would go below zero.
+    for (std::size_t i = 0; i < L; ++i) {
+        const std::uint64_t u = t[i] * p.m_inv;
+        if (p.below_power_of_two) {
+            // t + u·m·2^(64i) = t + u·2^(64(i+L)) − u·c·2^(64i). The low limb of u·c equals
+            // t[i] by the choice of u, so only its high limb is subtracted, one limb up.
+            const auto high = static_cast<std::uint64_t>((static_cast<DoubleLimb>(u) * p.c) >> 64);
+            std::uint8_t carry = 0;
+            t[i + L] = add_carry(t[i + L], u, carry);
+            for (std::size_t j = i + L + 1; j <= 2 * L; ++j) t[j] = add_carry(t[j], 0, carry);
+            std::uint8_t borrow = 0;
+            t[i + 1] = sub_borrow(t[i + 1], high, borrow);
+            for (std::size_t j = i + 2; j <= 2 * L; ++j) t[j] = sub_borrow(t[j], 0, borrow);
+        } else {
+            std::uint64_t carry = 0;
+            for (std::size_t j = 0; j < L; ++j) {
+                const DoubleLimb s =
+                    static_cast<DoubleLimb>(u) * p.modulus.limbs[j] + t[i + j] + carry;
+                t[i + j] = static_cast<std::uint64_t>(s);
+                carry = static_cast<std::uint64_t>(s >> 64);
+            }
+            std::uint8_t flag = 0;
+            t[i + L] = add_carry(t[i + L], carry, flag);
+            for (std::size_t j = i + L + 1; j <= 2 * L; ++j) t[j] = add_carry(t[j], 0, flag);
+        }
+    }
+    // The result t[L .. 2L] is below 2m: subtract m once unless that would go below zero.
     FixedUint<L> low;
-    for (std::size_t i = 0; i < L; ++i) low.limbs[i] = t[i];
+    for (std::size_t i = 0; i < L; ++i) low.limbs[i] = t[L + i];
     const auto [reduced, borrow] = sub_with_borrow(low, p.modulus);
-    const std::uint64_t keep_low = std::uint64_t{0} - ((t[L] ^ 1) & borrow);
+    const std::uint64_t keep_low = std::uint64_t{0} - ((t[2 * L] ^ 1) & borrow);
     return FixedUint<L>::select(keep_low, low, reduced);
 }
 
