@@ -3,6 +3,7 @@
 #include "zarnel_client_core/encrypted_value.hpp"
 #include "zarnel_client_core/kit.hpp"
 #include "zarnel_client_core/parties.hpp"
+#include "zarnel_client_core/values.hpp"
 
 namespace zarnel_client_core {
 
@@ -25,6 +26,7 @@ PyObject* initialised_module = nullptr;
 
 // Registers every name, in the order of `__all__`; the first failure ends the import.
 kit::PyResult<void> register_names(PyObject* module) {
+    ZARNEL_TRY_VOID(values::add_module(module));
     ZARNEL_TRY_VOID(encrypted_value::add_module(module));
     // The program classes (ProgramRequirements, ProgramMetadata, extract_program_metadata)
     // come here once they exist.
