@@ -65,7 +65,9 @@ void ThreadRng::fill_bytes(std::span<std::uint8_t> out) {
 std::uint64_t ThreadRng::next_u64() {
     std::array<std::uint8_t, 8> bytes;
     fill_bytes(bytes);
-    return FixedUint<1>::from_le_bytes(bytes).low_u64();
+    const std::uint64_t value = FixedUint<1>::from_le_bytes(bytes).low_u64();
+    sodium_memzero(bytes.data(), bytes.size());
+    return value;
 }
 
 ThreadRng& thread_rng() {

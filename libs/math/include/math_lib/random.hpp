@@ -3,6 +3,7 @@
 // The one random generator of the library: a per-thread ChaCha20 keystream keyed from the
 // operating system, and direct draws of operating-system entropy.
 
+#include <sodium.h>
 #include <sys/types.h>
 
 #include <array>
@@ -26,17 +27,21 @@ void fill_os_random(std::span<std::uint8_t> out);
 
 // A uniformly distributed value in 0 .. bound − 1 (bound non-zero): draws of the bound's bit
 // length, rejected until one falls below the bound, so no value is favoured. Every draw is
-// accepted with probability above one half.
+// accepted with probability above one half. The draws may become secrets (polynomial
+// coefficients), so the raw bytes are wiped from the stack.
 template <CryptoRng R, std::size_t Limbs>
 FixedUint<Limbs> uniform_below(R& rng, const FixedUint<Limbs>& bound) {
     assert(!bound.is_zero());
     const std::size_t bits = bound.bits();
     const FixedUint<Limbs> mask = FixedUint<Limbs>::max() >> (FixedUint<Limbs>::kBits - bits);
+    std::array<std::uint8_t, FixedUint<Limbs>::kBytes> bytes;
     for (;;) {
-        std::array<std::uint8_t, FixedUint<Limbs>::kBytes> bytes;
         rng.fill_bytes(bytes);
         const auto candidate = FixedUint<Limbs>::from_le_bytes(bytes) & mask;
-        if (candidate < bound) return candidate;
+        if (candidate < bound) {
+            sodium_memzero(bytes.data(), bytes.size());
+            return candidate;
+        }
     }
 }
 
