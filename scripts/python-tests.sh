@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the module's wheel once (stable ABI, cp311-abi3), then installs that same wheel
 # into a fresh virtual environment for every CPython >= 3.11 on the machine and runs the
-# Python suite under each. Fails if any run fails.
+# Python suite under each. Fails if any run fails. Arguments, if any, go to pytest in place of
+# the whole suite (paths relative to client-core/tests).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -47,7 +48,7 @@ for entry in "${interpreters[@]}"; do
   "$venv/bin/python" -m pip install --quiet --disable-pip-version-check pytest numpy
   "$venv/bin/python" -m pip install --quiet --disable-pip-version-check --no-deps "$wheel"
   # Run from the tests' folder so that the installed module is the one imported.
-  if ! (cd client-core/tests && "../../$venv/bin/python" -m pytest -q -p no:cacheprovider .); then
+  if ! (cd client-core/tests && "../../$venv/bin/python" -m pytest -q -p no:cacheprovider "${@:-.}"); then
     failed+=("$version")
   fi
 done
