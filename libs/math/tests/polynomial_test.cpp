@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "field_test_support.hpp"
 #include "math_lib/field.hpp"
 
@@ -52,6 +54,29 @@ TYPED_TEST(PrimePolynomialTest, HornerEvaluation) {
     padded.add_coefficient(N::ZERO);
     EXPECT_EQ(padded.coefficients().size(), 4u);
     EXPECT_EQ(padded.eval_at(F::Inner::from_u64(2)).value(), N::from_u32(11));
+}
+
+}  // namespace
+
+namespace {
+
+// The blocked evaluation agrees with one-by-one evaluation, for every remainder of the
+// block width, and for the zero polynomial.
+TYPED_TEST(PolynomialTest, EvaluatesManyAbscissasAlike) {
+    using F = TypeParam;
+    using Element = typename F::Element;
+    auto& rng = math_lib::thread_rng();
+    for (std::size_t degree_count : {0u, 1u, 2u, 9u}) {
+        math_lib::Polynomial<F> p;
+        for (std::size_t k = 0; k < degree_count; ++k)
+            p.add_coefficient(F::gen_random_element(rng));
+        for (std::size_t n = 0; n <= 9; ++n) {
+            std::vector<Element> xs, out(n);
+            for (std::size_t i = 0; i < n; ++i) xs.push_back(math_lib::testing::element<F>(i + 1));
+            p.eval_at_elements(xs, out);
+            for (std::size_t i = 0; i < n; ++i) EXPECT_EQ(out[i], p.eval_at_element(xs[i]));
+        }
+    }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <sodium.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cstddef>
 #include <span>
 #include <type_traits>
@@ -76,6 +77,35 @@ class Polynomial {
         Element acc = *c;
         for (++c; c != coefficients_.rend(); ++c) acc = acc * x + *c;
         return acc;
+    }
+
+    // The values at the abscissas `xs`, written to `out` (of the same length). Four abscissas
+    // are evaluated side by side, so that their independent products overlap in the processor
+    // instead of waiting on one another as a single Horner chain does.
+    void eval_at_elements(std::span<const Element> xs, std::span<Element> out) const {
+        assert(xs.size() == out.size());
+        const std::size_t degree_count = coefficients_.size();
+        if (degree_count == 0) {
+            std::ranges::fill(out, Element::ZERO);
+            return;
+        }
+        const Element& top = coefficients_.back();
+        std::size_t i = 0;
+        for (; i + 4 <= xs.size(); i += 4) {
+            Element a0 = top, a1 = top, a2 = top, a3 = top;
+            for (std::size_t k = degree_count - 1; k-- > 0;) {
+                const Element& c = coefficients_[k];
+                a0 = a0 * xs[i] + c;
+                a1 = a1 * xs[i + 1] + c;
+                a2 = a2 * xs[i + 2] + c;
+                a3 = a3 * xs[i + 3] + c;
+            }
+            out[i] = a0;
+            out[i + 1] = a1;
+            out[i + 2] = a2;
+            out[i + 3] = a3;
+        }
+        for (; i < xs.size(); ++i) out[i] = eval_at_element(xs[i]);
     }
 
   private:

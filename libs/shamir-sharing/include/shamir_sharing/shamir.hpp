@@ -6,6 +6,8 @@
 //
 // An instance is immutable after construction, so any number of callers may share it.
 
+#include <algorithm>
+#include <array>
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
@@ -104,9 +106,15 @@ class Shamir {
         const std::span<const Element> abscissa_elements = lagrange_.abscissas();
         math_lib::PointSequence<F> shares;
         shares.reserve(abscissas.size());
-        for (std::size_t i = 0; i < abscissas.size(); ++i) {
-            shares.push(
-                math_lib::Point<F>(abscissas[i], polynomial.eval_at_element(abscissa_elements[i])));
+        // Evaluated a block at a time into a buffer on the stack.
+        std::array<Element, kEvaluationBlock> values;
+        for (std::size_t start = 0; start < abscissas.size(); start += kEvaluationBlock) {
+            const std::size_t count = std::min(kEvaluationBlock, abscissas.size() - start);
+            polynomial.eval_at_elements(abscissa_elements.subspan(start, count),
+                                        std::span(values).first(count));
+            for (std::size_t i = 0; i < count; ++i) {
+                shares.push(math_lib::Point<F>(abscissas[start + i], values[i]));
+            }
         }
         return shares;
     }
@@ -162,6 +170,8 @@ class Shamir {
     std::uint64_t polynomial_degree() const { return polynomial_degree_; }
 
   private:
+    static constexpr std::size_t kEvaluationBlock = 64;
+
     Shamir(PartyMapper<F> mapper, math_lib::Lagrange<F> lagrange, basic_types::PartyId local_party,
            std::uint64_t polynomial_degree)
         : mapper_(std::move(mapper)),
