@@ -88,19 +88,28 @@ constexpr FixedUint<L> montgomery_mul(const FixedUint<L>& a, const FixedUint<L>&
         }
         t[i + L] = carry;
     }
-    for (std::size_t i = 0; i < L; ++i) {
-        const std::uint64_t u = t[i] * p.m_inv;
-        if (p.below_power_of_two) {
-            // t + u·m·2^(64i) = t + u·2^(64(i+L)) − u·c·2^(64i). The low limb of u·c equals
-            // t[i] by the choice of u, so only its high limb is subtracted, one limb up.
-            const auto high = static_cast<std::uint64_t>((static_cast<DoubleLimb>(u) * p.c) >> 64);
-            std::uint8_t carry = 0;
-            t[i + L] = add_carry(t[i + L], u, carry);
-            for (std::size_t j = i + L + 1; j <= 2 * L; ++j) t[j] = add_carry(t[j], 0, carry);
-            std::uint8_t borrow = 0;
-            t[i + 1] = sub_borrow(t[i + 1], high, borrow);
-            for (std::size_t j = i + 2; j <= 2 * L; ++j) t[j] = sub_borrow(t[j], 0, borrow);
-        } else {
+    if (p.below_power_of_two) {
+        // u·m = u·R − u·c. Clearing limb i takes u_i from the limb as it stands after the
+        // earlier steps; only −u_j·c (two limbs) reaches the limbs below L, and its low limb
+        // cancels limb j exactly. So one borrow chain subtracts the high limbs of the u_j·c,
+        // and the u_j·R, which lie at limb L and above, are added at the end. The buffer may
+        // wrap below zero in between; the final value is exact modulo its width.
+        std::array<std::uint64_t, L> u;
+        std::uint8_t borrow = 0;
+        std::uint64_t high = 0;
+        for (std::size_t i = 0; i < L; ++i) {
+            if (i > 0) t[i] = sub_borrow(t[i], high, borrow);
+            u[i] = t[i] * p.m_inv;
+            high = static_cast<std::uint64_t>((static_cast<DoubleLimb>(u[i]) * p.c) >> 64);
+        }
+        t[L] = sub_borrow(t[L], high, borrow);
+        for (std::size_t j = L + 1; j <= 2 * L; ++j) t[j] = sub_borrow(t[j], 0, borrow);
+        std::uint8_t carry = 0;
+        for (std::size_t i = 0; i < L; ++i) t[L + i] = add_carry(t[L + i], u[i], carry);
+        t[2 * L] = add_carry(t[2 * L], 0, carry);
+    } else {
+        for (std::size_t i = 0; i < L; ++i) {
+            const std::uint64_t u = t[i] * p.m_inv;
             std::uint64_t carry = 0;
             for (std::size_t j = 0; j < L; ++j) {
                 const DoubleLimb s =
