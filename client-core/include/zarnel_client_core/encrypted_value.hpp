@@ -68,6 +68,9 @@ kit::PyResult<kit::PyRef> wrap_type(EncryptedTavexType value);
 // A copy of the value that an EncryptedTavexType object holds; any other object fails with
 // TypeError "'<type>' object cannot be converted to 'EncryptedTavexType'".
 kit::PyResult<EncryptedTavexType> extract_type(PyObject* object);
+// The value that an EncryptedTavexType object holds, without a copy (null for any other
+// object): valid while the object lives.
+const EncryptedTavexType* borrow_type(PyObject* object);
 
 // ---- EncryptedTavexValue -------------------------------------------------------------------
 
@@ -151,6 +154,9 @@ kit::PyResult<kit::PyRef> wrap_value(EncryptedTavexValue value);
 // A copy of the value that an EncryptedTavexValue object holds; any other object fails with
 // TypeError "'<type>' object cannot be converted to 'EncryptedTavexValue'".
 kit::PyResult<EncryptedTavexValue> extract_value(PyObject* object);
+// The value that an EncryptedTavexValue object holds, without a copy (null for any other
+// object): valid while the object lives.
+const EncryptedTavexValue* borrow_value(PyObject* object);
 
 // Registers EncryptedTavexValue, then EncryptedTavexType (with their variant classes).
 kit::PyResult<void> add_module(PyObject* module);

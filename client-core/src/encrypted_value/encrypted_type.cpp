@@ -268,6 +268,10 @@ kit::PyResult<kit::PyRef> wrap_type(EncryptedTavexType value) {
     return create(type, std::move(value));
 }
 
+const EncryptedTavexType* borrow_type(PyObject* object) {
+    return type_base_holder().holds(object) ? &object_of(object).value : nullptr;
+}
+
 kit::PyResult<EncryptedTavexType> extract_type(PyObject* object) {
     if (!type_base_holder().holds(object))
         return kit::Err{kit::cannot_convert(object, "EncryptedTavexType")};

@@ -386,6 +386,10 @@ kit::PyResult<kit::PyRef> wrap_value(EncryptedTavexValue value) {
     return create(type, std::move(value));
 }
 
+const EncryptedTavexValue* borrow_value(PyObject* object) {
+    return value_base_holder().holds(object) ? &object_of(object).value : nullptr;
+}
+
 kit::PyResult<EncryptedTavexValue> extract_value(PyObject* object) {
     if (!value_base_holder().holds(object)) {
         return kit::Err{kit::cannot_convert(object, "EncryptedTavexValue")};
