@@ -62,6 +62,7 @@
 #include <span>
 #include <string>
 #include <type_traits>
+#include <unordered_map>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -519,6 +520,10 @@ class TavexValue {
     Storage storage_;
     std::uint8_t depth_ = 1;
 };
+
+// A named set of values, as masking takes and gives them; the order of names means nothing.
+template <ValuePrimitiveTypes K>
+using NamedValues = std::unordered_map<std::string, TavexValue<K>>;
 
 // Rebuilds a value tree bottom-up with an explicit stack, never recursing.
 //

@@ -1,0 +1,40 @@
+#pragma once
+
+// Masking: a named set of clear values becomes one named set per party. Every party receives,
+// under every name, a tree of exactly the clear value's shape in which each secret leaf is
+// that party's share of it and each public leaf the same copy for everyone (see sharing.hpp).
+//
+// Each tree is walked once, with an explicit stack; every leaf is shared once, and the
+// per-party values move into the per-party trees as those are rebuilt with the compound
+// constructors. Rules beyond the leaves:
+//   - an Array inside a party's tree has the type of the party's first element as inner type;
+//   - an empty NTuple or Object masks to the same empty compound for every party;
+//   - an empty Array, at any depth, is refused with "only a non-empty vector is allowed": it
+//     has no element to give its shares a type, and unmasking could not rebuild it either.
+// The first failure ends the whole call; nothing of it is returned.
+
+#include "basic_types/party_jar.hpp"
+#include "basic_types/result.hpp"
+#include "math_lib/modulus.hpp"
+#include "shamir_sharing/secret_sharer.hpp"
+#include "tavex_value/clear.hpp"
+#include "tavex_value/encrypted.hpp"
+#include "tavex_value/errors.hpp"
+
+namespace tavex_value {
+
+// One value tree per party of the sharer, in ascending party order.
+template <math_lib::SafePrimeModulus P>
+basic_types::Result<basic_types::PartyJar<TavexValue<Encrypted<P>>>, ClearToEncryptedError>
+tavex_value_clear_to_tavex_value_encrypted(const TavexValue<Clear>& value,
+                                           const shamir_sharing::ShamirSecretSharer<P>& sharer);
+
+// One named set per party of the sharer, in ascending party order, each holding every name of
+// `values` (an empty input gives every party an empty set). The values are released as they
+// are masked.
+template <math_lib::SafePrimeModulus P>
+basic_types::Result<basic_types::PartyJar<NamedValues<Encrypted<P>>>, ClearToEncryptedError>
+tavex_values_clear_to_tavex_values_encrypted(NamedValues<Clear> values,
+                                             const shamir_sharing::ShamirSecretSharer<P>& sharer);
+
+}  // namespace tavex_value

@@ -1,0 +1,339 @@
+#include "tavex_value/masking.hpp"
+
+#include <algorithm>
+#include <cassert>
+#include <cstdint>
+#include <iterator>
+#include <limits>
+#include <span>
+#include <utility>
+#include <vector>
+
+#include "tavex_value/sharing.hpp"
+
+namespace tavex_value {
+namespace {
+
+using ClearValue = TavexValue<Clear>;
+template <class P>
+using PartyValue = TavexValue<Encrypted<P>>;
+template <class P>
+using Sharer = shamir_sharing::ShamirSecretSharer<P>;
+using Status = basic_types::Result<void, ClearToEncryptedError>;
+
+// One Shamir share per party of `element`, as leaves of variant I, in party order.
+template <std::size_t I, class P, class Emit>
+Status emit_shares(const math_lib::ModularNumber<P>& element, const Sharer<P>& sharer, Emit& emit) {
+    ZARNEL_TRY(const auto shares, sharer.generate_shares(element));
+    assert(shares.size() == sharer.party_count());
+    for (const auto& [party, share] : shares.elements()) {
+        emit(PartyValue<P>::template new_leaf<I>(share));
+    }
+    return {};
+}
+
+// The same public leaf for every party.
+template <class P, class Emit>
+void emit_copies(PartyValue<P> leaf, std::size_t party_count, Emit& emit) {
+    for (std::size_t j = 1; j < party_count; ++j) emit(PartyValue<P>(leaf));
+    if (party_count != 0) emit(std::move(leaf));
+}
+
+template <class P, class Emit>
+Status emit_blob_shares(const std::vector<std::uint8_t>& blob, const Sharer<P>& sharer,
+                        Emit& emit) {
+    using Element = math_lib::ModularNumber<P>;
+    static_assert(sizeof(std::size_t) <= sizeof(std::uint64_t),
+                  "blob lengths travel as unsigned 64-bit integers");
+    constexpr std::size_t chunk_size = blob_chunk_size<P>();
+    const std::span<const std::uint8_t> bytes(blob);
+
+    std::vector<Element> chunks;
+    chunks.reserve((bytes.size() + chunk_size - 1) / chunk_size);
+    for (std::size_t offset = 0; offset < bytes.size(); offset += chunk_size) {
+        auto chunk =
+            Element::try_from(bytes.subspan(offset, std::min(chunk_size, bytes.size() - offset)));
+        if (!chunk) return basic_types::Err{ClearToEncryptedError(EncodingError(chunk.error()))};
+        chunks.push_back(*chunk);
+    }
+
+    const std::size_t party_count = sharer.party_count();
+    std::vector<std::vector<Element>> party_chunks(party_count);
+    for (auto& shares : party_chunks) shares.reserve(chunks.size());
+    for (const Element& chunk : chunks) {
+        ZARNEL_TRY(const auto shares, sharer.generate_shares(chunk));
+        assert(shares.size() == party_count);
+        for (std::size_t j = 0; j < party_count; ++j) {
+            party_chunks[j].push_back(shares.elements()[j].second);
+        }
+    }
+    for (auto& shares : party_chunks) {
+        emit(PartyValue<P>::new_secret_blob(BlobPrimitiveType<Element>(
+            std::move(shares), static_cast<std::uint64_t>(bytes.size()))));
+    }
+    return {};
+}
+
+// The additive shares of a key or signature: share k to the k-th party.
+template <std::size_t I, class P, class Secret, class Emit>
+Status emit_additive_shares(const Secret& secret, const Sharer<P>& sharer, Emit& emit) {
+    const std::size_t party_count = sharer.party_count();
+    if (party_count > std::numeric_limits<std::uint16_t>::max()) {
+        return basic_types::Err{ClearToEncryptedError::too_many_parties()};
+    }
+    ZARNEL_TRY(auto shares, secret.generate_shares(static_cast<std::uint16_t>(party_count)));
+    assert(shares.size() == party_count);
+    for (auto& share : shares) emit(PartyValue<P>::template new_leaf<I>(std::move(share)));
+    return {};
+}
+
+// Calls `emit(PartyValue<P>&&)` once for every party of the sharer, in ascending party order,
+// with that party's form of the primitive leaf.
+template <class P, class Emit>
+Status share_leaf(const ClearValue& leaf, const Sharer<P>& sharer, Emit&& emit) {
+    using Element = math_lib::ModularNumber<P>;
+    const auto boolean = [](bool value) { return value ? Element::ONE : Element::ZERO; };
+    const std::size_t party_count = sharer.party_count();
+    switch (leaf.to_type_kind()) {
+        case TavexTypeKind::SecretInteger: {
+            ZARNEL_TRY(const Element element, to_modular_number<P>(*leaf.as_secret_integer()));
+            return emit_shares<TavexTypeKind::ShamirShareInteger>(element, sharer, emit);
+        }
+        case TavexTypeKind::SecretUnsignedInteger: {
+            ZARNEL_TRY(const Element element,
+                       to_modular_number<P>(*leaf.as_secret_unsigned_integer()));
+            return emit_shares<TavexTypeKind::ShamirShareUnsignedInteger>(element, sharer, emit);
+        }
+        case TavexTypeKind::SecretBoolean:
+            return emit_shares<TavexTypeKind::ShamirShareBoolean>(
+                boolean(*leaf.as_secret_boolean()), sharer, emit);
+        case TavexTypeKind::SecretBlob:
+            return emit_blob_shares(*leaf.as_secret_blob(), sharer, emit);
+        case TavexTypeKind::EcdsaPrivateKey:
+            return emit_additive_shares<TavexTypeKind::EcdsaPrivateKey>(
+                *leaf.as_ecdsa_private_key(), sharer, emit);
+        case TavexTypeKind::EcdsaSignature:
+            return emit_additive_shares<TavexTypeKind::EcdsaSignature>(*leaf.as_ecdsa_signature(),
+                                                                       sharer, emit);
+        case TavexTypeKind::Integer: {
+            ZARNEL_TRY(const Element element, to_modular_number<P>(*leaf.as_integer()));
+            emit_copies(PartyValue<P>::new_integer(element), party_count, emit);
+            return {};
+        }
+        case TavexTypeKind::UnsignedInteger: {
+            ZARNEL_TRY(const Element element, to_modular_number<P>(*leaf.as_unsigned_integer()));
+            emit_copies(PartyValue<P>::new_unsigned_integer(element), party_count, emit);
+            return {};
+        }
+        case TavexTypeKind::Boolean:
+            emit_copies(PartyValue<P>::new_boolean(boolean(*leaf.as_boolean())), party_count, emit);
+            return {};
+        case TavexTypeKind::EcdsaDigestMessage:
+            emit_copies(PartyValue<P>::new_ecdsa_digest_message(*leaf.as_ecdsa_digest_message()),
+                        party_count, emit);
+            return {};
+        case TavexTypeKind::EcdsaPublicKey:
+            emit_copies(PartyValue<P>::new_ecdsa_public_key(*leaf.as_ecdsa_public_key()),
+                        party_count, emit);
+            return {};
+        case TavexTypeKind::StoreId:
+            emit_copies(PartyValue<P>::new_store_id(*leaf.as_store_id()), party_count, emit);
+            return {};
+        default:
+            // Clear values hold no shares; a compound is not one leaf.
+            return basic_types::Err{ClearToEncryptedError(TypeError::unimplemented(
+                "sharing of " + leaf.to_type_kind().to_string() + " as a leaf"))};
+    }
+}
+
+// The masking of value trees for one sharer. Its buffers are kept from one tree to the next.
+//
+// The walk keeps an explicit stack of open compounds. Every finished subtree leaves one value
+// per party, in party order, at the end of `results_`; a compound with c children finds child
+// i of party j at `first + i * n + j`, builds each party's compound from its parts (moved, not
+// copied) and puts the n compounds in their place.
+template <class P>
+class TreeMasker {
+  public:
+    explicit TreeMasker(const Sharer<P>& sharer)
+        : sharer_(sharer), party_count_(sharer.party_count()) {}
+
+    // Appends the value's tree of every party, in party order, to `out`.
+    Status mask(const ClearValue& root, std::vector<PartyValue<P>>& out) {
+        results_.clear();
+        frames_.clear();
+        ZARNEL_TRY_VOID(enter(root));
+        while (!frames_.empty()) {
+            Frame& top = frames_.back();
+            if (top.next_child < top.node->child_count()) {
+                ZARNEL_TRY_VOID(enter(top.node->child(top.next_child++)));
+                continue;
+            }
+            const Frame done = top;
+            frames_.pop_back();
+            ZARNEL_TRY_VOID(finish(*done.node, done.first_result));
+        }
+        assert(results_.size() == party_count_);
+        std::move(results_.begin(), results_.end(), std::back_inserter(out));
+        return {};
+    }
+
+  private:
+    struct Frame {
+        const ClearValue* node;
+        std::size_t next_child;
+        std::size_t first_result;
+    };
+
+    // A leaf is shared at once; a compound opens a frame.
+    Status enter(const ClearValue& node) {
+        if (!node.is_compound()) {
+            return share_leaf(node, sharer_, [this](PartyValue<P>&& value) {
+                results_.push_back(std::move(value));
+            });
+        }
+        if (node.is_array() && node.child_count() == 0) {
+            return basic_types::Err{ClearToEncryptedError(TypeError::non_empty_vec_only())};
+        }
+        frames_.push_back({&node, 0, results_.size()});
+        return {};
+    }
+
+    Status finish(const ClearValue& node, std::size_t first) {
+        const std::size_t n = party_count_;
+        const std::size_t children = node.child_count();
+        const auto part = [&](std::size_t child, std::size_t party) -> PartyValue<P>&& {
+            return std::move(results_[first + child * n + party]);
+        };
+        const auto parts_of = [&](std::size_t party) {
+            std::vector<PartyValue<P>> parts;
+            parts.reserve(children);
+            for (std::size_t i = 0; i < children; ++i) parts.push_back(part(i, party));
+            return parts;
+        };
+        built_.clear();
+        switch (node.to_type_kind()) {
+            case TavexTypeKind::Array: {
+                // Every party's elements have the type of party 0's first element.
+                const TavexType inner_type = results_[first].to_type();
+                for (std::size_t j = 0; j < n; ++j) {
+                    ZARNEL_TRY(auto array, PartyValue<P>::new_array(inner_type, parts_of(j)));
+                    built_.push_back(std::move(array));
+                }
+                break;
+            }
+            case TavexTypeKind::Tuple:
+                for (std::size_t j = 0; j < n; ++j) {
+                    ZARNEL_TRY(auto tuple, PartyValue<P>::new_tuple(part(0, j), part(1, j)));
+                    built_.push_back(std::move(tuple));
+                }
+                break;
+            case TavexTypeKind::NTuple:
+                for (std::size_t j = 0; j < n; ++j) {
+                    ZARNEL_TRY(auto n_tuple, PartyValue<P>::new_n_tuple(parts_of(j)));
+                    built_.push_back(std::move(n_tuple));
+                }
+                break;
+            default: {
+                const auto& names = node.as_object()->values;
+                for (std::size_t j = 0; j < n; ++j) {
+                    typename PartyValue<P>::ObjectMap members;
+                    members.reserve(children);
+                    for (std::size_t i = 0; i < children; ++i) {
+                        members.insert_or_assign(names.entry(i).first, part(i, j));
+                    }
+                    ZARNEL_TRY(auto object, PartyValue<P>::new_object(std::move(members)));
+                    built_.push_back(std::move(object));
+                }
+            }
+        }
+        results_.erase(results_.begin() + static_cast<std::ptrdiff_t>(first), results_.end());
+        std::move(built_.begin(), built_.end(), std::back_inserter(results_));
+        return {};
+    }
+
+    const Sharer<P>& sharer_;
+    std::size_t party_count_;
+    std::vector<Frame> frames_;
+    std::vector<PartyValue<P>> results_;
+    std::vector<PartyValue<P>> built_;
+};
+
+// The jar that pairs the i-th value with the sharer's i-th party.
+template <class P, class V>
+basic_types::Result<basic_types::PartyJar<V>, ClearToEncryptedError> jar_in_party_order(
+    const Sharer<P>& sharer, std::vector<V> values) {
+    const auto parties = sharer.parties();
+    assert(values.size() == parties.size());
+    basic_types::PartyJar<V> jar(parties.size());
+    for (std::size_t j = 0; j < parties.size(); ++j) {
+        ZARNEL_TRY_VOID(jar.add_element(parties[j], std::move(values[j])));
+    }
+    return jar;
+}
+
+}  // namespace
+
+template <math_lib::SafePrimeModulus P>
+basic_types::Result<basic_types::PartyJar<TavexValue<Encrypted<P>>>, ClearToEncryptedError>
+tavex_value_to_share(const TavexValue<Clear>& leaf, const Sharer<P>& sharer) {
+    std::vector<PartyValue<P>> values;
+    values.reserve(sharer.party_count());
+    ZARNEL_TRY_VOID(share_leaf(leaf, sharer,
+                               [&](PartyValue<P>&& value) { values.push_back(std::move(value)); }));
+    return jar_in_party_order(sharer, std::move(values));
+}
+
+template <math_lib::SafePrimeModulus P>
+basic_types::Result<basic_types::PartyJar<TavexValue<Encrypted<P>>>, ClearToEncryptedError>
+tavex_value_clear_to_tavex_value_encrypted(const TavexValue<Clear>& value,
+                                           const Sharer<P>& sharer) {
+    std::vector<PartyValue<P>> trees;
+    trees.reserve(sharer.party_count());
+    TreeMasker<P> masker(sharer);
+    ZARNEL_TRY_VOID(masker.mask(value, trees));
+    return jar_in_party_order(sharer, std::move(trees));
+}
+
+template <math_lib::SafePrimeModulus P>
+basic_types::Result<basic_types::PartyJar<NamedValues<Encrypted<P>>>, ClearToEncryptedError>
+tavex_values_clear_to_tavex_values_encrypted(NamedValues<Clear> values, const Sharer<P>& sharer) {
+    const std::size_t party_count = sharer.party_count();
+    std::vector<NamedValues<Encrypted<P>>> sets(party_count);
+    for (auto& set : sets) set.reserve(values.size());
+
+    TreeMasker<P> masker(sharer);
+    std::vector<PartyValue<P>> trees;
+    trees.reserve(party_count);
+    while (!values.empty()) {
+        auto entry = values.extract(values.begin());
+        trees.clear();
+        ZARNEL_TRY_VOID(masker.mask(entry.mapped(), trees));
+        for (std::size_t j = 0; j + 1 < party_count; ++j) {
+            sets[j].emplace(entry.key(), std::move(trees[j]));
+        }
+        if (party_count != 0) {
+            sets[party_count - 1].emplace(std::move(entry.key()), std::move(trees.back()));
+        }
+    }
+    return jar_in_party_order(sharer, std::move(sets));
+}
+
+#define TAVEX_VALUE_INSTANTIATE_MASKING(P)                                                     \
+    template basic_types::Result<basic_types::PartyJar<TavexValue<Encrypted<P>>>,              \
+                                 ClearToEncryptedError>                                        \
+    tavex_value_to_share<P>(const TavexValue<Clear>&, const Sharer<P>&);                       \
+    template basic_types::Result<basic_types::PartyJar<TavexValue<Encrypted<P>>>,              \
+                                 ClearToEncryptedError>                                        \
+    tavex_value_clear_to_tavex_value_encrypted<P>(const TavexValue<Clear>&, const Sharer<P>&); \
+    template basic_types::Result<basic_types::PartyJar<NamedValues<Encrypted<P>>>,             \
+                                 ClearToEncryptedError>                                        \
+    tavex_values_clear_to_tavex_values_encrypted<P>(NamedValues<Clear>, const Sharer<P>&);
+
+TAVEX_VALUE_INSTANTIATE_MASKING(math_lib::U64SafePrime)
+TAVEX_VALUE_INSTANTIATE_MASKING(math_lib::U128SafePrime)
+TAVEX_VALUE_INSTANTIATE_MASKING(math_lib::U256SafePrime)
+
+#undef TAVEX_VALUE_INSTANTIATE_MASKING
+
+}  // namespace tavex_value
