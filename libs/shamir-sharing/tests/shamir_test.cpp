@@ -114,6 +114,18 @@ TYPED_TEST(ShamirTest, RecoveryFailures) {
     EXPECT_EQ(empty.error().to_string(), "empty point sequence");
 }
 
+// A full count of known parties takes the precomputed path, which does not look for repeats;
+// any other count takes general interpolation, which fails on them.
+TYPED_TEST(ShamirTest, FullCountUsesThePrecomputedCoefficients) {
+    using F = TypeParam;
+    const auto shamir = Shamir<F>::create(PartyId(), 1, parties(3)).value();
+    auto shares = pairs(shamir, shamir.generate_shares(F::Element::ONE, false).value());
+    shares[2] = shares[0];  // three shares, the first party twice
+    EXPECT_TRUE(shamir.recover_secret(shares));
+    shares.push_back(shares[1]);  // four shares
+    EXPECT_EQ(shamir.recover_secret(shares).error().to_string(), "division by zero");
+}
+
 TYPED_TEST(ShamirTest, DoubleDegreeNeedsTwiceTheShares) {
     using F = TypeParam;
     const std::uint64_t t = 2;
