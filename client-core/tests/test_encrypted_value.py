@@ -221,3 +221,33 @@ class TestNesting:
         del holder, value
         gc.collect()
         assert alive() is None
+
+
+class TestReferences:
+    def test_members_are_released(self):
+        import sys
+
+        member = share()
+        inner = T.Boolean()
+        before, inner_before = sys.getrefcount(member), sys.getrefcount(inner)
+        objects = [V.Tuple(member, member) for _ in range(10)]
+        objects += [V.Array(T.Array(inner, 1), []) for _ in range(10)]
+        reads = [o.left for o in objects[:10]] + [o.inner_type.inner_type for o in objects[10:]]
+        assert sys.getrefcount(member) == before + 30
+        del objects, reads
+        assert sys.getrefcount(member) == before
+        assert sys.getrefcount(inner) == inner_before
+
+    def test_failed_constructions_keep_nothing(self):
+        import sys
+
+        member = share()
+        before = sys.getrefcount(member)
+        for _ in range(10):
+            with pytest.raises(TypeError):
+                V.Tuple(member, 5)
+            with pytest.raises(TypeError):
+                V.Array(T.Integer(), [member, 5])
+            with pytest.raises(TypeError):
+                T.Array(member, "x")
+        assert sys.getrefcount(member) == before
