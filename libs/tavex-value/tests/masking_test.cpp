@@ -461,6 +461,10 @@ TYPED_TEST(Masking, EncodingOfTreesMaskingNeverMakes) {
         object.as_object()->values.entry(1).second.as_tuple()->right->is_shamir_share_boolean());
 
     EXPECT_TRUE(encode<P>(NamedValues<Encrypted<P>>{}).value().empty());
+
+    // A party's shares never show in debug texts.
+    EXPECT_EQ(PV::new_shamir_share_integer(Element::ONE).debug_string(), "ShamirShareInteger(..)");
+    EXPECT_EQ(encode<P>(PV::new_integer(Element::ONE)).value().debug_string(), "Integer(..)");
 }
 
 TEST(BlobChunkSize, PerPrime) {

@@ -469,8 +469,9 @@ class TavexValue {
         return std::move(*this).template into_if<TavexTypeKind::Object>();
     }
 
-    // Debug text: leaves as "Integer(5)" (key material by its fixed texts), compounds as
-    // records: "Array { inner_type: Integer, values: [Integer(1)] }",
+    // Debug text: leaves as "Integer(5)", "SecretBlob([1, 2])"; key material by its fixed
+    // texts and field elements (shares, public numbers) as "..", so a party's shares never
+    // show. Compounds as records: "Array { inner_type: Integer, values: [Integer(1)] }",
     // "Tuple { left: .., right: .. }", "NTuple { values: [..] }",
     // "Object { values: {\"a\": Integer(1)} }".
     std::string debug_string() const;
