@@ -30,7 +30,10 @@ kit::PyResult<void> register_names(PyObject* module) {
     ZARNEL_TRY_VOID(encrypted_value::add_module(module));
     // The program classes (ProgramRequirements, ProgramMetadata, extract_program_metadata)
     // come here once they exist.
-    return parties::add_party_id(module);
+    ZARNEL_TRY_VOID(parties::add_party_id(module));
+    ZARNEL_TRY_VOID(parties::add_party_jar(module));
+    // TavexValuesClassification and SecretMasker come here.
+    return {};
 }
 
 kit::PyResult<kit::PyRef> initialise() {
