@@ -1,0 +1,147 @@
+#pragma once
+
+// Recovery of one primitive leaf from the copies that the parties returned of it.
+//
+// The copies of one leaf come as a `LeafCopies` span: one encoded leaf per party, in
+// ascending party order (the order of a party jar). Every operation walks them in that order,
+// so the result and the failure reported never depend on a hash order.
+//
+//   shared integers, unsigned integers, booleans  LeafRecovery::encrypted_values_to_secret
+//   secret blobs                                  LeafRecovery::encrypted_values_to_secret_blob
+//   public leaves                                 encrypted_values_to_public_variable
+//   ECDSA private keys and signatures             encrypted_values_to_ecdsa_private_key,
+//                                                 encrypted_values_to_ecdsa_signature
+//
+// What peers send back is not trusted. A Shamir-shared leaf recovers only from at least
+// degree + 1 parties, all of them parties of the sharer; anything less fails as not
+// recoverable instead of interpolating some wrong element. Every copy of a blob must carry
+// the same chunk count and byte length, and that count must be the one the length needs.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "basic_types/party_id.hpp"
+#include "basic_types/result.hpp"
+#include "math_lib/modular_number.hpp"
+#include "math_lib/modulus.hpp"
+#include "shamir_sharing/secret_sharer.hpp"
+#include "tavex_type/tavex_type.hpp"
+#include "tavex_value/clear.hpp"
+#include "tavex_value/encrypted.hpp"
+#include "tavex_value/errors.hpp"
+#include "tavex_value/value.hpp"
+
+namespace tavex_value {
+
+// The parties' copies of one leaf, one per party in ascending party order; none is null.
+using LeafCopies = std::span<const TavexValue<Encrypted<Encoded>>* const>;
+
+// The public leaf that every copy holds (Integer, UnsignedInteger, Boolean,
+// EcdsaDigestMessage, EcdsaPublicKey, StoreId), read over the field of P.
+//   no copy                                    PartyValuesNotFound
+//   a copy unequal to the first                EncryptedValuesMismatch with the first's type
+//                                              ("provided encrypted Integer do not match"),
+//                                              tested before anything is decoded
+//   a number with another tag or byte length   DecodeError
+//   a leaf of another variant                  InvalidType with its type
+// Booleans read true for every element but zero.
+template <math_lib::SafePrimeModulus P>
+basic_types::Result<TavexValue<Clear>, EncryptedToClearError> encrypted_values_to_public_variable(
+    LeafCopies copies);
+
+// The private key from every party's key share. A copy that is not a key share fails with
+// InvalidType (its type); shares that do not rebuild a key (incomplete, mixed dealings, zero)
+// fail with "EcdsaPrivateKey could not be recovered from shares".
+basic_types::Result<TavexValue<Clear>, EncryptedToClearError> encrypted_values_to_ecdsa_private_key(
+    LeafCopies copies);
+
+// The signature, in low-s form, from every party's signature share. A copy that is not a
+// signature share fails with InvalidType (its type); shares that do not rebuild a signature
+// (none, r zero or not the same in every share, s zero) fail with
+// "EcdsaSignature could not be recovered from shares".
+basic_types::Result<TavexValue<Clear>, EncryptedToClearError> encrypted_values_to_ecdsa_signature(
+    LeafCopies copies);
+
+// Recovers Shamir-shared leaves through one sharer. An instance serves one unmasking call:
+// it keeps the Lagrange coefficients at zero of every set of parties met, so that each leaf
+// costs one product per share. The full set of the sharer's parties uses the coefficients
+// that the sharer precomputed.
+template <math_lib::SafePrimeModulus P>
+class LeafRecovery {
+  public:
+    using Element = math_lib::ModularNumber<P>;
+    using Sharer = shamir_sharing::ShamirSecretSharer<P>;
+
+    // The sharer must outlive the instance.
+    explicit LeafRecovery(const Sharer& sharer);
+    LeafRecovery(const LeafRecovery&) = delete;
+    LeafRecovery& operator=(const LeafRecovery&) = delete;
+    ~LeafRecovery();
+
+    // The parties behind a group of leaf copies (strictly ascending), resolved once for all
+    // the leaves they hold. Valid as long as the `LeafRecovery` that made it.
+    class Holders {
+      public:
+        std::size_t size() const noexcept { return party_count_; }
+        // Whether secrets recover from these parties: at least degree + 1 of them, every one
+        // a party of the sharer.
+        bool can_recover() const noexcept { return coefficients_ != nullptr; }
+
+      private:
+        friend LeafRecovery;
+        Holders(std::size_t party_count, const std::vector<Element>* coefficients)
+            : party_count_(party_count), coefficients_(coefficients) {}
+
+        std::size_t party_count_;
+        // The Lagrange coefficient at zero of each party, in party order; null when the
+        // parties cannot recover a secret.
+        const std::vector<Element>* coefficients_;
+    };
+
+    Holders holders(std::span<const basic_types::PartyId* const> parties);
+
+    // A secret integer, unsigned integer or boolean from one share per holder (`copies[i]`
+    // from the i-th holder), read as `requested`: SecretInteger (the signed reading),
+    // SecretUnsignedInteger (the canonical value) or SecretBoolean (true for every element
+    // but zero). Any of the three share variants is taken from every party.
+    //   a copy that is not a share                InvalidType with its type
+    //   a share with another tag or byte length   DecodeError
+    //   holders that cannot recover               NotRecoverable with the requested type
+    //                                             ("SecretInteger could not be recovered ...")
+    //   another requested type                    InvalidType with that type
+    basic_types::Result<TavexValue<Clear>, EncryptedToClearError> encrypted_values_to_secret(
+        const Holders& holders, LeafCopies copies, const tavex_type::TavexType& requested);
+
+    // A secret blob from every holder's chunk shares: each chunk recovered on its own, the
+    // chunks' low `blob_chunk_size` bytes joined and cut to the blob's length.
+    //   no copy, or the first is no blob                 PartyValuesNotFound
+    //   a copy that is not a blob                        InvalidType with its type
+    //   chunk counts or lengths that differ between the
+    //   copies, or a count other than the length needs  WrongBlobSize
+    //   a share with another tag or byte length          DecodeError
+    //   holders that cannot recover, or a chunk whose
+    //   value does not fit the bytes it stands for       NotRecoverable "blob"
+    basic_types::Result<TavexValue<Clear>, EncryptedToClearError> encrypted_values_to_secret_blob(
+        const Holders& holders, LeafCopies copies);
+
+  private:
+    struct PartySet;
+
+    const std::vector<Element>* coefficients_of(const std::vector<std::uint16_t>& members);
+
+    const Sharer& sharer_;
+    // Every set of parties met, with its coefficients.
+    std::vector<std::unique_ptr<PartySet>> party_sets_;
+    // Scratch space reused from leaf to leaf.
+    std::vector<std::uint16_t> members_;
+    std::vector<Element> chunk_sums_;
+};
+
+extern template class LeafRecovery<math_lib::U64SafePrime>;
+extern template class LeafRecovery<math_lib::U128SafePrime>;
+extern template class LeafRecovery<math_lib::U256SafePrime>;
+
+}  // namespace tavex_value

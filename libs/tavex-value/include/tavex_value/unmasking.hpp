@@ -1,0 +1,58 @@
+#pragma once
+
+// Unmasking: the parties' named value trees back into the named clear values.
+//
+// Every party returns, under each name, its share tree of the value. The trees of one name are
+// taken apart together, node by node: at each compound node every party's node must have the
+// first party's shape (same variant; arrays and n-tuples of the same length; objects with the
+// same member names in the same order), and at each leaf the parties' copies go to the
+// recovery of `recovery.hpp` chosen by the first party's leaf:
+//
+//   ShamirShareInteger / UnsignedInteger / Boolean   SecretInteger / UnsignedInteger / Boolean
+//   SecretBlob                                       SecretBlob
+//   Integer, UnsignedInteger, Boolean, EcdsaDigestMessage, EcdsaPublicKey, StoreId
+//                                                    the same public leaf, if all copies agree
+//   EcdsaPrivateKey, EcdsaSignature                  the key or signature from the shares
+//
+// The clear value is rebuilt with the shape of the first party's tree: elements in order,
+// member names in order. "First" is always in ascending party order, and names are unmasked in
+// ascending byte order of the name, so the result and the failure reported never depend on a
+// hash order. A name that only some parties returned is unmasked from those parties alone.
+//
+// Failures (EncryptedToClearError), besides those of the leaf recoveries:
+//   a party's node of another shape than the first's   InvalidType with that node's type
+//   an empty array                                     TypeError "only a non-empty vector is
+//                                                      allowed"
+//   a jar without parties (single value)               EmptyPartyJar
+// The first failure ends the call; nothing is returned for the other names.
+//
+// Walks keep explicit stacks; a tree costs stack entries per level, never native stack.
+
+#include "basic_types/party_jar.hpp"
+#include "basic_types/result.hpp"
+#include "math_lib/modulus.hpp"
+#include "shamir_sharing/secret_sharer.hpp"
+#include "tavex_value/clear.hpp"
+#include "tavex_value/encrypted.hpp"
+#include "tavex_value/errors.hpp"
+#include "tavex_value/value.hpp"
+
+namespace tavex_value {
+
+// Both operations exist for each of the three safe primes; the sharer picks the instance.
+
+// One clear value per name that any party returned. The jar is only read.
+template <math_lib::SafePrimeModulus P>
+basic_types::Result<NamedValues<Clear>, EncryptedToClearError>
+tavex_values_encrypted_to_tavex_values_clear(
+    const basic_types::PartyJar<NamedValues<Encrypted<Encoded>>>& jar,
+    const shamir_sharing::ShamirSecretSharer<P>& sharer);
+
+// The clear value of one name from the parties' trees of it. The jar is only read.
+template <math_lib::SafePrimeModulus P>
+basic_types::Result<TavexValue<Clear>, EncryptedToClearError>
+tavex_value_encrypted_to_tavex_value_clear(
+    const basic_types::PartyJar<TavexValue<Encrypted<Encoded>>>& jar,
+    const shamir_sharing::ShamirSecretSharer<P>& sharer);
+
+}  // namespace tavex_value

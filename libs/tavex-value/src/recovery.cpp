@@ -1,0 +1,227 @@
+#include "tavex_value/recovery.hpp"
+
+#include <algorithm>
+#include <limits>
+#include <utility>
+
+#include "math_lib/field.hpp"
+#include "math_lib/lagrange.hpp"
+#include "tavex_value/encoders.hpp"
+#include "tavex_value/integers.hpp"
+
+namespace tavex_value {
+
+namespace {
+
+using EncodedValue = TavexValue<Encrypted<Encoded>>;
+using ClearValue = TavexValue<Clear>;
+using Error = EncryptedToClearError;
+
+// The share that a copy holds, whichever of the three share variants it is; null otherwise.
+const math_lib::EncodedModularNumber* share_of(const EncodedValue& copy) {
+    switch (copy.to_type_kind()) {
+        case TavexTypeKind::ShamirShareInteger:
+            return copy.as_shamir_share_integer();
+        case TavexTypeKind::ShamirShareUnsignedInteger:
+            return copy.as_shamir_share_unsigned_integer();
+        case TavexTypeKind::ShamirShareBoolean:
+            return copy.as_shamir_share_boolean();
+        default:
+            return nullptr;
+    }
+}
+
+}  // namespace
+
+template <math_lib::SafePrimeModulus P>
+basic_types::Result<ClearValue, Error> encrypted_values_to_public_variable(LeafCopies copies) {
+    using Element = math_lib::ModularNumber<P>;
+    if (copies.empty()) return basic_types::Err{Error::party_values_not_found()};
+    const EncodedValue& first = *copies.front();
+    for (const EncodedValue* copy : copies.subspan(1)) {
+        if (!(*copy == first)) {
+            return basic_types::Err{Error::encrypted_values_mismatch(first.to_type().to_string())};
+        }
+    }
+    switch (first.to_type_kind()) {
+        case TavexTypeKind::Integer: {
+            ZARNEL_TRY(const Element element, first.as_integer()->template try_decode<P>());
+            return ClearValue::new_integer(TavexInt(element));
+        }
+        case TavexTypeKind::UnsignedInteger: {
+            ZARNEL_TRY(const Element element,
+                       first.as_unsigned_integer()->template try_decode<P>());
+            return ClearValue::new_unsigned_integer(TavexUint(element));
+        }
+        case TavexTypeKind::Boolean: {
+            ZARNEL_TRY(const Element element, first.as_boolean()->template try_decode<P>());
+            return ClearValue::new_boolean(!element.is_zero());
+        }
+        case TavexTypeKind::EcdsaDigestMessage:
+            return ClearValue::new_ecdsa_digest_message(*first.as_ecdsa_digest_message());
+        case TavexTypeKind::EcdsaPublicKey:
+            return ClearValue::new_ecdsa_public_key(*first.as_ecdsa_public_key());
+        case TavexTypeKind::StoreId:
+            return ClearValue::new_store_id(*first.as_store_id());
+        default:
+            return basic_types::Err{Error::invalid_type(first.to_type())};
+    }
+}
+
+template basic_types::Result<ClearValue, Error>
+    encrypted_values_to_public_variable<math_lib::U64SafePrime>(LeafCopies);
+template basic_types::Result<ClearValue, Error>
+    encrypted_values_to_public_variable<math_lib::U128SafePrime>(LeafCopies);
+template basic_types::Result<ClearValue, Error>
+    encrypted_values_to_public_variable<math_lib::U256SafePrime>(LeafCopies);
+
+// One set of parties, by their positions among the sharer's parties (ascending), with the
+// Lagrange coefficient at zero of each member.
+template <math_lib::SafePrimeModulus P>
+struct LeafRecovery<P>::PartySet {
+    std::vector<std::uint16_t> members;
+    std::vector<Element> coefficients;
+};
+
+template <math_lib::SafePrimeModulus P>
+LeafRecovery<P>::LeafRecovery(const Sharer& sharer) : sharer_(sharer) {}
+
+template <math_lib::SafePrimeModulus P>
+LeafRecovery<P>::~LeafRecovery() = default;
+
+template <math_lib::SafePrimeModulus P>
+typename LeafRecovery<P>::Holders LeafRecovery<P>::holders(
+    std::span<const basic_types::PartyId* const> parties) {
+    const std::span<const basic_types::PartyId> known = sharer_.parties();
+    // Fewer than degree + 1 shares would interpolate a polynomial of lower degree: some
+    // element, but not the secret.
+    if (parties.size() <= sharer_.polynomial_degree()) return Holders(parties.size(), nullptr);
+    members_.clear();
+    for (const basic_types::PartyId* party : parties) {
+        const auto found = std::ranges::lower_bound(known, *party);
+        if (found == known.end() || *found != *party) return Holders(parties.size(), nullptr);
+        members_.push_back(static_cast<std::uint16_t>(found - known.begin()));
+    }
+    return Holders(parties.size(), coefficients_of(members_));
+}
+
+template <math_lib::SafePrimeModulus P>
+const std::vector<typename LeafRecovery<P>::Element>* LeafRecovery<P>::coefficients_of(
+    const std::vector<std::uint16_t>& members) {
+    for (const auto& set : party_sets_) {
+        if (set->members == members) return &set->coefficients;
+    }
+    using Field = math_lib::PrimeField<P>;
+    const auto& shamir = sharer_.prime_shamir();
+    const std::span<const typename Field::Inner> abscissas = shamir.party_mapper().abscissas();
+
+    auto set = std::make_unique<PartySet>();
+    set->members = members;
+    set->coefficients.reserve(members.size());
+    if (members.size() == abscissas.size()) {
+        for (const std::uint16_t member : members) {
+            set->coefficients.push_back(*shamir.lagrange().coefficient_of(abscissas[member]));
+        }
+    } else {
+        std::vector<Element> subset;
+        subset.reserve(members.size());
+        for (const std::uint16_t member : members) {
+            subset.push_back(Field::as_element(abscissas[member]));
+        }
+        // Distinct non-zero abscissas always interpolate.
+        auto lagrange = math_lib::Lagrange<Field>::create(std::move(subset));
+        if (!lagrange) return nullptr;
+        for (const std::uint16_t member : members) {
+            set->coefficients.push_back(*lagrange->coefficient_of(abscissas[member]));
+        }
+    }
+    party_sets_.push_back(std::move(set));
+    return &party_sets_.back()->coefficients;
+}
+
+template <math_lib::SafePrimeModulus P>
+basic_types::Result<ClearValue, Error> LeafRecovery<P>::encrypted_values_to_secret(
+    const Holders& holders, LeafCopies copies, const tavex_type::TavexType& requested) {
+    assert(copies.size() == holders.size());
+    const std::vector<Element>* coefficients = holders.coefficients_;
+    Element secret = Element::ZERO;
+    for (std::size_t i = 0; i < copies.size(); ++i) {
+        const math_lib::EncodedModularNumber* share = share_of(*copies[i]);
+        if (share == nullptr) return basic_types::Err{Error::invalid_type(copies[i]->to_type())};
+        ZARNEL_TRY(const Element element, share->template try_decode<P>());
+        if (coefficients != nullptr) secret += (*coefficients)[i] * element;
+    }
+    if (coefficients == nullptr) {
+        return basic_types::Err{Error::not_recoverable(requested.to_string())};
+    }
+    switch (requested.to_type_kind()) {
+        case TavexTypeKind::SecretInteger:
+            return ClearValue::new_secret_integer(TavexInt(secret));
+        case TavexTypeKind::SecretUnsignedInteger:
+            return ClearValue::new_secret_unsigned_integer(TavexUint(secret));
+        case TavexTypeKind::SecretBoolean:
+            return ClearValue::new_secret_boolean(!secret.is_zero());
+        default:
+            return basic_types::Err{Error::invalid_type(requested)};
+    }
+}
+
+template <math_lib::SafePrimeModulus P>
+basic_types::Result<ClearValue, Error> LeafRecovery<P>::encrypted_values_to_secret_blob(
+    const Holders& holders, LeafCopies copies) {
+    assert(copies.size() == holders.size());
+    constexpr std::size_t chunk_size = blob_chunk_size<P>();
+    const auto* first = copies.empty() ? nullptr : copies.front()->as_secret_blob();
+    if (first == nullptr) return basic_types::Err{Error::party_values_not_found()};
+    const std::uint64_t original_size = first->original_size();
+    const std::size_t chunk_count = first->values().size();
+    if (chunk_count != original_size / chunk_size + (original_size % chunk_size != 0 ? 1 : 0)) {
+        return basic_types::Err{Error::wrong_blob_size()};
+    }
+
+    const std::vector<Element>* coefficients = holders.coefficients_;
+    chunk_sums_.assign(chunk_count, Element::ZERO);
+    for (std::size_t i = 0; i < copies.size(); ++i) {
+        const auto* blob = copies[i]->as_secret_blob();
+        if (blob == nullptr) return basic_types::Err{Error::invalid_type(copies[i]->to_type())};
+        if (blob->values().size() != chunk_count || blob->original_size() != original_size) {
+            return basic_types::Err{Error::wrong_blob_size()};
+        }
+        for (std::size_t chunk = 0; chunk < chunk_count; ++chunk) {
+            ZARNEL_TRY(const Element element, blob->values()[chunk].template try_decode<P>());
+            if (coefficients != nullptr) chunk_sums_[chunk] += (*coefficients)[i] * element;
+        }
+    }
+    if (chunk_count == 0) return ClearValue::new_secret_blob(std::vector<std::uint8_t>());
+    if (coefficients == nullptr) return basic_types::Err{Error::not_recoverable("blob")};
+
+    if constexpr (std::numeric_limits<std::size_t>::max() <
+                  std::numeric_limits<std::uint64_t>::max()) {
+        if (original_size > std::numeric_limits<std::size_t>::max()) {
+            return basic_types::Err{Error(DecodingError::out_of_bounds())};
+        }
+    }
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(static_cast<std::size_t>(original_size));
+    std::size_t remaining = static_cast<std::size_t>(original_size);
+    for (const Element& sum : chunk_sums_) {
+        const auto chunk_bytes = sum.into_value().to_le_bytes();
+        const std::size_t taken = std::min(remaining, chunk_size);
+        // A chunk of honest shares holds only the bytes it stands for; anything above them
+        // means the shares do not belong together.
+        const bool overflows =
+            std::any_of(chunk_bytes.begin() + static_cast<std::ptrdiff_t>(taken), chunk_bytes.end(),
+                        [](std::uint8_t b) { return b != 0; });
+        if (overflows) return basic_types::Err{Error::not_recoverable("blob")};
+        bytes.insert(bytes.end(), chunk_bytes.begin(),
+                     chunk_bytes.begin() + static_cast<std::ptrdiff_t>(taken));
+        remaining -= taken;
+    }
+    return ClearValue::new_secret_blob(std::move(bytes));
+}
+
+template class LeafRecovery<math_lib::U64SafePrime>;
+template class LeafRecovery<math_lib::U128SafePrime>;
+template class LeafRecovery<math_lib::U256SafePrime>;
+
+}  // namespace tavex_value
