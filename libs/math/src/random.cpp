@@ -1,9 +1,10 @@
 #include "math_lib/random.hpp"
 
+#include <pthread.h>
 #include <sodium.h>
-#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 
 namespace math_lib {
@@ -13,6 +14,18 @@ namespace {
 void ensure_sodium() {
     static const bool initialised = sodium_init() >= 0;
     if (!initialised) std::abort();
+}
+
+// Counts the forks this process descends from. A child handler bumps it, so a generator
+// compares one integer per draw instead of asking the kernel for its process id.
+std::atomic<std::uint64_t> fork_generation{0};
+
+void on_fork_child() { fork_generation.fetch_add(1, std::memory_order_relaxed); }
+
+std::uint64_t current_fork_generation() {
+    static const bool registered = pthread_atfork(nullptr, nullptr, on_fork_child) == 0;
+    if (!registered) std::abort();
+    return fork_generation.load(std::memory_order_relaxed);
 }
 
 }  // namespace
@@ -36,7 +49,7 @@ void ThreadRng::reseed() {
     randombytes_buf(key_.data(), key_.size());
     sodium_memzero(block_.data(), block_.size());
     available_ = 0;
-    pid_ = getpid();
+    fork_generation_ = current_fork_generation();
 }
 
 void ThreadRng::refill() {
@@ -50,7 +63,7 @@ void ThreadRng::refill() {
 }
 
 void ThreadRng::fill_bytes(std::span<std::uint8_t> out) {
-    if (getpid() != pid_) reseed();
+    if (current_fork_generation() != fork_generation_) reseed();
     while (!out.empty()) {
         if (available_ == 0) refill();
         const std::size_t take = std::min(available_, out.size());

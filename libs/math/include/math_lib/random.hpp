@@ -4,7 +4,6 @@
 // operating system, and direct draws of operating-system entropy.
 
 #include <sodium.h>
-#include <sys/types.h>
 
 #include <array>
 #include <concepts>
@@ -47,8 +46,8 @@ FixedUint<Limbs> uniform_below(R& rng, const FixedUint<Limbs>& bound) {
 
 // Fast-key-erasure ChaCha20: every refill draws a block of keystream whose first 32 bytes
 // become the next key, so bytes already handed out cannot be recomputed from the state.
-// The generator notices a change of process id and then reseeds from the operating system,
-// so a forked child never continues its parent's stream. Served bytes are wiped from the
+// The generator notices a fork (through a fork handler) and then reseeds from the operating
+// system, so a forked child never continues its parent's stream. Served bytes are wiped from the
 // buffer. Not copyable: a copy would repeat the stream.
 class ThreadRng {
   public:
@@ -75,7 +74,7 @@ class ThreadRng {
     std::array<std::uint8_t, kKeyBytes> key_;
     std::array<std::uint8_t, kBlockBytes> block_;
     std::size_t available_ = 0;  // unserved bytes at the end of block_
-    pid_t pid_ = 0;
+    std::uint64_t fork_generation_ = 0;
 };
 
 // The calling thread's generator, made and seeded on first use.
