@@ -1,0 +1,105 @@
+#pragma once
+
+// The inner secret masker: the Shamir sharer of one safe prime behind a shared, immutable
+// handle, and the three operations that the Python SecretMasker runs on it.
+//
+//   auto masker = SecretMasker::new_64_bit_safe_prime(1, {alice, bob, carol});
+//   auto shares = masker->mask(std::move(values));      // one named set per party
+//   auto values = masker->unmask(share_jar);            // any degree + 1 of the parties
+//
+// The run-time choice of prime happens once, in the constructor; everything below is generic
+// over the prime (ShamirProxy<P>). A masker is never changed after construction, so copies
+// share one sharer and any number of calls may use it.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "basic_types/party_id.hpp"
+#include "basic_types/party_jar.hpp"
+#include "basic_types/result.hpp"
+#include "math_lib/modulus.hpp"
+#include "shamir_sharing/errors.hpp"
+#include "shamir_sharing/secret_sharer.hpp"
+#include "tavex_value/classification.hpp"
+#include "tavex_value/clear.hpp"
+#include "tavex_value/encrypted.hpp"
+#include "tavex_value/errors.hpp"
+
+namespace zarnel_client_core {
+
+using ClearValue = tavex_value::TavexValue<tavex_value::Clear>;
+using ShareTree = tavex_value::TavexValue<tavex_value::Encrypted<tavex_value::Encoded>>;
+using NamedClearValues = tavex_value::NamedValues<tavex_value::Clear>;
+using NamedShareTrees = tavex_value::NamedValues<tavex_value::Encrypted<tavex_value::Encoded>>;
+// One named set of encoded share trees per party, in ascending party order.
+using PartyShareTrees = basic_types::PartyJar<NamedShareTrees>;
+
+class MaskUnmask {
+  public:
+    virtual ~MaskUnmask() = default;
+
+    // One named set per party of the sharer; an empty map gives every party an empty set and
+    // draws nothing.
+    virtual basic_types::Result<PartyShareTrees, tavex_value::ClearToEncryptedError> mask(
+        NamedClearValues values) const = 0;
+    // Reads the jar only, so a caller's jar can be unmasked again.
+    virtual basic_types::Result<NamedClearValues, tavex_value::EncryptedToClearError> unmask(
+        const PartyShareTrees& jar) const = 0;
+    // Secret blobs count one share per chunk of the prime's chunk size.
+    virtual tavex_value::TavexValuesClassification classify_values(
+        const NamedClearValues& values) const = 0;
+};
+
+template <math_lib::SafePrimeModulus P>
+class ShamirProxy final : public MaskUnmask {
+  public:
+    explicit ShamirProxy(shamir_sharing::ShamirSecretSharer<P> sharer)
+        : sharer_(std::move(sharer)) {}
+
+    basic_types::Result<PartyShareTrees, tavex_value::ClearToEncryptedError> mask(
+        NamedClearValues values) const override;
+    basic_types::Result<NamedClearValues, tavex_value::EncryptedToClearError> unmask(
+        const PartyShareTrees& jar) const override;
+    tavex_value::TavexValuesClassification classify_values(
+        const NamedClearValues& values) const override;
+
+  private:
+    shamir_sharing::ShamirSecretSharer<P> sharer_;
+};
+
+class SecretMasker {
+  public:
+    // The local party is the empty identifier: the masker deals to every party and is none of
+    // them. Fails with the sharer's error (degree not below the number of parties, a party
+    // given twice, more than 254 parties, ...).
+    static basic_types::Result<SecretMasker, shamir_sharing::ShamirError> new_64_bit_safe_prime(
+        std::uint64_t polynomial_degree, std::vector<basic_types::PartyId> parties);
+    static basic_types::Result<SecretMasker, shamir_sharing::ShamirError> new_128_bit_safe_prime(
+        std::uint64_t polynomial_degree, std::vector<basic_types::PartyId> parties);
+    static basic_types::Result<SecretMasker, shamir_sharing::ShamirError> new_256_bit_safe_prime(
+        std::uint64_t polynomial_degree, std::vector<basic_types::PartyId> parties);
+
+    basic_types::Result<PartyShareTrees, tavex_value::ClearToEncryptedError> mask(
+        NamedClearValues values) const {
+        return inner_->mask(std::move(values));
+    }
+    basic_types::Result<NamedClearValues, tavex_value::EncryptedToClearError> unmask(
+        const PartyShareTrees& jar) const {
+        return inner_->unmask(jar);
+    }
+    tavex_value::TavexValuesClassification classify_values(const NamedClearValues& values) const {
+        return inner_->classify_values(values);
+    }
+
+  private:
+    explicit SecretMasker(std::shared_ptr<const MaskUnmask> inner) : inner_(std::move(inner)) {}
+
+    template <math_lib::SafePrimeModulus P>
+    static basic_types::Result<SecretMasker, shamir_sharing::ShamirError> for_prime(
+        std::uint64_t polynomial_degree, std::vector<basic_types::PartyId> parties);
+
+    std::shared_ptr<const MaskUnmask> inner_;
+};
+
+}  // namespace zarnel_client_core

@@ -1,0 +1,63 @@
+#include "zarnel_client_core/secret_masker.hpp"
+
+#include <utility>
+
+#include "tavex_value/encoders.hpp"
+#include "tavex_value/masking.hpp"
+#include "tavex_value/unmasking.hpp"
+
+namespace zarnel_client_core {
+
+template <math_lib::SafePrimeModulus P>
+basic_types::Result<PartyShareTrees, tavex_value::ClearToEncryptedError> ShamirProxy<P>::mask(
+    NamedClearValues values) const {
+    ZARNEL_TRY(auto shares, tavex_value::tavex_values_clear_to_tavex_values_encrypted(
+                                std::move(values), sharer_));
+    PartyShareTrees encoded(shares.size());
+    for (auto& [party, party_values] : std::move(shares).into_elements()) {
+        ZARNEL_TRY(NamedShareTrees party_encoded, tavex_value::encode<P>(std::move(party_values)));
+        ZARNEL_TRY_VOID(encoded.add_element(std::move(party), std::move(party_encoded)));
+    }
+    return encoded;
+}
+
+template <math_lib::SafePrimeModulus P>
+basic_types::Result<NamedClearValues, tavex_value::EncryptedToClearError> ShamirProxy<P>::unmask(
+    const PartyShareTrees& jar) const {
+    return tavex_value::tavex_values_encrypted_to_tavex_values_clear(jar, sharer_);
+}
+
+template <math_lib::SafePrimeModulus P>
+tavex_value::TavexValuesClassification ShamirProxy<P>::classify_values(
+    const NamedClearValues& values) const {
+    return tavex_value::TavexValuesClassification::new_from_clear<P>(values);
+}
+
+template class ShamirProxy<math_lib::U64SafePrime>;
+template class ShamirProxy<math_lib::U128SafePrime>;
+template class ShamirProxy<math_lib::U256SafePrime>;
+
+template <math_lib::SafePrimeModulus P>
+basic_types::Result<SecretMasker, shamir_sharing::ShamirError> SecretMasker::for_prime(
+    std::uint64_t polynomial_degree, std::vector<basic_types::PartyId> parties) {
+    ZARNEL_TRY(auto sharer, shamir_sharing::ShamirSecretSharer<P>::create(
+                                basic_types::PartyId(), polynomial_degree, std::move(parties)));
+    return SecretMasker(std::make_shared<const ShamirProxy<P>>(std::move(sharer)));
+}
+
+basic_types::Result<SecretMasker, shamir_sharing::ShamirError> SecretMasker::new_64_bit_safe_prime(
+    std::uint64_t polynomial_degree, std::vector<basic_types::PartyId> parties) {
+    return for_prime<math_lib::U64SafePrime>(polynomial_degree, std::move(parties));
+}
+
+basic_types::Result<SecretMasker, shamir_sharing::ShamirError> SecretMasker::new_128_bit_safe_prime(
+    std::uint64_t polynomial_degree, std::vector<basic_types::PartyId> parties) {
+    return for_prime<math_lib::U128SafePrime>(polynomial_degree, std::move(parties));
+}
+
+basic_types::Result<SecretMasker, shamir_sharing::ShamirError> SecretMasker::new_256_bit_safe_prime(
+    std::uint64_t polynomial_degree, std::vector<basic_types::PartyId> parties) {
+    return for_prime<math_lib::U256SafePrime>(polynomial_degree, std::move(parties));
+}
+
+}  // namespace zarnel_client_core
