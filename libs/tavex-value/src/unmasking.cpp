@@ -5,8 +5,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <optional>
 #include <span>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -59,7 +61,7 @@ class TreeUnmasker {
         assert(parties.size() == roots.size());
         if (roots.empty()) return basic_types::Err{Error::empty_party_jar()};
         party_count_ = roots.size();
-        const typename LeafRecovery<P>::Holders holders = recovery_.holders(parties);
+        const Holders holders = holders_of(parties);
 
         // `nodes_` holds, per open level, one block of party_count_ node pointers: the
         // parties' nodes at that position.
@@ -99,6 +101,18 @@ class TreeUnmasker {
     }
 
   private:
+    using Holders = typename LeafRecovery<P>::Holders;
+
+    // Names usually come from the same parties: their resolution is kept for the next name.
+    // The parties are the jar's own objects, alive for the whole call.
+    Holders holders_of(std::span<const basic_types::PartyId* const> parties) {
+        if (!last_holders_ || !std::ranges::equal(parties, last_parties_)) {
+            last_parties_.assign(parties.begin(), parties.end());
+            last_holders_ = recovery_.holders(parties);
+        }
+        return *last_holders_;
+    }
+
     // A compound position being rebuilt: its block of party nodes, the children still to take
     // apart, and where its children's clear values start in `built_` (last child first).
     struct Frame {
@@ -122,8 +136,7 @@ class TreeUnmasker {
         return {};
     }
 
-    basic_types::Result<ClearValue, Error> recover_leaf(
-        const typename LeafRecovery<P>::Holders& holders, std::size_t block) {
+    basic_types::Result<ClearValue, Error> recover_leaf(const Holders& holders, std::size_t block) {
         const LeafCopies copies = block_at(block);
         switch (copies.front()->to_type_kind()) {
             case TavexTypeKind::ShamirShareInteger:
@@ -182,6 +195,8 @@ class TreeUnmasker {
     }
 
     LeafRecovery<P> recovery_;
+    std::vector<const basic_types::PartyId*> last_parties_;
+    std::optional<Holders> last_holders_;
     std::size_t party_count_ = 0;
     std::vector<const EncodedValue*> nodes_;
     std::vector<Frame> frames_;
@@ -194,42 +209,62 @@ template <math_lib::SafePrimeModulus P>
 basic_types::Result<NamedClear, Error> tavex_values_encrypted_to_tavex_values_clear(
     const basic_types::PartyJar<NamedEncoded>& jar,
     const shamir_sharing::ShamirSecretSharer<P>& sharer) {
-    // Every (name, party, tree), grouped by name with the parties in jar order.
-    struct Entry {
-        std::string_view name;
-        std::uint32_t party;
-        const EncodedValue* tree;
-    };
     const auto parties = jar.elements();
-    std::vector<Entry> entries;
+    // Every name once, with the number of parties that returned it.
+    struct Name {
+        std::string_view text;
+        std::size_t holders = 0;
+        std::size_t first = 0;  // where its trees start in `trees`
+    };
+    std::vector<Name> names;
+    // The index in `names` of every (party, name) in the order the jar yields them.
+    std::vector<std::size_t> name_of_entry;
     std::size_t entry_count = 0;
     for (const auto& [party, named] : parties) entry_count += named.size();
-    entries.reserve(entry_count);
-    for (std::size_t p = 0; p < parties.size(); ++p) {
-        for (const auto& [name, tree] : parties[p].second) {
-            entries.push_back({name, static_cast<std::uint32_t>(p), &tree});
+    name_of_entry.reserve(entry_count);
+    {
+        std::unordered_map<std::string_view, std::size_t> position;
+        if (!parties.empty()) position.reserve(parties.front().second.size());
+        for (const auto& [party, named] : parties) {
+            for (const auto& [name, tree] : named) {
+                const auto [found, added] = position.try_emplace(name, names.size());
+                if (added) names.push_back({name});
+                ++names[found->second].holders;
+                name_of_entry.push_back(found->second);
+            }
         }
     }
-    std::ranges::sort(entries, [](const Entry& a, const Entry& b) {
-        return a.name != b.name ? a.name < b.name : a.party < b.party;
-    });
+    std::vector<std::size_t> order(names.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::ranges::sort(order, {}, [&](std::size_t i) { return names[i].text; });
+    for (std::size_t k = 0, first = 0; k < order.size(); ++k) {
+        names[order[k]].first = first;
+        first += names[order[k]].holders;
+    }
+
+    // The trees of each name side by side, in party order.
+    std::vector<const basic_types::PartyId*> holders(name_of_entry.size());
+    std::vector<const EncodedValue*> trees(name_of_entry.size());
+    std::vector<std::size_t> filled(names.size(), 0);
+    std::size_t entry = 0;
+    for (const auto& [party, named] : parties) {
+        for (const auto& [name, tree] : named) {
+            const std::size_t i = name_of_entry[entry++];
+            const std::size_t slot = names[i].first + filled[i]++;
+            holders[slot] = &party;
+            trees[slot] = &tree;
+        }
+    }
 
     NamedClear result;
+    result.reserve(names.size());
     TreeUnmasker<P> unmasker(sharer);
-    std::vector<const basic_types::PartyId*> holders;
-    std::vector<const EncodedValue*> trees;
-    for (auto first = entries.begin(); first != entries.end();) {
-        const auto last = std::find_if(
-            first, entries.end(), [&](const Entry& entry) { return entry.name != first->name; });
-        holders.clear();
-        trees.clear();
-        for (auto entry = first; entry != last; ++entry) {
-            holders.push_back(&parties[entry->party].first);
-            trees.push_back(entry->tree);
-        }
-        ZARNEL_TRY(ClearValue value, unmasker.unmask(holders, trees));
-        result.emplace(std::string(first->name), std::move(value));
-        first = last;
+    for (const std::size_t i : order) {
+        const Name& name = names[i];
+        ZARNEL_TRY(ClearValue value,
+                   unmasker.unmask(std::span(holders).subspan(name.first, name.holders),
+                                   std::span(trees).subspan(name.first, name.holders)));
+        result.emplace(std::string(name.text), std::move(value));
     }
     return result;
 }

@@ -1,0 +1,102 @@
+// Unmasking a named set of 1,000 secret integers shared among 5 parties with polynomial
+// degree 2, from all five parties and from three of them (degree + 1), next to the bare Shamir
+// recovery of the same 1,000 secrets from the same shares. The counter `secret` gives the time
+// per secret.
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tavex_value/encoders.hpp"
+#include "tavex_value/masking.hpp"
+#include "tavex_value/unmasking.hpp"
+
+namespace tavex_value {
+namespace {
+
+constexpr std::size_t kSecrets = 1000;
+
+template <class P>
+shamir_sharing::ShamirSecretSharer<P> five_party_sharer() {
+    std::vector<basic_types::PartyId> parties;
+    for (std::uint8_t i = 1; i <= 5; ++i) parties.emplace_back(std::vector<std::uint8_t>{i, 0xaa});
+    return shamir_sharing::ShamirSecretSharer<P>::create(basic_types::PartyId(), 2, parties)
+        .value();
+}
+
+// The encoded named sets of the first `party_count` parties, as unmasking receives them.
+template <class P>
+basic_types::PartyJar<NamedValues<Encrypted<Encoded>>> masked_secrets(
+    const shamir_sharing::ShamirSecretSharer<P>& sharer, std::size_t party_count) {
+    NamedValues<Clear> values;
+    for (std::size_t i = 0; i < kSecrets; ++i) {
+        const long x = static_cast<long>(i * 2654435761u) - 1000000;
+        values.emplace("secret_" + std::to_string(i), TavexValue<Clear>::new_secret_integer(x));
+    }
+    auto masked =
+        tavex_values_clear_to_tavex_values_encrypted<P>(std::move(values), sharer).value();
+    basic_types::PartyJar<NamedValues<Encrypted<Encoded>>> jar(party_count);
+    for (auto& [party, set] : std::move(masked).into_elements()) {
+        if (jar.size() == party_count) break;
+        (void)jar.add_element(party, encode<P>(std::move(set)).value());
+    }
+    return jar;
+}
+
+void per_secret(benchmark::State& state) {
+    state.counters["secret"] = benchmark::Counter(
+        static_cast<double>(kSecrets),
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+template <class P>
+void BM_Unmask(benchmark::State& state) {
+    const auto sharer = five_party_sharer<P>();
+    const auto jar = masked_secrets<P>(sharer, static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state) {
+        auto clear = tavex_values_encrypted_to_tavex_values_clear<P>(jar, sharer);
+        benchmark::DoNotOptimize(clear);
+    }
+    per_secret(state);
+}
+
+// The sharer's own recovery of each secret from its decoded shares, nothing else.
+template <class P>
+void BM_RecoverBare(benchmark::State& state) {
+    using Element = math_lib::ModularNumber<P>;
+    const auto sharer = five_party_sharer<P>();
+    const auto jar = masked_secrets<P>(sharer, static_cast<std::size_t>(state.range(0)));
+    std::vector<std::vector<std::pair<basic_types::PartyId, Element>>> secrets;
+    for (const auto& [name, first] : jar.elements().front().second) {
+        std::vector<std::pair<basic_types::PartyId, Element>> shares;
+        for (const auto& [party, set] : jar.elements()) {
+            const auto* share = set.at(name).as_shamir_share_integer();
+            shares.emplace_back(party, share->template try_decode<P>().value());
+        }
+        secrets.push_back(std::move(shares));
+    }
+    for (auto _ : state) {
+        for (const auto& shares : secrets) {
+            auto secret = sharer.recover(shares);
+            benchmark::DoNotOptimize(secret);
+        }
+    }
+    per_secret(state);
+}
+
+#define UNMASKING_BENCHMARKS(P)          \
+    BENCHMARK(BM_RecoverBare<P>)         \
+        ->ArgName("parties")             \
+        ->Arg(5)                         \
+        ->Arg(3)                         \
+        ->Unit(benchmark::kMicrosecond); \
+    BENCHMARK(BM_Unmask<P>)->ArgName("parties")->Arg(5)->Arg(3)->Unit(benchmark::kMicrosecond);
+UNMASKING_BENCHMARKS(math_lib::U64SafePrime)
+UNMASKING_BENCHMARKS(math_lib::U128SafePrime)
+UNMASKING_BENCHMARKS(math_lib::U256SafePrime)
+#undef UNMASKING_BENCHMARKS
+
+}  // namespace
+}  // namespace tavex_value
