@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstring>
+#include <optional>
 #include <string_view>
 
 namespace zarnel_client_core::kit {
@@ -162,11 +163,36 @@ PyResult<void> for_each_item(PyObject* sequence,
     return {};
 }
 
+namespace {
+
+// A list or tuple whose items are all exact ints 0 to 255 (the form shares come back in),
+// read without running any Python code; None when some item needs the general path.
+std::optional<std::vector<std::uint8_t>> small_int_items(PyObject* object) {
+    const bool list = PyList_Check(object);
+    const Py_ssize_t size = list ? PyList_Size(object) : PyTuple_Size(object);
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+    for (Py_ssize_t i = 0; i < size; ++i) {
+        PyObject* item = list ? PyList_GetItem(object, i) : PyTuple_GetItem(object, i);
+        if (!PyLong_CheckExact(item)) return std::nullopt;
+        const long value = PyLong_AsLong(item);
+        if (value < 0 || value > 255) {
+            PyErr_Clear();  // out of range or too large: the general path raises the right error
+            return std::nullopt;
+        }
+        bytes[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value);
+    }
+    return bytes;
+}
+
+}  // namespace
+
 PyResult<std::vector<std::uint8_t>> to_byte_string(PyObject* object) {
     if (PyBytes_Check(object)) return bytes_to_vector(object);
     if (PyByteArray_Check(object)) return bytearray_to_vector(object);
+    if (PyList_Check(object) || PyTuple_Check(object)) {
+        if (auto bytes = small_int_items(object)) return std::move(*bytes);
+    }
     std::vector<std::uint8_t> bytes;
-    if (PyList_Check(object)) bytes.reserve(static_cast<std::size_t>(PyList_Size(object)));
     ZARNEL_TRY_VOID(for_each_item(object, [&bytes](PyObject* item) -> PyResult<void> {
         ZARNEL_TRY(const std::uint8_t byte, to_byte(item));
         bytes.push_back(byte);
