@@ -1,6 +1,7 @@
 #include "tavex_value/recovery.hpp"
 
 #include <algorithm>
+#include <cassert>
 #include <limits>
 #include <utility>
 
@@ -100,7 +101,10 @@ typename LeafRecovery<P>::Holders LeafRecovery<P>::holders(
     for (const basic_types::PartyId* party : parties) {
         const auto found = std::ranges::lower_bound(known, *party);
         if (found == known.end() || *found != *party) return Holders(parties.size(), nullptr);
-        members_.push_back(static_cast<std::uint16_t>(found - known.begin()));
+        const auto member = static_cast<std::uint16_t>(found - known.begin());
+        // A party named twice would weigh its share twice.
+        if (!members_.empty() && member <= members_.back()) return Holders(parties.size(), nullptr);
+        members_.push_back(member);
     }
     return Holders(parties.size(), coefficients_of(members_));
 }

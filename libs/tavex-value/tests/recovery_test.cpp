@@ -110,7 +110,7 @@ TYPED_TEST(Recovery, SubsetsAndTheFullSetShareOneInstance) {
     // One instance meets several sets of parties; each must get its own coefficients.
     LeafRecovery<TypeParam> recovery(this->sharer);
     const std::vector<std::vector<std::size_t>> sets = {{0, 1, 2},    {1, 3, 4}, {0, 1, 2, 3, 4},
-                                                        {0, 2, 4, 3}, {1, 3, 4}, {0, 1, 2, 3, 4}};
+                                                        {0, 2, 3, 4}, {1, 3, 4}, {0, 1, 2, 3, 4}};
     for (std::uint32_t round = 0; round < 2; ++round) {
         for (const auto& positions : sets) {
             const auto secret = TestFixture::Element::from_u32(1000 + round);
@@ -141,6 +141,8 @@ TYPED_TEST(Recovery, SharesNeedDegreePlusOneKnownParties) {
     std::vector<const PartyId*> with_stranger = this->holders_at({0, 1});
     with_stranger.push_back(&stranger);
     EXPECT_FALSE(recovery.holders(with_stranger).can_recover());
+    // Five holders, but one party twice: not the full set.
+    EXPECT_FALSE(recovery.holders(this->holders_at({0, 1, 2, 2, 3})).can_recover());
 }
 
 TYPED_TEST(Recovery, AnyShareVariantIsTakenButNothingElse) {

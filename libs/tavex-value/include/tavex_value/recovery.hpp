@@ -81,8 +81,9 @@ class LeafRecovery {
     LeafRecovery& operator=(const LeafRecovery&) = delete;
     ~LeafRecovery();
 
-    // The parties behind a group of leaf copies (strictly ascending), resolved once for all
-    // the leaves they hold. Valid as long as the `LeafRecovery` that made it.
+    // The parties behind a group of leaf copies, resolved once for all the leaves they hold.
+    // They must be strictly ascending, as in a party jar; parties out of order or named twice
+    // recover nothing. Valid as long as the `LeafRecovery` that made it.
     class Holders {
       public:
         std::size_t size() const noexcept { return party_count_; }
