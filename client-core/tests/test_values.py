@@ -1,3 +1,5 @@
+import weakref
+
 import pytest
 
 import zarnel_client_core as zcc
@@ -61,6 +63,9 @@ class TestCommonShape:
             obj < sample(cls)  # noqa: B015
         with pytest.raises(AttributeError):
             obj.other = 1
+        with pytest.raises(TypeError):
+            weakref.ref(obj)
+        assert not hasattr(obj, "__dict__")
 
     @pytest.mark.parametrize("cls", ALL_CLASSES, ids=lambda c: c.__name__)
     @pytest.mark.parametrize(
