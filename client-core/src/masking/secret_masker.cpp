@@ -1,0 +1,195 @@
+// SecretMasker: masks dicts of clear value objects into one dict of encrypted values per
+// party, unmasks party jars back into value objects, and classifies values.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "values_classification.hpp"
+#include "zarnel_client_core/encrypted_value.hpp"
+#include "zarnel_client_core/kit.hpp"
+#include "zarnel_client_core/masking/encrypted_value_conversion.hpp"
+#include "zarnel_client_core/masking/registration.hpp"
+#include "zarnel_client_core/parties.hpp"
+#include "zarnel_client_core/secret_masker.hpp"
+#include "zarnel_client_core/values.hpp"
+
+namespace zarnel_client_core::masking {
+
+namespace {
+
+struct Masker {
+    SecretMasker masker;
+    std::uint64_t party_count;  // entries of the party list given, repeats counted
+    math_lib::EncodedModulo modulo;
+};
+
+Masker& masker_of(PyObject* self) {
+    return kit::payload<Masker>(self);
+}
+
+kit::TypeHolder& masker_holder();
+
+kit::PyResult<std::vector<basic_types::PartyId>> to_parties(PyObject* sequence) {
+    std::vector<basic_types::PartyId> parties;
+    ZARNEL_TRY_VOID(kit::for_each_item(sequence, [&](PyObject* item) -> kit::PyResult<void> {
+        ZARNEL_TRY(basic_types::PartyId party, parties::extract_party_id(item));
+        parties.push_back(std::move(party));
+        return {};
+    }));
+    return parties;
+}
+
+using Constructor = basic_types::Result<SecretMasker, shamir_sharing::ShamirError> (*)(
+    std::uint64_t, std::vector<basic_types::PartyId>);
+
+template <Constructor Build, math_lib::EncodedModulo Modulo>
+kit::PyResult<kit::PyRef> new_masker(const kit::CallArgs& call, const char* qualified_name) {
+    ZARNEL_TRY(auto args,
+               kit::bind(call, qualified_name, std::array{"polynomial_degree", "parties"}));
+    ZARNEL_TRY(std::uint64_t degree, kit::argument(args[0], "polynomial_degree", kit::to_u64));
+    ZARNEL_TRY(auto parties, kit::argument(args[1], "parties", to_parties));
+    const std::uint64_t party_count = parties.size();
+    auto masker = Build(degree, std::move(parties));
+    if (!masker) {
+        return kit::Err{
+            kit::value_error("creating new secret masker failed: " + masker.error().to_string())};
+    }
+    ZARNEL_TRY(PyTypeObject * type, masker_holder().get());
+    return kit::make_instance(type, Masker{std::move(masker).value(), party_count, Modulo});
+}
+
+kit::PyResult<kit::PyRef> new_64_bit_safe_prime(PyObject*, const kit::CallArgs& call) {
+    return new_masker<&SecretMasker::new_64_bit_safe_prime, math_lib::EncodedModulo::U64SafePrime>(
+        call, "SecretMasker.new_64_bit_safe_prime()");
+}
+kit::PyResult<kit::PyRef> new_128_bit_safe_prime(PyObject*, const kit::CallArgs& call) {
+    return new_masker<&SecretMasker::new_128_bit_safe_prime,
+                      math_lib::EncodedModulo::U128SafePrime>(
+        call, "SecretMasker.new_128_bit_safe_prime()");
+}
+kit::PyResult<kit::PyRef> new_256_bit_safe_prime(PyObject*, const kit::CallArgs& call) {
+    return new_masker<&SecretMasker::new_256_bit_safe_prime,
+                      math_lib::EncodedModulo::U256SafePrime>(
+        call, "SecretMasker.new_256_bit_safe_prime()");
+}
+
+kit::PyResult<values::ClearValues> clear_values_argument(const kit::CallArgs& call,
+                                                         const char* qualified_name) {
+    ZARNEL_TRY(auto args, kit::bind(call, qualified_name, std::array{"values"}));
+    ZARNEL_TRY(PyObject * dict, kit::argument(args[0], "values", kit::expect_dict));
+    return values::pydict_to_tavex_values_clear(dict);
+}
+
+// The name objects of one result: every party's dict holds the same names, so each str is
+// made (and hashed by the interpreter) once.
+class NameObjects {
+  public:
+    kit::PyResult<PyObject*> get(const std::string& name) {
+        auto [entry, inserted] = objects_.try_emplace(name);
+        if (inserted) {
+            auto text = kit::to_python_str(name);
+            if (!text) {
+                objects_.erase(entry);
+                return kit::Err{std::move(text).error()};
+            }
+            entry->second = std::move(text).value();
+        }
+        return entry->second.get();
+    }
+
+  private:
+    std::unordered_map<std::string, kit::PyRef> objects_;
+};
+
+kit::PyResult<kit::PyRef> mask(PyObject* self, const kit::CallArgs& call) {
+    ZARNEL_TRY(values::ClearValues clear, clear_values_argument(call, "SecretMasker.mask()"));
+    auto masked = masker_of(self).masker.mask(std::move(clear));
+    if (!masked) return kit::Err{kit::value_error("masking failed: " + masked.error().to_string())};
+
+    ZARNEL_TRY(kit::PyRef result, kit::checked(PyDict_New()));
+    NameObjects names;
+    for (auto& [party, trees] : std::move(masked).value().into_elements()) {
+        ZARNEL_TRY(kit::PyRef party_values, kit::checked(PyDict_New()));
+        for (auto& [name, tree] : trees) {
+            ZARNEL_TRY(auto native, encrypted_value_from_share_tree(std::move(tree)));
+            ZARNEL_TRY(kit::PyRef object, encrypted_value::wrap_value(std::move(native)));
+            ZARNEL_TRY(PyObject * key, names.get(name));
+            ZARNEL_TRY_VOID(
+                kit::checked_status(PyDict_SetItem(party_values.get(), key, object.get())));
+        }
+        ZARNEL_TRY(kit::PyRef party_object, parties::wrap_party_id(std::move(party)));
+        ZARNEL_TRY_VOID(kit::checked_status(
+            PyDict_SetItem(result.get(), party_object.get(), party_values.get())));
+    }
+    return result;
+}
+
+kit::PyResult<kit::PyRef> unmask(PyObject* self, const kit::CallArgs& call) {
+    ZARNEL_TRY(auto args, kit::bind(call, "SecretMasker.unmask()", std::array{"jar"}));
+    // Unmasking only reads the jar: the caller's jar stays as it was and can be unmasked again.
+    // No Python code runs until the masker is done with it.
+    ZARNEL_TRY(const PartyShareTrees* jar,
+               kit::argument(args[0], "jar", parties::party_jar_elements));
+    auto clear = masker_of(self).masker.unmask(*jar);
+    if (!clear) return kit::Err{kit::value_error("unmasking failed: " + clear.error().to_string())};
+    return values::tavex_values_clear_to_pydict(std::move(clear).value());
+}
+
+kit::PyResult<kit::PyRef> classify_values(PyObject* self, const kit::CallArgs& call) {
+    ZARNEL_TRY(values::ClearValues clear,
+               clear_values_argument(call, "SecretMasker.classify_values()"));
+    return wrap_classification(masker_of(self).masker.classify_values(clear));
+}
+
+kit::PyResult<kit::PyRef> build_jar(PyObject* self, const kit::CallArgs& call) {
+    ZARNEL_TRY_VOID(kit::bind(call, "SecretMasker.build_jar()", std::array<const char*, 0>{}));
+    const Masker& masker = masker_of(self);
+    return parties::new_party_jar(masker.party_count, masker.modulo);
+}
+
+kit::ClassSpec masker_spec() {
+    kit::ClassSpec spec = kit::class_of<Masker>("SecretMasker");
+    spec.doc = "A secret masker.\n\nThis allows masking and unmasking secrets.";
+    spec.methods = {
+        kit::static_method<&new_64_bit_safe_prime>(
+            "new_64_bit_safe_prime",
+            "new_64_bit_safe_prime(polynomial_degree, parties)\n--\n\n"
+            "Construct a new masker that uses a 64 bit safe prime under the hood."),
+        kit::static_method<&new_128_bit_safe_prime>(
+            "new_128_bit_safe_prime",
+            "new_128_bit_safe_prime(polynomial_degree, parties)\n--\n\n"
+            "Construct a new masker that uses a 128 bit safe prime under the hood."),
+        kit::static_method<&new_256_bit_safe_prime>(
+            "new_256_bit_safe_prime",
+            "new_256_bit_safe_prime(polynomial_degree, parties)\n--\n\n"
+            "Construct a new masker that uses a 256 bit safe prime under the hood."),
+        kit::method<&mask>("mask", "mask($self, values)\n--\n\nMask a set of values."),
+        kit::method<&unmask>("unmask", "unmask($self, jar)\n--\n\nUnmask a set of values."),
+        kit::method<&classify_values>(
+            "classify_values",
+            "classify_values($self, values)\n--\n\n"
+            "Classify the given cleartext values.\n\nThis allows getting the totals per value "
+            "type which is a required parameter when storing values."),
+        kit::method<&build_jar>("build_jar",
+                                "build_jar($self)\n--\n\nBuild a party jar for this masker."),
+    };
+    return spec;
+}
+
+kit::TypeHolder& masker_holder() {
+    static kit::TypeHolder holder(&masker_spec);
+    return holder;
+}
+
+}  // namespace
+
+kit::PyResult<void> add_secret_masker(PyObject* module) {
+    return kit::add_class(module, masker_holder());
+}
+
+}  // namespace zarnel_client_core::masking
