@@ -21,15 +21,28 @@ template <class P>
 using Sharer = shamir_sharing::ShamirSecretSharer<P>;
 using Status = basic_types::Result<void, ClearToEncryptedError>;
 
+// Calls `each(share)` with the Shamir share of `secret` of every party, in party order, from a
+// fresh random polynomial. The protocol instance gives the shares by ascending abscissa, which
+// is the party order, so no map keyed by party is built only to be taken apart again.
+template <class P, class Each>
+Status for_each_share(const math_lib::ModularNumber<P>& secret, const Sharer<P>& sharer,
+                      Each&& each) {
+    auto points = sharer.prime_shamir().generate_shares(secret, false);
+    if (!points) {
+        return basic_types::Err{
+            ClearToEncryptedError(shamir_sharing::GenerateSharesError(points.error()))};
+    }
+    assert(points->size() == sharer.party_count());
+    for (const auto& point : points->points()) each(point.y);
+    return {};
+}
+
 // One Shamir share per party of `element`, as leaves of variant I, in party order.
 template <std::size_t I, class P, class Emit>
 Status emit_shares(const math_lib::ModularNumber<P>& element, const Sharer<P>& sharer, Emit& emit) {
-    ZARNEL_TRY(const auto shares, sharer.generate_shares(element));
-    assert(shares.size() == sharer.party_count());
-    for (const auto& [party, share] : shares.elements()) {
+    return for_each_share(element, sharer, [&](const math_lib::ModularNumber<P>& share) {
         emit(PartyValue<P>::template new_leaf<I>(share));
-    }
-    return {};
+    });
 }
 
 // The same public leaf for every party.
@@ -61,11 +74,9 @@ Status emit_blob_shares(const std::vector<std::uint8_t>& blob, const Sharer<P>& 
     std::vector<std::vector<Element>> party_chunks(party_count);
     for (auto& shares : party_chunks) shares.reserve(chunks.size());
     for (const Element& chunk : chunks) {
-        ZARNEL_TRY(const auto shares, sharer.generate_shares(chunk));
-        assert(shares.size() == party_count);
-        for (std::size_t j = 0; j < party_count; ++j) {
-            party_chunks[j].push_back(shares.elements()[j].second);
-        }
+        std::size_t j = 0;
+        ZARNEL_TRY_VOID(for_each_share(
+            chunk, sharer, [&](const Element& share) { party_chunks[j++].push_back(share); }));
     }
     for (auto& shares : party_chunks) {
         emit(PartyValue<P>::new_secret_blob(BlobPrimitiveType<Element>(
