@@ -2,6 +2,7 @@
 
 #include "zarnel_client_core/encrypted_value.hpp"
 #include "zarnel_client_core/kit.hpp"
+#include "zarnel_client_core/masking/registration.hpp"
 #include "zarnel_client_core/parties.hpp"
 #include "zarnel_client_core/values.hpp"
 
@@ -32,8 +33,8 @@ kit::PyResult<void> register_names(PyObject* module) {
     // come here once they exist.
     ZARNEL_TRY_VOID(parties::add_party_id(module));
     ZARNEL_TRY_VOID(parties::add_party_jar(module));
-    // TavexValuesClassification and SecretMasker come here.
-    return {};
+    ZARNEL_TRY_VOID(masking::add_tavex_values_classification(module));
+    return masking::add_secret_masker(module);
 }
 
 kit::PyResult<kit::PyRef> initialise() {
