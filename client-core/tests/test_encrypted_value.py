@@ -251,3 +251,12 @@ class TestReferences:
             with pytest.raises(TypeError):
                 T.Array(member, "x")
         assert sys.getrefcount(member) == before
+
+    def test_only_objects_with_references_are_tracked(self):
+        assert not gc.is_tracked(share())
+        assert not gc.is_tracked(T.Integer())
+        assert not gc.is_tracked(V.Array(T.Integer(), [share()]))
+        assert gc.is_tracked(V.Tuple(share(), share()))
+        assert gc.is_tracked(T.Array(T.Integer(), 1))
+        assert gc.is_tracked(V.Array(T.Array(T.Integer(), 1), []))
+        assert gc.is_tracked(V.Array(T.Integer(), [V.Tuple(share(), share())]))

@@ -50,7 +50,12 @@ kit::TypeHolder& variant_holder();
 kit::PyResult<kit::PyRef> create(PyTypeObject* type, EncryptedTavexType value) {
     const std::uint32_t depth = type_depth(value);
     if (depth > max_depth) return kit::Err{too_deep()};
-    return kit::make_instance(type, TypeObject{std::move(value), depth});
+    const bool refers = type_refers_to_objects(value);
+    ZARNEL_TRY(kit::PyRef object, kit::make_instance(type, TypeObject{std::move(value), depth}));
+    // Objects never change, so one without references can never be part of a cycle: the
+    // collector need not visit it.
+    if (!refers) PyObject_GC_UnTrack(object.get());
+    return object;
 }
 
 // ---- Slots shared by the base and every variant class --------------------------------------
@@ -242,6 +247,10 @@ std::uint32_t type_depth(const EncryptedTavexType& value) {
                             referenced_type_depth(tuple->right.get()));
     }
     return 1;
+}
+
+bool type_refers_to_objects(const EncryptedTavexType& value) {
+    return std::holds_alternative<Array>(value) || std::holds_alternative<Tuple>(value);
 }
 
 int traverse_type(const EncryptedTavexType& value, visitproc visit, void* arg) {

@@ -54,29 +54,41 @@ std::uint32_t member_depth(const SharedValueObject& member) {
     return object_of(member.object.get()).depth;
 }
 
+struct Measure {
+    std::uint32_t depth = 0;
+    bool refers_to_objects = false;  // a Tuple member or an array type's nested objects
+};
+
 // Walked with an explicit stack: a value made from peers' data is checked before anything
 // recurses through it.
-std::uint32_t value_depth(const EncryptedTavexValue& root) {
+Measure measure(const EncryptedTavexValue& root) {
     std::vector<std::pair<const EncryptedTavexValue*, std::uint32_t>> stack{{&root, 1}};
-    std::uint32_t deepest = 0;
+    Measure result;
     while (!stack.empty()) {
         const auto [node, depth] = stack.back();
         stack.pop_back();
-        deepest = std::max(deepest, depth);
+        result.depth = std::max(result.depth, depth);
         if (const auto* array = std::get_if<Array>(&node->variant)) {
+            result.refers_to_objects |= type_refers_to_objects(array->inner_type);
             for (const auto& element : array->values) stack.emplace_back(&element, depth + 1);
         } else if (const auto* tuple = std::get_if<Tuple>(&node->variant)) {
-            deepest = std::max(
-                deepest, depth + std::max(member_depth(tuple->left), member_depth(tuple->right)));
+            result.refers_to_objects = true;
+            result.depth = std::max(result.depth, depth + std::max(member_depth(tuple->left),
+                                                                   member_depth(tuple->right)));
         }
     }
-    return deepest;
+    return result;
 }
 
 kit::PyResult<kit::PyRef> create(PyTypeObject* type, EncryptedTavexValue value) {
-    const std::uint32_t depth = value_depth(value);
-    if (depth > max_depth) return kit::Err{too_deep()};
-    return kit::make_instance(type, ValueObject{std::move(value), depth});
+    const Measure measured = measure(value);
+    if (measured.depth > max_depth) return kit::Err{too_deep()};
+    ZARNEL_TRY(kit::PyRef object,
+               kit::make_instance(type, ValueObject{std::move(value), measured.depth}));
+    // Objects never change, so one without references can never be part of a cycle: the
+    // collector need not visit it.
+    if (!measured.refers_to_objects) PyObject_GC_UnTrack(object.get());
+    return object;
 }
 
 // ---- Slots shared by the base and every variant class --------------------------------------

@@ -32,6 +32,8 @@ std::uint32_t type_depth(const EncryptedTavexType& value);
 
 kit::Error too_deep();
 
+// Whether a native type value holds references to Python objects (Array and Tuple do).
+bool type_refers_to_objects(const EncryptedTavexType& value);
 // Visits every Python reference inside a native type value.
 int traverse_type(const EncryptedTavexType& value, visitproc visit, void* arg);
 void clear_type(EncryptedTavexType& value);
