@@ -1,4 +1,5 @@
-"""Building the values that a program takes as inputs.
+"""Building the values that a program takes as inputs, masking them for three parties,
+unmasking what the parties send back, and classifying them.
 
 Run after `pip install .`:  python examples/quickstart.py
 """
@@ -40,3 +41,29 @@ print("ages as a list:", ages.value, "of length", len(ages))
 
 salary.value = 1_000
 print("salary is now", salary, "and", salary == zcc.SecretInteger(1_000))
+
+# Masking: one dict of encrypted shares per party. A masker is made for a prime size, a
+# polynomial degree and the parties; any degree + 1 of them can put a secret back together.
+parties = [zcc.PartyId.from_bytes(name.encode()) for name in ("alice", "bob", "carol")]
+masker = zcc.SecretMasker.new_256_bit_safe_prime(1, parties)
+
+shares = masker.mask(values)
+for party in parties:
+    print(f"{party!r} receives", ", ".join(f"{name}: {shares[party][name]}" for name in sorted(values)))
+
+# The parties send their dicts back; collect them in a jar and unmask.
+jar = masker.build_jar()
+for party in parties:
+    jar.add_element(party, shares[party])
+unmasked = masker.unmask(jar)
+print("unmasked equals the input:", unmasked == values)
+
+# Two of the three parties suffice for Shamir-shared values; a private key is split among
+# all of them, so it needs every party.
+partial = masker.build_jar()
+for party in (parties[0], parties[2]):
+    partial.add_element(party, {name: share for name, share in shares[party].items() if name != "key"})
+print("two parties recover the salary:", masker.unmask(partial)["salary"])
+
+# What the values amount to once masked, for storing them with the parties.
+print(masker.classify_values(values))
