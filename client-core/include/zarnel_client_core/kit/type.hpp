@@ -157,7 +157,7 @@ struct ClassSpec {
     }
 };
 
-// The spec of a class whose instances hold one Payload.
+// The PyType_Spec description of a class whose instances hold one Payload.
 template <class Payload>
 ClassSpec class_of(const char* name) {
     ClassSpec spec;
@@ -167,7 +167,7 @@ ClassSpec class_of(const char* name) {
     return spec;
 }
 
-// Holds one class's type object: built from its spec on the first request, then kept for
+// Holds one class's type object: built from its ClassSpec on the first request, then kept for
 // the life of the process. A failure to build it is RuntimeError "An error occurred while
 // initializing class <name>" with the cause attached; a later request tries again.
 class TypeHolder {
