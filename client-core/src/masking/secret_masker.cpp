@@ -86,10 +86,15 @@ kit::PyResult<values::ClearValues> clear_values_argument(const kit::CallArgs& ca
 }
 
 // The name objects of one result: every party's dict holds the same names, so each str is
-// made (and hashed by the interpreter) once.
+// made (and hashed by the interpreter) once. The parties' names come in the same order, as a
+// rule: the name at a position is first compared with the one met there before, and looked up
+// only when they differ.
 class NameObjects {
   public:
-    kit::PyResult<PyObject*> get(const std::string& name) {
+    kit::PyResult<PyObject*> get(std::size_t position, const std::string& name) {
+        if (position < in_order_.size() && *in_order_[position].first == name) {
+            return in_order_[position].second;
+        }
         auto [entry, inserted] = objects_.try_emplace(name);
         if (inserted) {
             auto text = kit::to_python_str(name);
@@ -99,11 +104,15 @@ class NameObjects {
             }
             entry->second = std::move(text).value();
         }
+        if (position == in_order_.size())
+            in_order_.emplace_back(&entry->first, entry->second.get());
         return entry->second.get();
     }
 
   private:
     std::unordered_map<std::string, kit::PyRef> objects_;
+    // Keys of `objects_` (whose nodes never move) with their objects, by first position.
+    std::vector<std::pair<const std::string*, PyObject*>> in_order_;
 };
 
 kit::PyResult<kit::PyRef> mask(PyObject* self, const kit::CallArgs& call) {
@@ -115,10 +124,11 @@ kit::PyResult<kit::PyRef> mask(PyObject* self, const kit::CallArgs& call) {
     NameObjects names;
     for (auto& [party, trees] : std::move(masked).value().into_elements()) {
         ZARNEL_TRY(kit::PyRef party_values, kit::checked(PyDict_New()));
+        std::size_t position = 0;
         for (auto& [name, tree] : trees) {
             ZARNEL_TRY(auto native, encrypted_value_from_share_tree(std::move(tree)));
             ZARNEL_TRY(kit::PyRef object, encrypted_value::wrap_value(std::move(native)));
-            ZARNEL_TRY(PyObject * key, names.get(name));
+            ZARNEL_TRY(PyObject * key, names.get(position++, name));
             ZARNEL_TRY_VOID(
                 kit::checked_status(PyDict_SetItem(party_values.get(), key, object.get())));
         }

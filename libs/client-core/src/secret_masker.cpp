@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "tavex_value/encoders.hpp"
 #include "tavex_value/masking.hpp"
 #include "tavex_value/unmasking.hpp"
 
@@ -11,14 +10,7 @@ namespace zarnel_client_core {
 template <math_lib::SafePrimeModulus P>
 basic_types::Result<PartyShareTrees, tavex_value::ClearToEncryptedError> ShamirProxy<P>::mask(
     NamedClearValues values) const {
-    ZARNEL_TRY(auto shares, tavex_value::tavex_values_clear_to_tavex_values_encrypted(
-                                std::move(values), sharer_));
-    PartyShareTrees encoded(shares.size());
-    for (auto& [party, party_values] : std::move(shares).into_elements()) {
-        ZARNEL_TRY(NamedShareTrees party_encoded, tavex_value::encode<P>(std::move(party_values)));
-        ZARNEL_TRY_VOID(encoded.add_element(std::move(party), std::move(party_encoded)));
-    }
-    return encoded;
+    return tavex_value::tavex_values_clear_to_encoded_shares(std::move(values), sharer_);
 }
 
 template <math_lib::SafePrimeModulus P>

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "tavex_value/encoders.hpp"
 #include "tavex_value/sharing.hpp"
 
 namespace tavex_value {
@@ -306,11 +307,15 @@ tavex_value_clear_to_tavex_value_encrypted(const TavexValue<Clear>& value,
     return jar_in_party_order(sharer, std::move(trees));
 }
 
-template <math_lib::SafePrimeModulus P>
-basic_types::Result<basic_types::PartyJar<NamedValues<Encrypted<P>>>, ClearToEncryptedError>
-tavex_values_clear_to_tavex_values_encrypted(NamedValues<Clear> values, const Sharer<P>& sharer) {
+namespace {
+
+// One named set per party of the trees `finish(PartyValue<P>&&)` makes of each party's tree:
+// the trees go straight from the walk into the sets.
+template <class Out, class P, class Finish>
+basic_types::Result<basic_types::PartyJar<NamedValues<Out>>, ClearToEncryptedError> mask_named(
+    NamedValues<Clear> values, const Sharer<P>& sharer, Finish&& finish) {
     const std::size_t party_count = sharer.party_count();
-    std::vector<NamedValues<Encrypted<P>>> sets(party_count);
+    std::vector<NamedValues<Out>> sets(party_count);
     for (auto& set : sets) set.reserve(values.size());
 
     TreeMasker<P> masker(sharer);
@@ -321,13 +326,40 @@ tavex_values_clear_to_tavex_values_encrypted(NamedValues<Clear> values, const Sh
         trees.clear();
         ZARNEL_TRY_VOID(masker.mask(entry.mapped(), trees));
         for (std::size_t j = 0; j + 1 < party_count; ++j) {
-            sets[j].emplace(entry.key(), std::move(trees[j]));
+            ZARNEL_TRY(auto tree, finish(std::move(trees[j])));
+            sets[j].emplace(entry.key(), std::move(tree));
         }
         if (party_count != 0) {
-            sets[party_count - 1].emplace(std::move(entry.key()), std::move(trees.back()));
+            ZARNEL_TRY(auto tree, finish(std::move(trees.back())));
+            sets[party_count - 1].emplace(std::move(entry.key()), std::move(tree));
         }
     }
     return jar_in_party_order(sharer, std::move(sets));
+}
+
+}  // namespace
+
+template <math_lib::SafePrimeModulus P>
+basic_types::Result<basic_types::PartyJar<NamedValues<Encrypted<P>>>, ClearToEncryptedError>
+tavex_values_clear_to_tavex_values_encrypted(NamedValues<Clear> values, const Sharer<P>& sharer) {
+    return mask_named<Encrypted<P>>(
+        std::move(values), sharer,
+        [](PartyValue<P>&& tree) -> basic_types::Result<PartyValue<P>, ClearToEncryptedError> {
+            return std::move(tree);
+        });
+}
+
+template <math_lib::SafePrimeModulus P>
+basic_types::Result<basic_types::PartyJar<NamedValues<Encrypted<Encoded>>>, ClearToEncryptedError>
+tavex_values_clear_to_encoded_shares(NamedValues<Clear> values, const Sharer<P>& sharer) {
+    return mask_named<Encrypted<Encoded>>(
+        std::move(values), sharer,
+        [](PartyValue<P>&& tree)
+            -> basic_types::Result<TavexValue<Encrypted<Encoded>>, ClearToEncryptedError> {
+            auto encoded = encode<P>(tree);
+            if (!encoded) return basic_types::Err{ClearToEncryptedError(encoded.error())};
+            return std::move(encoded).value();
+        });
 }
 
 #define TAVEX_VALUE_INSTANTIATE_MASKING(P)                                                     \
@@ -339,7 +371,10 @@ tavex_values_clear_to_tavex_values_encrypted(NamedValues<Clear> values, const Sh
     tavex_value_clear_to_tavex_value_encrypted<P>(const TavexValue<Clear>&, const Sharer<P>&); \
     template basic_types::Result<basic_types::PartyJar<NamedValues<Encrypted<P>>>,             \
                                  ClearToEncryptedError>                                        \
-    tavex_values_clear_to_tavex_values_encrypted<P>(NamedValues<Clear>, const Sharer<P>&);
+    tavex_values_clear_to_tavex_values_encrypted<P>(NamedValues<Clear>, const Sharer<P>&);     \
+    template basic_types::Result<basic_types::PartyJar<NamedValues<Encrypted<Encoded>>>,       \
+                                 ClearToEncryptedError>                                        \
+    tavex_values_clear_to_encoded_shares<P>(NamedValues<Clear>, const Sharer<P>&);
 
 TAVEX_VALUE_INSTANTIATE_MASKING(math_lib::U64SafePrime)
 TAVEX_VALUE_INSTANTIATE_MASKING(math_lib::U128SafePrime)

@@ -37,4 +37,11 @@ basic_types::Result<basic_types::PartyJar<NamedValues<Encrypted<P>>>, ClearToEnc
 tavex_values_clear_to_tavex_values_encrypted(NamedValues<Clear> values,
                                              const shamir_sharing::ShamirSecretSharer<P>& sharer);
 
+// The same sets with every tree already in its encoded form (see encoders.hpp), built without
+// the sets of the modulus type.
+template <math_lib::SafePrimeModulus P>
+basic_types::Result<basic_types::PartyJar<NamedValues<Encrypted<Encoded>>>, ClearToEncryptedError>
+tavex_values_clear_to_encoded_shares(NamedValues<Clear> values,
+                                     const shamir_sharing::ShamirSecretSharer<P>& sharer);
+
 }  // namespace tavex_value
