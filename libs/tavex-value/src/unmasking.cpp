@@ -223,15 +223,28 @@ basic_types::Result<NamedClear, Error> tavex_values_encrypted_to_tavex_values_cl
     for (const auto& [party, named] : parties) entry_count += named.size();
     name_of_entry.reserve(entry_count);
     {
+        // The parties' sets hold their names in the same order, as a rule: the name at the
+        // same place in the first party's set is tried before the hash lookup.
         std::unordered_map<std::string_view, std::size_t> position;
-        if (!parties.empty()) position.reserve(parties.front().second.size());
+        const std::size_t first_count = parties.empty() ? 0 : parties.front().second.size();
+        position.reserve(first_count);
+        bool first_party = true;
         for (const auto& [party, named] : parties) {
+            std::size_t k = 0;
             for (const auto& [name, tree] : named) {
-                const auto [found, added] = position.try_emplace(name, names.size());
-                if (added) names.push_back({name});
-                ++names[found->second].holders;
-                name_of_entry.push_back(found->second);
+                std::size_t index;
+                if (!first_party && k < first_count && names[name_of_entry[k]].text == name) {
+                    index = name_of_entry[k];
+                } else {
+                    const auto [found, added] = position.try_emplace(name, names.size());
+                    if (added) names.push_back({name});
+                    index = found->second;
+                }
+                ++k;
+                ++names[index].holders;
+                name_of_entry.push_back(index);
             }
+            first_party = false;
         }
     }
     std::vector<std::size_t> order(names.size());
