@@ -189,26 +189,13 @@ kit::TypeHolder& variant_holder() {
 }
 
 template <std::size_t... I>
-kit::PyResult<void> add_variants(PyTypeObject* base, std::index_sequence<I...>) {
-    kit::PyResult<void> result;
-    const auto add = [&](kit::TypeHolder& holder, const char* name) {
-        if (!result) return;
-        auto type = holder.get();
-        if (!type) {
-            result = kit::Err{std::move(type).error()};
-            return;
-        }
-        result = kit::checked_status(PyObject_SetAttrString(
-            reinterpret_cast<PyObject*>(base), name, reinterpret_cast<PyObject*>(type.value())));
-    };
-    (add(variant_holder<I>(), variant_names[I]), ...);
-    return result;
+const VariantHolders& variant_holders(std::index_sequence<I...>) {
+    static const VariantHolders holders = {&variant_holder<I>()...};
+    return holders;
 }
 
-template <std::size_t... I>
-PyTypeObject* variant_type(std::size_t index, std::index_sequence<I...>) {
-    static const std::array<kit::TypeHolder*, variant_count> holders = {&variant_holder<I>()...};
-    return holders[index]->type();
+const VariantHolders& all_variant_holders() {
+    return variant_holders(std::make_index_sequence<variant_count>{});
 }
 
 kit::ClassSpec base_spec() {
@@ -216,12 +203,25 @@ kit::ClassSpec base_spec() {
     spec.subclassable = true;
     spec.slot(Py_tp_str, &kit::unary_entry<&to_text>);
     spec.finish = [](PyTypeObject* type) {
-        return add_variants(type, std::make_index_sequence<variant_count>{});
+        return add_variant_classes(type, all_variant_holders(), variant_names);
     };
     return spec;
 }
 
 }  // namespace
+
+kit::PyResult<void> add_variant_classes(PyTypeObject* base, const VariantHolders& holders,
+                                        const std::array<const char*, variant_count>& names) {
+    for (std::size_t i = 0; i < variant_count; ++i) {
+        auto type = holders[i]->get();
+        if (!type) return kit::Err{std::move(type).error()};
+        auto status =
+            kit::checked_status(PyObject_SetAttrString(reinterpret_cast<PyObject*>(base), names[i],
+                                                       reinterpret_cast<PyObject*>(type.value())));
+        if (!status) return status;
+    }
+    return {};
+}
 
 kit::TypeHolder& type_base_holder() {
     static kit::TypeHolder holder(&base_spec);
@@ -273,7 +273,7 @@ void clear_type(EncryptedTavexType& value) {
 }
 
 kit::PyResult<kit::PyRef> wrap_type(EncryptedTavexType value) {
-    PyTypeObject* type = variant_type(value.index(), std::make_index_sequence<variant_count>{});
+    PyTypeObject* type = all_variant_holders()[value.index()]->type();
     return create(type, std::move(value));
 }
 

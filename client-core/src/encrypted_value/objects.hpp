@@ -22,6 +22,12 @@ struct ValueObject {
 
 inline constexpr std::size_t variant_count = 14;
 
+using VariantHolders = std::array<kit::TypeHolder*, variant_count>;
+
+// Sets each variant class as an attribute of its base class, under its name, in order.
+kit::PyResult<void> add_variant_classes(PyTypeObject* base, const VariantHolders& holders,
+                                        const std::array<const char*, variant_count>& names);
+
 kit::TypeHolder& type_base_holder();
 kit::TypeHolder& value_base_holder();
 
