@@ -40,10 +40,25 @@ function(zarnel_add_benchmark name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
 endfunction()
 
+#   zarnel_add_fuzzer(<name> SOURCES ... [DEPS ...])
+#     A libFuzzer executable (built with ZARNEL_FUZZ, by clang).
+
+function(zarnel_add_fuzzer name)
+  if(NOT ZARNEL_FUZZ)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  set_property(GLOBAL APPEND PROPERTY ZARNEL_FUZZERS ${name})
+endfunction()
+
 #   zarnel_library(<name> [DEPS ...] [TEST_DEPS ...])
 #     The usual library folder: src/*.cpp make the library (header-only when there
 #     are none), tests/*.cpp its GoogleTest suite <name>_tests, benchmarks/*.cpp
-#     its benchmark program <name>_bench.
+#     its benchmark program <name>_bench, fuzz/<target>.cpp one libFuzzer program
+#     <name>_fuzz_<target> each (seed corpus in fuzz/corpus/<target>/).
 function(zarnel_library name)
   cmake_parse_arguments(ARG "" "" "DEPS;TEST_DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp)
@@ -56,4 +71,9 @@ function(zarnel_library name)
   if(benchmarks)
     zarnel_add_benchmark(${name}_bench SOURCES ${benchmarks} DEPS ${name} ${ARG_TEST_DEPS})
   endif()
+  file(GLOB fuzzers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/*.cpp)
+  foreach(fuzzer IN LISTS fuzzers)
+    get_filename_component(target ${fuzzer} NAME_WE)
+    zarnel_add_fuzzer(${name}_fuzz_${target} SOURCES ${fuzzer} DEPS ${name} ${ARG_TEST_DEPS})
+  endforeach()
 endfunction()
