@@ -1,0 +1,105 @@
+#include "tavex_compiler_backend/literal_value.hpp"
+
+#include <gmpxx.h>
+
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "basic_types/debug_text.hpp"
+
+namespace tavex_compiler_backend {
+
+namespace {
+
+using basic_types::Err;
+using tavex_type::TavexTypeKind;
+
+bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
+
+// The number that `text` spells, or nothing. GMP's own parser skips white space and reads
+// other forms, so it only ever sees a string of ASCII digits that this function checked.
+std::optional<mpz_class> parse_decimal(std::string_view text, bool allow_minus) {
+    bool negative = false;
+    if (allow_minus && text.starts_with('-') && !text.substr(1).starts_with('+')) {
+        negative = true;
+        text.remove_prefix(1);
+    }
+    if (text.starts_with('+') && !text.substr(1).starts_with('+')) text.remove_prefix(1);
+    if (text.empty() || text.front() == '_') return std::nullopt;
+
+    std::string digits;
+    digits.reserve(text.size());
+    for (const char c : text) {
+        if (is_ascii_digit(c)) {
+            digits.push_back(c);
+        } else if (c != '_') {
+            return std::nullopt;
+        }
+    }
+    mpz_class number;
+    if (mpz_set_str(number.get_mpz_t(), digits.c_str(), 10) != 0) return std::nullopt;
+    if (negative) number = -number;
+    return number;
+}
+
+// Only ASCII upper-case letters lower-case by the Unicode rules into the letters of "true" and
+// "false" (every other character lower-cases to something non-ASCII, or to "k" or "i"), so an
+// ASCII case-insensitive comparison takes exactly the texts that the Unicode rule takes.
+bool equals_ignoring_ascii_case(std::string_view text, std::string_view lower) {
+    if (text.size() != lower.size()) return false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c != lower[i]) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string LiteralValueError::to_string() const {
+    switch (kind_) {
+        case Kind::ParsingFailed:
+            return "failed to parse " + value_ + " as a " + type_name_ + " literal value";
+        case Kind::Unimplemented:
+            return "not implemented: " + unimplemented_->to_string();
+    }
+    return {};
+}
+
+std::string LiteralValueError::debug_string() const {
+    switch (kind_) {
+        case Kind::ParsingFailed:
+            return "ParsingFailed(" + basic_types::quote_debug(value_) + ", " +
+                   basic_types::quote_debug(type_name_) + ")";
+        case Kind::Unimplemented:
+            return "Unimplemented(" + unimplemented_->debug_string() + ")";
+    }
+    return {};
+}
+
+basic_types::Result<LiteralValue, LiteralValueError> LiteralValueExt::from_str(
+    std::string_view text, const tavex_type::TavexType& ty) {
+    switch (ty.to_type_kind()) {
+        case TavexTypeKind::Integer:
+            if (auto number = parse_decimal(text, true)) {
+                return LiteralValue::new_integer(std::move(*number));
+            }
+            return Err{LiteralValueError::parsing_failed(std::string(text), "integer")};
+        case TavexTypeKind::UnsignedInteger:
+            if (auto number = parse_decimal(text, false)) {
+                return LiteralValue::new_unsigned_integer(std::move(*number));
+            }
+            return Err{LiteralValueError::parsing_failed(std::string(text), "unsigned integer")};
+        case TavexTypeKind::Boolean:
+            if (equals_ignoring_ascii_case(text, "true")) return LiteralValue::new_boolean(true);
+            if (equals_ignoring_ascii_case(text, "false")) return LiteralValue::new_boolean(false);
+            return Err{LiteralValueError::parsing_failed(std::string(text), "boolean")};
+        default:
+            return Err{LiteralValueError(
+                basic_types::UnimplementedError("literal of type " + ty.debug_string()))};
+    }
+}
+
+}  // namespace tavex_compiler_backend
