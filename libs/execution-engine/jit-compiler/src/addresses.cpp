@@ -1,0 +1,142 @@
+#include "jit_compiler/addresses.hpp"
+
+#include <vector>
+
+#include "basic_types/debug_text.hpp"
+
+namespace jit_compiler::models::memory {
+
+using tavex_type::TavexType;
+using tavex_type::TavexTypeKind;
+
+std::string_view address_type_text(AddressType kind) noexcept {
+    switch (kind) {
+        case AddressType::Input:
+            return "iaddr";
+        case AddressType::Output:
+            return "oaddr";
+        case AddressType::Heap:
+            return "addr";
+        case AddressType::Literals:
+            return "laddr";
+    }
+    return "addr";
+}
+
+std::string_view address_type_name(AddressType kind) noexcept {
+    switch (kind) {
+        case AddressType::Input:
+            return "Input";
+        case AddressType::Output:
+            return "Output";
+        case AddressType::Heap:
+            return "Heap";
+        case AddressType::Literals:
+            return "Literals";
+    }
+    return "Heap";
+}
+
+basic_types::Result<std::uint64_t, AddressCountError> address_count(const TavexType& type) {
+    struct Pending {
+        const TavexType* type;
+        std::uint64_t multiplicity;
+    };
+    std::uint64_t count = 0;
+    std::vector<Pending> pending{{&type, 1}};
+    while (!pending.empty()) {
+        const auto [node, multiplicity] = pending.back();
+        pending.pop_back();
+        if (count > UINT64_MAX - multiplicity) {
+            return basic_types::Err{AddressCountError::memory_overflow()};
+        }
+        count += multiplicity;
+        switch (node->to_type_kind()) {
+            case TavexTypeKind::Array: {
+                const auto& array = node->array();
+                if (array.size != 0 && multiplicity > UINT64_MAX / array.size) {
+                    return basic_types::Err{AddressCountError::memory_overflow()};
+                }
+                pending.push_back({&array.inner_type, multiplicity * array.size});
+                break;
+            }
+            case TavexTypeKind::Tuple:
+                pending.push_back({&node->tuple().left_type, multiplicity});
+                pending.push_back({&node->tuple().right_type, multiplicity});
+                break;
+            case TavexTypeKind::NTuple:
+                for (const TavexType& member : node->n_tuple().types) {
+                    pending.push_back({&member, multiplicity});
+                }
+                break;
+            case TavexTypeKind::Object:
+                for (const auto& [name, member] : node->object().types) {
+                    pending.push_back({&member, multiplicity});
+                }
+                break;
+            default:
+                break;
+        }
+    }
+    return count;
+}
+
+std::uint64_t result_element_address_count(const TavexType& type) noexcept {
+    switch (type.to_type_kind()) {
+        case TavexTypeKind::Array: {
+            const std::uint64_t size = type.array().size;
+            return size == UINT64_MAX ? size : size + 1;
+        }
+        case TavexTypeKind::Tuple:
+            return 3;
+        case TavexTypeKind::NTuple:
+            return type.n_tuple().types.size() + 1;
+        case TavexTypeKind::Object:
+            return type.object().types.size() + 1;
+        default:
+            return 1;
+    }
+}
+
+}  // namespace jit_compiler::models::memory
+
+namespace jit_compiler::models::bytecode::memory {
+
+std::string BytecodeMemoryError::to_string() const {
+    switch (kind_) {
+        case Kind::IdentifierOverflow:
+            return "identifier counter overflow";
+        case Kind::Overflow:
+            return "memory address overflow";
+        case Kind::Underflow:
+            return "memory address underflow";
+        case Kind::OutOfMemory:
+            return "out of memory " + address()->debug_string() + ": " + *message();
+        case Kind::IllegalMemoryAccess:
+            return "illegal memory access";
+        case Kind::AddressCount:
+            return address_count_error()->to_string();
+    }
+    return {};
+}
+
+std::string BytecodeMemoryError::debug_string() const {
+    switch (kind_) {
+        case Kind::IdentifierOverflow:
+            return "IdentifierOverflow";
+        case Kind::Overflow:
+            return "Overflow";
+        case Kind::Underflow:
+            return "Underflow";
+        case Kind::OutOfMemory:
+            return "OutOfMemory(" + basic_types::quote_debug(*message()) + ", " +
+                   address()->debug_string() + ")";
+        case Kind::IllegalMemoryAccess:
+            return "IllegalMemoryAccess";
+        case Kind::AddressCount:
+            return "AddressCount(" + address_count_error()->debug_string() + ")";
+    }
+    return {};
+}
+
+}  // namespace jit_compiler::models::bytecode::memory
