@@ -10,6 +10,13 @@ namespace zarnel_client_core {
 template <math_lib::SafePrimeModulus P>
 basic_types::Result<PartyShareTrees, tavex_value::ClearToEncryptedError> ShamirProxy<P>::mask(
     NamedClearValues values) const {
+    if (values.empty()) {
+        // The masking gives no party for no value; the caller still expects a set per party.
+        const auto parties = sharer_.parties();
+        PartyShareTrees jar(parties.size());
+        for (const auto& party : parties) ZARNEL_TRY_VOID(jar.add_element(party, {}));
+        return jar;
+    }
     return tavex_value::tavex_values_clear_to_encoded_shares(std::move(values), sharer_);
 }
 

@@ -160,9 +160,11 @@ Status share_leaf(const ClearValue& leaf, const Sharer<P>& sharer, Emit&& emit) 
 
 // The masking of value trees for one sharer. Its buffers are kept from one tree to the next.
 //
-// The walk keeps an explicit stack of open compounds. Every finished subtree leaves one value
-// per party, in party order, at the end of `results_`; a compound with c children finds child
-// i of party j at `first + i * n + j`, builds each party's compound from its parts (moved, not
+// The walk keeps an explicit stack of open compounds and takes a compound's children from the
+// last to the first, the order in which unmasking meets the leaves, so when several leaves
+// fail the one met first reports. Every finished subtree leaves one value per party, in party
+// order, at the end of `results_`; a compound with c children finds child i of party j at
+// `first + (c - 1 - i) * n + j`, builds each party's compound from its parts (moved, not
 // copied) and puts the n compounds in their place.
 template <class P>
 class TreeMasker {
@@ -177,8 +179,8 @@ class TreeMasker {
         ZARNEL_TRY_VOID(enter(root));
         while (!frames_.empty()) {
             Frame& top = frames_.back();
-            if (top.next_child < top.node->child_count()) {
-                ZARNEL_TRY_VOID(enter(top.node->child(top.next_child++)));
+            if (top.children_left != 0) {
+                ZARNEL_TRY_VOID(enter(top.node->child(--top.children_left)));
                 continue;
             }
             const Frame done = top;
@@ -193,7 +195,7 @@ class TreeMasker {
   private:
     struct Frame {
         const ClearValue* node;
-        std::size_t next_child;
+        std::size_t children_left;
         std::size_t first_result;
     };
 
@@ -207,7 +209,7 @@ class TreeMasker {
         if (node.is_array() && node.child_count() == 0) {
             return basic_types::Err{ClearToEncryptedError(TypeError::non_empty_vec_only())};
         }
-        frames_.push_back({&node, 0, results_.size()});
+        frames_.push_back({&node, node.child_count(), results_.size()});
         return {};
     }
 
@@ -215,7 +217,7 @@ class TreeMasker {
         const std::size_t n = party_count_;
         const std::size_t children = node.child_count();
         const auto part = [&](std::size_t child, std::size_t party) -> PartyValue<P>&& {
-            return std::move(results_[first + child * n + party]);
+            return std::move(results_[first + (children - 1 - child) * n + party]);
         };
         const auto parts_of = [&](std::size_t party) {
             std::vector<PartyValue<P>> parts;
@@ -227,7 +229,7 @@ class TreeMasker {
         switch (node.to_type_kind()) {
             case TavexTypeKind::Array: {
                 // Every party's elements have the type of party 0's first element.
-                const TavexType inner_type = results_[first].to_type();
+                const TavexType inner_type = results_[first + (children - 1) * n].to_type();
                 for (std::size_t j = 0; j < n; ++j) {
                     ZARNEL_TRY(auto array, PartyValue<P>::new_array(inner_type, parts_of(j)));
                     built_.push_back(std::move(array));
@@ -315,6 +317,7 @@ template <class Out, class P, class Finish>
 basic_types::Result<basic_types::PartyJar<NamedValues<Out>>, ClearToEncryptedError> mask_named(
     NamedValues<Clear> values, const Sharer<P>& sharer, Finish&& finish) {
     const std::size_t party_count = sharer.party_count();
+    if (values.empty()) return basic_types::PartyJar<NamedValues<Out>>(party_count);
     std::vector<NamedValues<Out>> sets(party_count);
     for (auto& set : sets) set.reserve(values.size());
 

@@ -368,10 +368,13 @@ TYPED_TEST(Masking, NamedSetsGiveEveryPartyEveryName) {
     }
     EXPECT_EQ(this->canonical(this->recover(std::move(shares))), 5);
 
+    // An empty input gives a jar without parties; the encoded road agrees.
     const auto nothing = tavex_values_clear_to_tavex_values_encrypted<P>({}, this->sharer);
     ASSERT_TRUE(nothing);
-    this->expect_party_order(*nothing);
-    for (const auto& [owner, set] : nothing->elements()) EXPECT_TRUE(set.empty());
+    EXPECT_EQ(nothing->size(), 0u);
+    const auto nothing_encoded = tavex_values_clear_to_encoded_shares<P>({}, this->sharer);
+    ASSERT_TRUE(nothing_encoded);
+    EXPECT_EQ(nothing_encoded->size(), 0u);
 }
 
 TYPED_TEST(Masking, OneFailingNameFailsTheCall) {

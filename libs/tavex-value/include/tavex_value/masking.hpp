@@ -6,7 +6,8 @@
 //
 // Each tree is walked once, with an explicit stack; every leaf is shared once, and the
 // per-party values move into the per-party trees as those are rebuilt with the compound
-// constructors. Rules beyond the leaves:
+// constructors. A compound's children are taken from the last to the first, so among several
+// failing leaves the last one in element order reports. Rules beyond the leaves:
 //   - an Array inside a party's tree has the type of the party's first element as inner type;
 //   - an empty NTuple or Object masks to the same empty compound for every party;
 //   - an empty Array, at any depth, is refused with "only a non-empty vector is allowed": it
@@ -30,8 +31,8 @@ tavex_value_clear_to_tavex_value_encrypted(const TavexValue<Clear>& value,
                                            const shamir_sharing::ShamirSecretSharer<P>& sharer);
 
 // One named set per party of the sharer, in ascending party order, each holding every name of
-// `values` (an empty input gives every party an empty set). The values are released as they
-// are masked.
+// `values`; an empty input gives an empty jar, without parties (the caller that wants one empty
+// set per party makes them). The values are released as they are masked.
 template <math_lib::SafePrimeModulus P>
 basic_types::Result<basic_types::PartyJar<NamedValues<Encrypted<P>>>, ClearToEncryptedError>
 tavex_values_clear_to_tavex_values_encrypted(NamedValues<Clear> values,
