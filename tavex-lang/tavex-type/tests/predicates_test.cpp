@@ -88,6 +88,15 @@ TEST(TavexTypePredicates, PublicAndShareForms) {
         "Array { inner_type: Integer, size: 2 }}) }");
     EXPECT_EQ(converted_text(array_of(TavexType::new_unsigned_integer(), 2).as_shamir_share()),
               "Array { inner_type: ShamirShareUnsignedInteger, size: 2 }");
+
+    // The value side's names give the same results, failures included.
+    for (const TavexType& type :
+         {tuple_of(TavexType::new_shamir_share_integer(), TavexType::new_secret_boolean()),
+          TavexType::make_n_tuple({kInteger, TavexType::new_ecdsa_signature()})}) {
+        EXPECT_EQ(converted_text(type.to_public()), converted_text(type.as_public()));
+        EXPECT_EQ(converted_text(type.to_secret_shamir()),
+                  converted_text(type.as_shamir_share()));
+    }
 }
 
 TEST(TavexTypePredicates, InternalAndUserForms) {

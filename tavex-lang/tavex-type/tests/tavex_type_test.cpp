@@ -116,6 +116,8 @@ TEST(TavexTypeKind, NamesAndIteration) {
     EXPECT_EQ(TavexTypeKind::new_n_tuple, TavexTypeKind::NTuple);
     EXPECT_EQ(tuple_of(TavexType::new_integer(), TavexType::new_integer()).to_type_kind(),
               TavexTypeKind::new_tuple);
+    TavexType given = array_of(tuple_of(TavexType::new_integer(), TavexType::new_boolean()), 2);
+    EXPECT_EQ(std::move(given).into_type_kind(), TavexTypeKind::Array);
 }
 
 TEST(TavexTypeEquality, ComparesStructure) {

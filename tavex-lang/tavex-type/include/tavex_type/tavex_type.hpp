@@ -187,6 +187,11 @@ class TavexType {
     static TavexType make_object(MemberMap types);
 
     TavexTypeKind to_type_kind() const noexcept { return kind_; }
+    // The kind of a type that is given up: `std::move(type).into_type_kind()`.
+    TavexTypeKind into_type_kind() && noexcept {
+        const TavexType taken(std::move(*this));
+        return taken.kind_;
+    }
     // True for the fifteen kinds without fields; false for Array, Tuple, NTuple and Object.
     bool is_primitive() const noexcept { return !TavexTypeKind(kind_).is_compound(); }
 
@@ -226,6 +231,9 @@ class TavexType {
     // ShamirShareUnsignedInteger, ShamirShareBoolean); every other leaf fails with Unimplemented,
     // for example "shamir share ecdsa signautre is unimplemented".
     basic_types::Result<TavexType, TypeError> as_shamir_share() const;
+    // The same two under the names the value side uses.
+    basic_types::Result<TavexType, TypeError> to_public() const { return as_public(); }
+    basic_types::Result<TavexType, TypeError> to_secret_shamir() const { return as_shamir_share(); }
     // A copy with SecretInteger, SecretUnsignedInteger and SecretBoolean leaves replaced by
     // their ShamirShare kinds; `to_user_type` does the reverse.
     TavexType to_internal_type() const;
