@@ -1,0 +1,56 @@
+#include "mir_model/identifiers.hpp"
+
+#include <limits>
+
+#include "basic_types/stable_hasher.hpp"
+
+namespace mir_model {
+
+std::string OperationId::to_string() const {
+    if (!is_valid()) return "invalid operation ID";
+    return debug_string();
+}
+
+std::string OperationId::debug_string() const {
+    return "OperationId(" + std::to_string(id_) + ")";
+}
+
+std::string SourceRefIndex::debug_string() const {
+    return "SourceRefIndex(" + std::to_string(index_) + ")";
+}
+
+std::string OperationIdsExhausted::to_string() const { return "no fresh operation id left"; }
+
+OperationIdGenerator OperationIdGenerator::after(OperationId last) noexcept {
+    if (last.value() == std::numeric_limits<std::int64_t>::max()) return {0, true};
+    return with_next(last.value() + 1);
+}
+
+basic_types::Result<OperationId, OperationIdsExhausted> OperationIdGenerator::next_id() noexcept {
+    if (exhausted_) return basic_types::Err{OperationIdsExhausted{}};
+    // -1 reads as "no operation", so it is never handed out.
+    if (next_ == OperationId::INVALID) next_ = 0;
+    const OperationId id(next_);
+    if (next_ == std::numeric_limits<std::int64_t>::max()) {
+        exhausted_ = true;
+    } else {
+        ++next_;
+    }
+    return id;
+}
+
+}  // namespace mir_model
+
+std::size_t std::hash<mir_model::OperationId>::operator()(
+    mir_model::OperationId id) const noexcept {
+    basic_types::StableHasher hasher;
+    hasher.write_u64(static_cast<std::uint64_t>(id.value()));
+    return static_cast<std::size_t>(hasher.finish());
+}
+
+std::size_t std::hash<mir_model::SourceRefIndex>::operator()(
+    mir_model::SourceRefIndex index) const noexcept {
+    basic_types::StableHasher hasher;
+    hasher.write_u64(index.value());
+    return static_cast<std::size_t>(hasher.finish());
+}
