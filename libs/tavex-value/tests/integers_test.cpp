@@ -101,5 +101,15 @@ TEST(IntegerWrappers, ConstructionAndText) {
     EXPECT_EQ(std::move(TavexInt(mpz_class(9))).into_inner(), 9);
 }
 
+TEST(IntegerWrappers, UnsignedAssignmentRefusesNegatives) {
+    TavexUint value(5u);
+    EXPECT_TRUE(value.assign(mpz_class("340282366920938463463374607431768211456")));
+    EXPECT_EQ(value.to_string(), "340282366920938463463374607431768211456");
+    EXPECT_TRUE(value.assign(mpz_class(0)));
+    EXPECT_EQ(value, TavexUint(0u));
+    EXPECT_FALSE(value.assign(mpz_class(-1)));
+    EXPECT_EQ(value, TavexUint(0u));
+}
+
 }  // namespace
 }  // namespace tavex_value

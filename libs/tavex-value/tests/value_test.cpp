@@ -195,6 +195,18 @@ TEST(ValueType, DerivedFromTheValue) {
     EXPECT_TRUE(object.matches_type(type));
     EXPECT_FALSE(object.matches_type(array.to_type()));
     EXPECT_FALSE(array.matches_type(TavexType::make_array(TavexType::new_secret_integer(), 4)));
+
+    // The compound parts alone give the type that `to_type` gives the whole.
+    const auto& members = object.as_object()->values;
+    EXPECT_EQ(object_to_type(members), type);
+    const auto& pair = *members.find("a")->as_tuple();
+    EXPECT_EQ(tuple_to_type(*pair.left, *pair.right), members.find("a")->to_type());
+    EXPECT_EQ(array_to_type(array.as_array()->inner_type, array.as_array()->values),
+              array.to_type());
+    const Value n_tuple = Value::new_n_tuple({integer(1), array}).value();
+    EXPECT_EQ(n_tuple_to_type(n_tuple.as_n_tuple()->values), n_tuple.to_type());
+    EXPECT_EQ(array_to_type<Clear>(TavexType::new_boolean(), {}),
+              TavexType::make_array(TavexType::new_boolean(), 0));
 }
 
 TEST(ValueQueries, OnePairPerVariant) {

@@ -76,6 +76,14 @@ class TavexUint {
     const mpz_class* operator->() const noexcept { return &value_; }
     mpz_class into_inner() && noexcept { return std::move(value_); }
 
+    // Write access: replaces the wrapped integer, unless `value` is negative, which is refused
+    // (false) and leaves the wrapper as it was, so it never holds a negative integer.
+    bool assign(mpz_class value) noexcept {
+        if (sgn(value) < 0) return false;
+        value_.swap(value);
+        return true;
+    }
+
     std::string to_string() const { return value_.get_str(); }
     std::string debug_string() const { return to_string(); }
 

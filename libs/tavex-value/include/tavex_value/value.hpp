@@ -643,6 +643,37 @@ TavexType TavexValue<K>::to_type() const {
     return fold_post_order<TavexType, detail::Infallible>(*this, descend, leaf, compound).value();
 }
 
+// The types of the compound variants from their parts, as `to_type` gives them; the parts'
+// types come from `to_type`.
+template <ValuePrimitiveTypes K>
+TavexType array_to_type(const TavexType& inner_type, const std::vector<TavexValue<K>>& values) {
+    return TavexType::make_array(inner_type, values.size());
+}
+
+template <ValuePrimitiveTypes K>
+TavexType tuple_to_type(const TavexValue<K>& left, const TavexValue<K>& right) {
+    return TavexType::make_tuple(left.to_type(), right.to_type());
+}
+
+template <ValuePrimitiveTypes K>
+TavexType n_tuple_to_type(const std::vector<TavexValue<K>>& values) {
+    std::vector<TavexType> types;
+    types.reserve(values.size());
+    for (const TavexValue<K>& value : values) types.push_back(value.to_type());
+    return TavexType::make_n_tuple(std::move(types));
+}
+
+template <ValuePrimitiveTypes K>
+TavexType object_to_type(const tavex_type::IndexMap<std::string, TavexValue<K>>& values) {
+    tavex_type::IndexMap<std::string, TavexType> types;
+    types.reserve(values.size());
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const auto& [name, value] = values.entry(i);
+        types.insert_or_assign(name, value.to_type());
+    }
+    return TavexType::make_object(std::move(types));
+}
+
 template <ValuePrimitiveTypes K>
 bool TavexValue<K>::matches_type(const TavexType& type) const {
     if (!is_compound()) return to_type_kind() == type.to_type_kind();
