@@ -83,14 +83,18 @@ TYPED_TEST(SecretSharerTest, RecoverFromMapsJarsAndViews) {
 TYPED_TEST(SecretSharerTest, SophieGermainOperations) {
     using Sophie = math_lib::ModularNumber<typename TypeParam::SophiePrime>;
     const auto members = parties(4);
-    const auto sharer = ShamirSecretSharer<TypeParam>::create(members[2], 1, members).value();
+    const auto sharer = ShamirSecretSharer<TypeParam>::create(PartyId(), 1, members).value();
     const Sophie secret = Sophie::from_u32(99);
     const auto shares = sharer.generate_shares(secret).value();
     EXPECT_EQ(sharer.recover(shares.elements()).value(), secret);
-    const Sophie term = sharer.weigh(*shares.find(members[2])).value();
-    EXPECT_EQ(term, *sharer.sophie_shamir().lagrange().coefficient_of(
-                        *sharer.sophie_shamir().party_mapper().abscissa(members[2])) *
-                        *shares.find(members[2]));
+    // Every party weighs its own share; the terms sum to the secret.
+    Sophie sum = Sophie::ZERO;
+    for (const auto& [party, share] : shares.elements()) {
+        const auto local = ShamirSecretSharer<TypeParam>::create(party, 1, members).value();
+        sum = sum + local.weigh(share).value();
+    }
+    EXPECT_EQ(sum, secret);
+    EXPECT_EQ(sharer.weigh(secret).error().to_string(), "party not found");
 }
 
 // For random secrets, degrees and party sets, the shares recover the secret, and so does
