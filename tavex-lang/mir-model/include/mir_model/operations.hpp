@@ -198,52 +198,52 @@ template <OperationKind K>
     requires(is_two_operand_kind(K))
 struct TwoOperandRecord {
     static constexpr OperationKind kind = K;
-    OperationId id;
-    OperationId left;
-    OperationId right;
-    tavex_type::TavexType ty;
-    SourceRefIndex source_ref_index;
+    OperationId id{};
+    OperationId left{};
+    OperationId right{};
+    tavex_type::TavexType ty{};
+    SourceRefIndex source_ref_index{};
 };
 
 template <OperationKind K>
     requires(is_one_operand_kind(K))
 struct OneOperandRecord {
     static constexpr OperationKind kind = K;
-    OperationId id;
-    OperationId this_;
-    tavex_type::TavexType ty;
-    SourceRefIndex source_ref_index;
+    OperationId id{};
+    OperationId this_{};
+    tavex_type::TavexType ty{};
+    SourceRefIndex source_ref_index{};
 };
 
 template <OperationKind K>
     requires(K == OperationKind::InputReference || K == OperationKind::LiteralReference)
 struct ReferenceRecord {
     static constexpr OperationKind kind = K;
-    OperationId id;
-    std::string refers_to;  // the name of an input or literal of the program
-    tavex_type::TavexType ty;
-    SourceRefIndex source_ref_index;
+    OperationId id{};
+    std::string refers_to{};  // the name of an input or literal of the program
+    tavex_type::TavexType ty{};
+    SourceRefIndex source_ref_index{};
 };
 
 // Folds the array `inner` with the function `function_id`, starting from `initial`.
 struct Reduce {
     static constexpr OperationKind kind = OperationKind::Reduce;
-    OperationId id;
-    OperationId function_id;
-    OperationId inner;
-    OperationId initial;
-    tavex_type::TavexType ty;
-    SourceRefIndex source_ref_index;
+    OperationId id{};
+    OperationId function_id{};
+    OperationId inner{};
+    OperationId initial{};
+    tavex_type::TavexType ty{};
+    SourceRefIndex source_ref_index{};
 };
 
 // Applies the function `function_id` to each element of the array `inner`.
 struct Map {
     static constexpr OperationKind kind = OperationKind::Map;
-    OperationId id;
-    OperationId function_id;
-    OperationId inner;
-    tavex_type::TavexType ty;
-    SourceRefIndex source_ref_index;
+    OperationId id{};
+    OperationId function_id{};
+    OperationId inner{};
+    tavex_type::TavexType ty{};
+    SourceRefIndex source_ref_index{};
 };
 
 using Unzip = OneOperandRecord<OperationKind::Unzip>;
@@ -261,11 +261,11 @@ using Equals = TwoOperandRecord<OperationKind::Equals>;
 // Casts `target` to the type `to`; `ty` is the result type.
 struct Cast {
     static constexpr OperationKind kind = OperationKind::Cast;
-    OperationId id;
-    tavex_type::TavexType to;
-    OperationId target;
-    tavex_type::TavexType ty;
-    SourceRefIndex source_ref_index;
+    OperationId id{};
+    tavex_type::TavexType to{};
+    OperationId target{};
+    tavex_type::TavexType ty{};
+    SourceRefIndex source_ref_index{};
 };
 
 using InputReference = ReferenceRecord<OperationKind::InputReference>;
@@ -274,11 +274,11 @@ using LiteralReference = ReferenceRecord<OperationKind::LiteralReference>;
 // Reads the argument `refers_to` of the function `function_id`.
 struct TavexFunctionArgRef {
     static constexpr OperationKind kind = OperationKind::TavexFunctionArgRef;
-    OperationId id;
-    OperationId function_id;
-    std::string refers_to;
-    tavex_type::TavexType ty;
-    SourceRefIndex source_ref_index;
+    OperationId id{};
+    OperationId function_id{};
+    std::string refers_to{};
+    tavex_type::TavexType ty{};
+    SourceRefIndex source_ref_index{};
 };
 
 using Modulo = TwoOperandRecord<OperationKind::Modulo>;
@@ -288,58 +288,58 @@ using Division = TwoOperandRecord<OperationKind::Division>;
 // Calls the function `function_id` with `args`, one operand per argument in argument order.
 struct TavexFunctionCall {
     static constexpr OperationKind kind = OperationKind::TavexFunctionCall;
-    OperationId id;
-    OperationId function_id;
-    tavex_type::TavexType return_type;
-    SourceRefIndex source_ref_index;
-    std::vector<OperationId> args;
+    OperationId id{};
+    OperationId function_id{};
+    tavex_type::TavexType return_type{};
+    SourceRefIndex source_ref_index{};
+    std::vector<OperationId> args{};
 };
 
 // Element `index` of the array `source`.
 struct ArrayAccessor {
     static constexpr OperationKind kind = OperationKind::ArrayAccessor;
-    OperationId id;
+    OperationId id{};
     std::uint64_t index = 0;
-    OperationId source;
-    tavex_type::TavexType ty;
-    SourceRefIndex source_ref_index;
+    OperationId source{};
+    tavex_type::TavexType ty{};
+    SourceRefIndex source_ref_index{};
 };
 
 // One half of the pair `source`.
 struct TupleAccessor {
     static constexpr OperationKind kind = OperationKind::TupleAccessor;
-    OperationId id;
+    OperationId id{};
     TupleIndex index = TupleIndex::Left;
-    OperationId source;
-    tavex_type::TavexType ty;
-    SourceRefIndex source_ref_index;
+    OperationId source{};
+    tavex_type::TavexType ty{};
+    SourceRefIndex source_ref_index{};
 };
 
 // A compound value of type `ty` made of `elements`, in element order.
 struct New {
     static constexpr OperationKind kind = OperationKind::New;
-    OperationId id;
-    tavex_type::TavexType ty;
-    std::vector<OperationId> elements;
-    SourceRefIndex source_ref_index;
+    OperationId id{};
+    tavex_type::TavexType ty{};
+    std::vector<OperationId> elements{};
+    SourceRefIndex source_ref_index{};
 };
 
 struct Random {
     static constexpr OperationKind kind = OperationKind::Random;
-    OperationId id;
-    tavex_type::TavexType ty;
-    SourceRefIndex source_ref_index;
+    OperationId id{};
+    tavex_type::TavexType ty{};
+    SourceRefIndex source_ref_index{};
 };
 
 // `arg_0` when the condition `this_` holds, otherwise `arg_1`.
 struct IfElse {
     static constexpr OperationKind kind = OperationKind::IfElse;
-    OperationId id;
-    OperationId this_;
-    OperationId arg_0;
-    OperationId arg_1;
-    tavex_type::TavexType ty;
-    SourceRefIndex source_ref_index;
+    OperationId id{};
+    OperationId this_{};
+    OperationId arg_0{};
+    OperationId arg_1{};
+    tavex_type::TavexType ty{};
+    SourceRefIndex source_ref_index{};
 };
 
 using Reveal = OneOperandRecord<OperationKind::Reveal>;

@@ -43,31 +43,31 @@ class MessageError {
     friend bool operator==(const MessageError&, const MessageError&) = default;
 
   private:
-    std::string message_;
+    std::string message_{};
 };
 
 struct Output {
-    std::string name;
-    OperationId operation_id;  // the operation whose result is the output
-    std::string party;         // the name of the party that receives it
-    tavex_type::TavexType ty;
-    SourceRefIndex source_ref_index;
+    std::string name{};
+    OperationId operation_id{};  // the operation whose result is the output
+    std::string party{};         // the name of the party that receives it
+    tavex_type::TavexType ty{};
+    SourceRefIndex source_ref_index{};
 };
 
 struct TavexFunctionArg {
-    std::string name;
-    tavex_type::TavexType ty;
-    SourceRefIndex source_ref_index;
+    std::string name{};
+    tavex_type::TavexType ty{};
+    SourceRefIndex source_ref_index{};
 };
 
 struct TavexFunction {
-    OperationId id;  // what Map, Reduce and TavexFunctionCall name
-    std::vector<TavexFunctionArg> args;
-    std::string name;
-    OperationMap operations;  // the body
-    OperationId return_operation_id;
-    tavex_type::TavexType return_type;
-    SourceRefIndex source_ref_index;
+    OperationId id{};  // what Map, Reduce and TavexFunctionCall name
+    std::vector<TavexFunctionArg> args{};
+    std::string name{};
+    OperationMap operations{};  // the body
+    OperationId return_operation_id{};
+    tavex_type::TavexType return_type{};
+    SourceRefIndex source_ref_index{};
 };
 
 // Element interfaces (see elements.hpp).
@@ -89,14 +89,14 @@ inline SourceRefIndex source_ref_index(const TavexFunction& function) noexcept {
 }
 
 struct ProgramMIR {
-    std::vector<TavexFunction> functions;
-    std::vector<Party> parties;  // party order is the contract's numbering
-    std::vector<Input> inputs;
-    std::vector<Literal> literals;
-    std::vector<Output> outputs;
-    OperationMap operations;                          // top-level operations
-    std::map<std::string, std::string> source_files;  // file name -> whole text
-    std::vector<SourceRef> source_refs;
+    std::vector<TavexFunction> functions{};
+    std::vector<Party> parties{};  // party order is the contract's numbering
+    std::vector<Input> inputs{};
+    std::vector<Literal> literals{};
+    std::vector<Output> outputs{};
+    OperationMap operations{};                          // top-level operations
+    std::map<std::string, std::string> source_files{};  // file name -> whole text
+    std::vector<SourceRef> source_refs{};
 
     // The first function (list order) whose `id` is `id`; null when none is. A linear search.
     const TavexFunction* function(OperationId id) const noexcept;

@@ -21,7 +21,7 @@ namespace mir_model {
 // A stretch of a source file. `offset` and `length` count characters (Unicode scalar values),
 // not bytes; `file` is a key of `ProgramMIR::source_files`.
 struct SourceRef {
-    std::string file;
+    std::string file{};
     std::uint32_t lineno = 0;
     std::uint32_t offset = 0;
     std::uint32_t length = 0;
@@ -31,25 +31,25 @@ struct SourceRef {
 
 // Two parties are equal when both the name and the source reference are.
 struct Party {
-    std::string name;
-    SourceRefIndex source_ref_index;
+    std::string name{};
+    SourceRefIndex source_ref_index{};
 
     friend bool operator==(const Party&, const Party&) = default;
 };
 
 struct Input {
-    tavex_type::TavexType ty;
-    std::string party;  // the name of the party that provides the input
-    std::string name;
-    std::string doc;
-    SourceRefIndex source_ref_index;
+    tavex_type::TavexType ty{};
+    std::string party{};  // the name of the party that provides the input
+    std::string name{};
+    std::string doc{};
+    SourceRefIndex source_ref_index{};
 };
 
 // A literal as written in the program; its value is parsed by the compiler.
 struct Literal {
-    std::string name;
-    std::string value;
-    tavex_type::TavexType ty;
+    std::string name{};
+    std::string value{};
+    tavex_type::TavexType ty{};
 };
 
 // Element interfaces (see elements.hpp); `Literal` offers none.

@@ -1,0 +1,164 @@
+#include <cstddef>
+#include <string>
+#include <type_traits>
+
+#include "mir_model/program.hpp"
+#include "source_lookup.hpp"
+
+namespace mir_model {
+namespace {
+
+// Kind lines pad to this many bytes before the source information.
+constexpr std::size_t KIND_LINE_WIDTH = 100;
+
+void append_number(std::string& out, OperationId id) { out += std::to_string(id.value()); }
+
+void append_oid(std::string& out, OperationId id) {
+    out += "oid(";
+    append_number(out, id);
+    out += ')';
+}
+
+void append_oid_list(std::string& out, const std::vector<OperationId>& ids) {
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        if (i != 0) out += ", ";
+        append_oid(out, ids[i]);
+    }
+}
+
+template <class R>
+void append_kind_line(std::string& out, const R& record) {
+    append_oid(out, record.id);
+    out += " rty(";
+    out += ty(record).to_string();
+    out += ") = ";
+    out += kind_name(R::kind);
+    if constexpr (BinaryOperation<R>) {
+        out += ' ';
+        append_oid(out, record.left);
+        out += ' ';
+        append_oid(out, record.right);
+    } else if constexpr (UnaryOperation<R>) {
+        out += ' ';
+        append_oid(out, record.this_);
+    } else if constexpr (std::is_same_v<R, IfElse>) {
+        out += ' ';
+        append_oid(out, record.this_);
+        out += ' ';
+        append_oid(out, record.arg_0);
+        out += ' ';
+        append_oid(out, record.arg_1);
+    } else if constexpr (std::is_same_v<R, Cast>) {
+        out += ' ';
+        append_oid(out, record.target);
+    } else if constexpr (std::is_same_v<R, Map> || std::is_same_v<R, Reduce>) {
+        out += " fn(" + record.function_id.to_string() + ") target(" + record.inner.to_string() +
+               ")";
+        if constexpr (std::is_same_v<R, Reduce>) {
+            out += " initial(" + record.initial.to_string() + ")";
+        }
+    } else if constexpr (std::is_same_v<R, InputReference> ||
+                         std::is_same_v<R, LiteralReference> ||
+                         std::is_same_v<R, TavexFunctionArgRef>) {
+        out += " to(";
+        out += record.refers_to;
+        out += ')';
+    } else if constexpr (std::is_same_v<R, TavexFunctionCall>) {
+        out += " fn(" + record.function_id.to_string() + ") args (";
+        append_oid_list(out, record.args);
+        out += ')';
+    } else if constexpr (std::is_same_v<R, ArrayAccessor>) {
+        out += ' ';
+        append_oid(out, record.source);
+        out += " idx(" + std::to_string(record.index) + ")";
+    } else if constexpr (std::is_same_v<R, TupleAccessor>) {
+        out += ' ';
+        append_oid(out, record.source);
+        out += " idx(";
+        out += to_string(record.index);
+        out += ')';
+    } else if constexpr (std::is_same_v<R, New>) {
+        out += " from(";
+        append_oid_list(out, record.elements);
+        out += ')';
+    } else {
+        static_assert(std::is_same_v<R, Random>);
+    }
+}
+
+void append_line_end(std::string& out, const char* gap, SourceRefIndex index,
+                              detail::SourceLookup& lookup) {
+    out += gap;
+    out += "# ";
+    lookup.append_source_info(out, index);
+    out += '\n';
+}
+
+}  // namespace
+
+void detail::append_operation_line(std::string& out, const Operation& operation,
+                                   SourceLookup& lookup) {
+    const std::size_t line_start = out.size();
+    operation.visit([&out](const auto& record) { append_kind_line(out, record); });
+    const std::size_t width = out.size() - line_start;
+    if (width < KIND_LINE_WIDTH) out.append(KIND_LINE_WIDTH - width, ' ');
+    out += "# ";
+    lookup.append_source_info(out, operation.source_ref_index());
+}
+
+std::string Operation::text_repr(const ProgramMIR& program) const {
+    std::string out;
+    detail::SourceLookup lookup(program);
+    detail::append_operation_line(out, *this, lookup);
+    return out;
+}
+
+std::string ProgramMIR::text_repr() const {
+    detail::SourceLookup lookup(*this);
+    std::string out = "Parties:\n";
+    for (const Party& party : parties) {
+        out += "  " + party.name;
+        append_line_end(out, "   ", party.source_ref_index, lookup);
+    }
+    out += "Inputs:\n";
+    for (const Input& input : inputs) {
+        out += "  " + input.name + ": ty(" + input.ty.to_string() + ") party(" + input.party +
+               ") doc(" + input.doc + ")";
+        append_line_end(out, "   ", input.source_ref_index, lookup);
+    }
+    out += "Literals:\n";
+    for (const Literal& literal : literals) {
+        out += "  " + literal.name + ": ty(" + literal.ty.to_string() + ") val(" + literal.value +
+               ")\n";
+    }
+    out += "Outputs:\n";
+    for (const Output& output : outputs) {
+        out += "  " + output.name + ": ty(" + output.ty.to_string() + ") oid(" +
+               std::to_string(output.operation_id.value()) + ") party(" + output.party + ")";
+        append_line_end(out, "   ", output.source_ref_index, lookup);
+    }
+    out += "Functions:\n";
+    for (const TavexFunction& function : functions) {
+        out += "  " + function.name + ": args(";
+        for (std::size_t i = 0; i < function.args.size(); ++i) {
+            if (i != 0) out += ',';
+            out += function.args[i].name + ": ty(" + function.args[i].ty.to_string() + ")";
+        }
+        out += ") rty(" + function.return_type.to_string() + ") roid(" +
+               std::to_string(function.return_operation_id.value()) + ")";
+        append_line_end(out, "    ", function.source_ref_index, lookup);
+        for (const auto& [key, operation] : function.operations) {
+            out += "    ";
+            detail::append_operation_line(out, operation, lookup);
+            out += '\n';
+        }
+    }
+    out += "Operations:\n";
+    for (const auto& [key, operation] : operations) {
+        detail::append_operation_line(out, operation, lookup);
+        out += '\n';
+    }
+    return out;
+}
+
+}  // namespace mir_model
