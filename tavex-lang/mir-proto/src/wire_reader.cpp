@@ -1,0 +1,408 @@
+// The wire reader: protocol-buffer bytes into the messages of the three packages.
+//
+// Each message is read by `read_message` against its schema. Nested messages are read by a
+// call one level down, so the depth of the calls is bounded by the nesting budget (100); groups
+// passed over while skipping are tracked on a fixed stack. Nothing is allocated for a length
+// before the bytes it announces are known to be there.
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "message_schema.hpp"
+#include "mir_proto/boxed.hpp"
+#include "mir_proto/decode_error.hpp"
+#include "mir_proto/program.hpp"
+
+namespace mir_proto {
+namespace {
+
+constexpr int kTopLevelBudget = 100;
+
+enum WireType : std::uint32_t {
+    kVarint = 0,
+    kFixed64 = 1,
+    kLengthDelimited = 2,
+    kStartGroup = 3,
+    kEndGroup = 4,
+    kFixed32 = 5,
+};
+
+struct Reader {
+    const std::uint8_t* pos;
+    const char* failure = nullptr;
+    std::vector<std::string> path;  // innermost level first
+
+    bool fail(const char* why) {
+        failure = why;
+        return false;
+    }
+};
+
+[[gnu::noinline]] bool read_varint_slow(Reader& r, const std::uint8_t* end, std::uint64_t& out) {
+    const std::uint8_t* p = r.pos;
+    std::uint64_t value = 0;
+    for (int i = 0; i < 10; ++i) {
+        if (p == end) return r.fail("input ends inside a varint");
+        const std::uint8_t byte = *p++;
+        // The tenth byte holds bit 63 alone and must end the varint.
+        if (i == 9 && byte > 1) return r.fail("varint longer than ten bytes or beyond 64 bits");
+        value |= static_cast<std::uint64_t>(byte & 0x7f) << (7 * i);
+        if (byte < 0x80) {
+            out = value;
+            r.pos = p;
+            return true;
+        }
+    }
+    return r.fail("varint longer than ten bytes");
+}
+
+inline bool read_varint(Reader& r, const std::uint8_t* end, std::uint64_t& out) {
+    const std::uint8_t* p = r.pos;
+    if (p < end && *p < 0x80) {
+        out = *p;
+        r.pos = p + 1;
+        return true;
+    }
+    if (end - p >= 2 && p[1] < 0x80) {
+        out = (p[0] & 0x7fu) | (static_cast<std::uint64_t>(p[1]) << 7);
+        r.pos = p + 2;
+        return true;
+    }
+    return read_varint_slow(r, end, out);
+}
+
+// A length followed by that many bytes; `content_end` is where they end.
+inline bool read_length(Reader& r, const std::uint8_t* end, const std::uint8_t*& content_end) {
+    std::uint64_t length;
+    if (!read_varint(r, end, length)) return false;
+    if (length > static_cast<std::uint64_t>(end - r.pos)) {
+        return r.fail("length beyond the end of the input");
+    }
+    content_end = r.pos + length;
+    return true;
+}
+
+bool valid_utf8(const std::uint8_t* p, const std::uint8_t* end) {
+    while (p < end) {
+        if (end - p >= 8) {
+            std::uint64_t block;
+            std::memcpy(&block, p, 8);
+            if ((block & 0x8080808080808080ULL) == 0) {
+                p += 8;
+                continue;
+            }
+        }
+        const std::uint8_t lead = *p;
+        if (lead < 0x80) {
+            ++p;
+            continue;
+        }
+        std::size_t length;
+        std::uint8_t low = 0x80;  // bounds of the second byte, to refuse overlong forms,
+        std::uint8_t high = 0xbf;  // surrogates and code points above U+10FFFF
+        if (lead >= 0xc2 && lead <= 0xdf) {
+            length = 2;
+        } else if (lead >= 0xe0 && lead <= 0xef) {
+            length = 3;
+            if (lead == 0xe0) low = 0xa0;
+            if (lead == 0xed) high = 0x9f;
+        } else if (lead >= 0xf0 && lead <= 0xf4) {
+            length = 4;
+            if (lead == 0xf0) low = 0x90;
+            if (lead == 0xf4) high = 0x8f;
+        } else {
+            return false;
+        }
+        if (static_cast<std::size_t>(end - p) < length) return false;
+        if (p[1] < low || p[1] > high) return false;
+        for (std::size_t i = 2; i < length; ++i) {
+            if ((p[i] & 0xc0) != 0x80) return false;
+        }
+        p += length;
+    }
+    return true;
+}
+
+// A field that no table knows, on a level with `budget` left.
+bool skip_field(Reader& r, const std::uint8_t* end, std::uint32_t number, std::uint32_t wire_type,
+                int budget) {
+    if (budget <= 0) return r.fail("unknown field where the nesting budget is spent");
+    switch (wire_type) {
+        case kVarint: {
+            std::uint64_t ignored;
+            return read_varint(r, end, ignored);
+        }
+        case kFixed64:
+            if (end - r.pos < 8) return r.fail("input ends inside a fixed-width value");
+            r.pos += 8;
+            return true;
+        case kFixed32:
+            if (end - r.pos < 4) return r.fail("input ends inside a fixed-width value");
+            r.pos += 4;
+            return true;
+        case kLengthDelimited: {
+            const std::uint8_t* content_end;
+            if (!read_length(r, end, content_end)) return false;
+            r.pos = content_end;
+            return true;
+        }
+        case kEndGroup:
+            return r.fail("end group without start group");
+        default:
+            break;
+    }
+    // A group: its fields, groups within it included, are skipped one budget level lower each,
+    // up to the end group of the same number.
+    std::array<std::uint32_t, kTopLevelBudget> open;
+    std::size_t depth = 0;
+    open[depth++] = number;
+    int level = budget - 1;
+    while (true) {
+        std::uint64_t key;
+        if (r.pos == end) return r.fail("input ends inside a group");
+        if (!read_varint(r, end, key)) return false;
+        if (key > 0xffffffffULL) return r.fail("key beyond 32 bits");
+        const auto inner_number = static_cast<std::uint32_t>(key >> 3);
+        const auto inner_type = static_cast<std::uint32_t>(key & 7);
+        if (inner_number == 0) return r.fail("field number 0");
+        if (inner_type > kFixed32) return r.fail("wire type 6 or 7");
+        if (inner_type == kEndGroup) {
+            if (inner_number != open[depth - 1]) return r.fail("end group of another number");
+            if (--depth == 0) return true;
+            ++level;
+            continue;
+        }
+        if (level <= 0) return r.fail("group nested beyond the nesting budget");
+        if (inner_type == kStartGroup) {
+            open[depth++] = inner_number;
+            --level;
+            continue;
+        }
+        if (!skip_field(r, end, inner_number, inner_type, level)) return false;
+    }
+}
+
+template <class Message>
+bool read_message(Reader& r, const std::uint8_t* end, Message& message, int budget);
+
+// A nested message, read with the budget one lower than that of the level it occurs on.
+template <class Message>
+bool read_nested(Reader& r, const std::uint8_t* end, int budget, Message& message) {
+    if (budget <= 0) return r.fail("message nested beyond the nesting budget");
+    const std::uint8_t* content_end;
+    if (!read_length(r, end, content_end)) return false;
+    return read_message(r, content_end, message, budget - 1);
+}
+
+bool expect_wire_type(Reader& r, std::uint32_t actual, std::uint32_t expected) {
+    if (actual == expected) return true;
+    return r.fail("known field with another wire type");
+}
+
+// One occurrence of a field, by the type of the member that holds it.
+
+bool read_field(Reader& r, const std::uint8_t* end, std::uint32_t wire_type, int,
+                std::uint64_t& member) {
+    return expect_wire_type(r, wire_type, kVarint) && read_varint(r, end, member);
+}
+
+bool read_field(Reader& r, const std::uint8_t* end, std::uint32_t wire_type, int,
+                std::uint32_t& member) {
+    std::uint64_t value;
+    if (!expect_wire_type(r, wire_type, kVarint) || !read_varint(r, end, value)) return false;
+    member = static_cast<std::uint32_t>(value);
+    return true;
+}
+
+// Enumerations: the low 32 bits, whatever number they make.
+bool read_field(Reader& r, const std::uint8_t* end, std::uint32_t wire_type, int,
+                std::int32_t& member) {
+    std::uint64_t value;
+    if (!expect_wire_type(r, wire_type, kVarint) || !read_varint(r, end, value)) return false;
+    member = static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
+    return true;
+}
+
+bool read_field(Reader& r, const std::uint8_t* end, std::uint32_t wire_type, int,
+                std::string& member) {
+    const std::uint8_t* content_end;
+    if (!expect_wire_type(r, wire_type, kLengthDelimited) || !read_length(r, end, content_end)) {
+        return false;
+    }
+    if (!valid_utf8(r.pos, content_end)) return r.fail("text that is not valid UTF-8");
+    member.assign(reinterpret_cast<const char*>(r.pos), static_cast<std::size_t>(content_end - r.pos));
+    r.pos = content_end;
+    return true;
+}
+
+// Singular messages: a second occurrence merges into the first.
+template <class Message>
+bool read_field(Reader& r, const std::uint8_t* end, std::uint32_t wire_type, int budget,
+                std::optional<Message>& member) {
+    if (!expect_wire_type(r, wire_type, kLengthDelimited)) return false;
+    if (!member) member.emplace();
+    return read_nested(r, end, budget, *member);
+}
+
+template <class Message>
+bool read_field(Reader& r, const std::uint8_t* end, std::uint32_t wire_type, int budget,
+                Boxed<Message>& member) {
+    if (!expect_wire_type(r, wire_type, kLengthDelimited)) return false;
+    if (!member) member.emplace();
+    return read_nested(r, end, budget, *member);
+}
+
+template <class Message>
+bool read_field(Reader& r, const std::uint8_t* end, std::uint32_t wire_type, int budget,
+                std::vector<Message>& member) {
+    if (!expect_wire_type(r, wire_type, kLengthDelimited)) return false;
+    return read_nested(r, end, budget, member.emplace_back());
+}
+
+// Repeated uint64: single varints and packed runs, in any mix.
+bool read_field(Reader& r, const std::uint8_t* end, std::uint32_t wire_type, int,
+                std::vector<std::uint64_t>& member) {
+    std::uint64_t value;
+    if (wire_type == kVarint) {
+        if (!read_varint(r, end, value)) return false;
+        member.push_back(value);
+        return true;
+    }
+    const std::uint8_t* content_end;
+    if (!expect_wire_type(r, wire_type, kLengthDelimited) || !read_length(r, end, content_end)) {
+        return false;
+    }
+    // Every varint of the run ends in a byte below 0x80; the bytes are all there.
+    const auto count = static_cast<std::size_t>(
+        std::count_if(r.pos, content_end, [](std::uint8_t byte) { return byte < 0x80; }));
+    member.reserve(member.size() + count);
+    while (r.pos < content_end) {
+        if (!read_varint(r, content_end, value)) return false;
+        member.push_back(value);
+    }
+    return true;
+}
+
+// The map `source_files`: each occurrence one entry; a later entry replaces an earlier one
+// with the same key.
+bool read_field(Reader& r, const std::uint8_t* end, std::uint32_t wire_type, int budget,
+                std::map<std::string, std::string>& member) {
+    schema::SourceFilesEntry entry;
+    if (!expect_wire_type(r, wire_type, kLengthDelimited) || !read_nested(r, end, budget, entry)) {
+        return false;
+    }
+    member.insert_or_assign(std::move(entry.key), std::move(entry.value));
+    return true;
+}
+
+// A oneof member: merged into the member already set, otherwise read from the member's
+// default value in place of whatever was set.
+template <std::size_t Alternative, class Variant>
+bool read_alternative(Reader& r, const std::uint8_t* end, int budget, Variant& variant) {
+    if (variant.index() != Alternative) variant.template emplace<Alternative>();
+    return read_nested(r, end, budget, *std::get_if<Alternative>(&variant));
+}
+
+template <class Variant, std::size_t... Index>
+constexpr auto alternative_readers(std::index_sequence<Index...>) {
+    using Reader_ = bool (*)(Reader&, const std::uint8_t*, int, Variant&);
+    return std::array<Reader_, sizeof...(Index)>{&read_alternative<Index + 1, Variant>...};
+}
+
+template <class Message, class Descriptor>
+bool read_described(Reader& r, const std::uint8_t* end, Message& message, const Descriptor& field,
+                    std::uint32_t number, std::uint32_t wire_type, int budget) {
+    auto& member = message.*Descriptor::member;
+    bool ok;
+    std::string_view field_name;
+    if constexpr (requires { Descriptor::member_count; }) {
+        using Variant = typename Descriptor::type;
+        static constexpr auto readers =
+            alternative_readers<Variant>(std::make_index_sequence<Descriptor::member_count>{});
+        const std::uint32_t index = number - field.first_number;
+        ok = expect_wire_type(r, wire_type, kLengthDelimited) && readers[index](r, end, budget, member);
+        field_name = field.member_names[index];
+    } else {
+        ok = read_field(r, end, wire_type, budget, member);
+        field_name = field.name;
+    }
+    if (!ok) {
+        std::string level(schema::Schema<Message>::name);
+        level += '.';
+        level += field_name;
+        r.path.push_back(std::move(level));
+    }
+    return ok;
+}
+
+enum class Outcome { Unknown, Read, Failed };
+
+template <class Message>
+bool read_message(Reader& r, const std::uint8_t* end, Message& message, int budget) {
+    while (r.pos < end) {
+        std::uint64_t key;
+        if (!read_varint(r, end, key)) return false;
+        if (key > 0xffffffffULL) return r.fail("key beyond 32 bits");
+        const auto number = static_cast<std::uint32_t>(key >> 3);
+        const auto wire_type = static_cast<std::uint32_t>(key & 7);
+        if (number == 0) return r.fail("field number 0");
+        if (wire_type > kFixed32) return r.fail("wire type 6 or 7");
+        const Outcome outcome = std::apply(
+            [&](const auto&... field) {
+                Outcome result = Outcome::Unknown;
+                (void)((field.matches(number) &&
+                        (result = read_described(r, end, message, field, number, wire_type, budget)
+                                      ? Outcome::Read
+                                      : Outcome::Failed,
+                         true)) ||
+                       ...);
+                return result;
+            },
+            schema::Schema<Message>::fields);
+        if (outcome == Outcome::Failed) return false;
+        if (outcome == Outcome::Unknown && !skip_field(r, end, number, wire_type, budget)) {
+            r.path.push_back(std::string(schema::Schema<Message>::name) + " field " +
+                             std::to_string(number));
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string DecodeError::to_string() const {
+    std::string text = description;
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        text += i == 0 ? " at " : " / ";
+        text += path[i];
+    }
+    return text;
+}
+
+namespace zarnel::tavex::mir::v1 {
+
+basic_types::Result<ProgramMir, DecodeError> ProgramMir::decode(
+    std::span<const std::uint8_t> bytes) {
+    Reader reader{bytes.data(), nullptr, {}};
+    ProgramMir message;
+    if (!read_message(reader, bytes.data() + bytes.size(), message, kTopLevelBudget)) {
+        std::reverse(reader.path.begin(), reader.path.end());
+        return basic_types::Err{DecodeError{reader.failure, std::move(reader.path)}};
+    }
+    return message;
+}
+
+}  // namespace zarnel::tavex::mir::v1
+}  // namespace mir_proto
