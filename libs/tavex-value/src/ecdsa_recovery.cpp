@@ -33,7 +33,8 @@ basic_types::Result<ClearValue, Error> encrypted_values_to_ecdsa_private_key(Lea
     return ClearValue::new_ecdsa_private_key(std::move(key).value());
 }
 
-basic_types::Result<ClearValue, Error> encrypted_values_to_ecdsa_signature(LeafCopies copies) {
+basic_types::Result<ClearValue, Error> encrypted_values_to_ecdsa_signature(LeafCopies copies,
+                                                                          bool from_every_party) {
     std::vector<ecdsa_keypair::EcdsaSignatureShare> shares;
     shares.reserve(copies.size());
     for (const auto* copy : copies) {
@@ -41,8 +42,9 @@ basic_types::Result<ClearValue, Error> encrypted_values_to_ecdsa_signature(LeafC
         if (share == nullptr) return basic_types::Err{Error::invalid_type(copy->to_type())};
         shares.push_back(*share);
     }
-    std::optional<ecdsa_keypair::EcdsaSignature> signature =
-        ecdsa_keypair::EcdsaSignatureShare::recover(shares);
+    // s is the sum of every party's part: without one of them it would be another s.
+    std::optional<ecdsa_keypair::EcdsaSignature> signature;
+    if (from_every_party) signature = ecdsa_keypair::EcdsaSignatureShare::recover(shares);
     if (!signature) {
         return basic_types::Err{
             Error::not_recoverable(tavex_type::TavexType::new_ecdsa_signature().to_string())};

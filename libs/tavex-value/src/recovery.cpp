@@ -7,6 +7,7 @@
 
 #include "math_lib/field.hpp"
 #include "math_lib/lagrange.hpp"
+#include "math_lib/random.hpp"
 #include "tavex_value/encoders.hpp"
 #include "tavex_value/integers.hpp"
 
@@ -76,14 +77,6 @@ template basic_types::Result<ClearValue, Error>
 template basic_types::Result<ClearValue, Error>
     encrypted_values_to_public_variable<math_lib::U256SafePrime>(LeafCopies);
 
-// One set of parties, by their positions among the sharer's parties (ascending), with the
-// Lagrange coefficient at zero of each member.
-template <math_lib::SafePrimeModulus P>
-struct LeafRecovery<P>::PartySet {
-    std::vector<std::uint16_t> members;
-    std::vector<Element> coefficients;
-};
-
 template <math_lib::SafePrimeModulus P>
 LeafRecovery<P>::LeafRecovery(const Sharer& sharer) : sharer_(sharer) {}
 
@@ -96,35 +89,35 @@ typename LeafRecovery<P>::Holders LeafRecovery<P>::holders(
     const std::span<const basic_types::PartyId> known = sharer_.parties();
     // Fewer than degree + 1 shares would interpolate a polynomial of lower degree: some
     // element, but not the secret.
-    if (parties.size() <= sharer_.polynomial_degree()) return Holders(parties.size(), nullptr);
+    const Holders none(parties.size(), nullptr, false);
+    if (parties.size() <= sharer_.polynomial_degree()) return none;
     members_.clear();
     for (const basic_types::PartyId* party : parties) {
         const auto found = std::ranges::lower_bound(known, *party);
-        if (found == known.end() || *found != *party) return Holders(parties.size(), nullptr);
+        if (found == known.end() || *found != *party) return none;
         const auto member = static_cast<std::uint16_t>(found - known.begin());
         // A party named twice would weigh its share twice.
-        if (!members_.empty() && member <= members_.back()) return Holders(parties.size(), nullptr);
+        if (!members_.empty() && member <= members_.back()) return none;
         members_.push_back(member);
     }
-    return Holders(parties.size(), coefficients_of(members_));
+    return Holders(parties.size(), party_set(members_), members_.size() == known.size());
 }
 
 template <math_lib::SafePrimeModulus P>
-const std::vector<typename LeafRecovery<P>::Element>* LeafRecovery<P>::coefficients_of(
+const typename LeafRecovery<P>::PartySet* LeafRecovery<P>::party_set(
     const std::vector<std::uint16_t>& members) {
-    for (const auto& set : party_sets_) {
-        if (set->members == members) return &set->coefficients;
+    if (const auto found = party_sets_.find(members); found != party_sets_.end()) {
+        return &found->second;
     }
     using Field = math_lib::PrimeField<P>;
     const auto& shamir = sharer_.prime_shamir();
     const std::span<const typename Field::Inner> abscissas = shamir.party_mapper().abscissas();
 
-    auto set = std::make_unique<PartySet>();
-    set->members = members;
-    set->coefficients.reserve(members.size());
+    PartySet set;
+    set.coefficients.reserve(members.size());
     if (members.size() == abscissas.size()) {
         for (const std::uint16_t member : members) {
-            set->coefficients.push_back(*shamir.lagrange().coefficient_of(abscissas[member]));
+            set.coefficients.push_back(*shamir.lagrange().coefficient_of(abscissas[member]));
         }
     } else {
         std::vector<Element> subset;
@@ -136,26 +129,50 @@ const std::vector<typename LeafRecovery<P>::Element>* LeafRecovery<P>::coefficie
         auto lagrange = math_lib::Lagrange<Field>::create(std::move(subset));
         if (!lagrange) return nullptr;
         for (const std::uint16_t member : members) {
-            set->coefficients.push_back(*lagrange->coefficient_of(abscissas[member]));
+            set.coefficients.push_back(*lagrange->coefficient_of(abscissas[member]));
         }
     }
-    party_sets_.push_back(std::move(set));
-    return &party_sets_.back()->coefficients;
+
+    // The cross-check weights w_i = λ_i · Σ_k r_k · x_i^k, k = 1 .. m − degree − 1.
+    const std::size_t degree = static_cast<std::size_t>(sharer_.polynomial_degree());
+    if (members.size() > degree + 1) {
+        const std::size_t powers = members.size() - degree - 1;
+        while (check_randoms_.size() < powers) {
+            check_randoms_.push_back(Field::gen_random_element(math_lib::thread_rng()));
+        }
+        set.checks.reserve(members.size());
+        for (std::size_t i = 0; i < members.size(); ++i) {
+            const Element x = Field::as_element(abscissas[members[i]]);
+            Element sum = Element::ZERO;
+            for (std::size_t k = powers; k > 0; --k) sum = (sum + check_randoms_[k - 1]) * x;
+            set.checks.push_back(set.coefficients[i] * sum);
+        }
+    }
+    return &party_sets_.emplace(members, std::move(set)).first->second;
 }
 
 template <math_lib::SafePrimeModulus P>
 basic_types::Result<ClearValue, Error> LeafRecovery<P>::encrypted_values_to_secret(
     const Holders& holders, LeafCopies copies, const tavex_type::TavexType& requested) {
     assert(copies.size() == holders.size());
-    const std::vector<Element>* coefficients = holders.coefficients_;
+    const PartySet* set = holders.set_;
+    const bool checked = set != nullptr && !set->checks.empty();
     Element secret = Element::ZERO;
+    Element check = Element::ZERO;
     for (std::size_t i = 0; i < copies.size(); ++i) {
-        const math_lib::EncodedModularNumber* share = share_of(*copies[i]);
-        if (share == nullptr) return basic_types::Err{Error::invalid_type(copies[i]->to_type())};
+        const EncodedValue& copy = *copies[i];
+        const math_lib::EncodedModularNumber* share = share_of(copy);
+        // One variant per leaf: a relabelled share must not change what the leaf reads as.
+        if (share == nullptr || copy.to_type_kind() != copies.front()->to_type_kind()) {
+            return basic_types::Err{Error::invalid_type(copy.to_type())};
+        }
         ZARNEL_TRY(const Element element, share->template try_decode<P>());
-        if (coefficients != nullptr) secret += (*coefficients)[i] * element;
+        if (set != nullptr) {
+            secret += set->coefficients[i] * element;
+            if (checked) check += set->checks[i] * element;
+        }
     }
-    if (coefficients == nullptr) {
+    if (set == nullptr || !check.is_zero()) {
         return basic_types::Err{Error::not_recoverable(requested.to_string())};
     }
     switch (requested.to_type_kind()) {
@@ -183,8 +200,10 @@ basic_types::Result<ClearValue, Error> LeafRecovery<P>::encrypted_values_to_secr
         return basic_types::Err{Error::wrong_blob_size()};
     }
 
-    const std::vector<Element>* coefficients = holders.coefficients_;
+    const PartySet* set = holders.set_;
+    const bool checked = set != nullptr && !set->checks.empty();
     chunk_sums_.assign(chunk_count, Element::ZERO);
+    chunk_checks_.assign(checked ? chunk_count : 0, Element::ZERO);
     for (std::size_t i = 0; i < copies.size(); ++i) {
         const auto* blob = copies[i]->as_secret_blob();
         if (blob == nullptr) return basic_types::Err{Error::invalid_type(copies[i]->to_type())};
@@ -193,11 +212,18 @@ basic_types::Result<ClearValue, Error> LeafRecovery<P>::encrypted_values_to_secr
         }
         for (std::size_t chunk = 0; chunk < chunk_count; ++chunk) {
             ZARNEL_TRY(const Element element, blob->values()[chunk].template try_decode<P>());
-            if (coefficients != nullptr) chunk_sums_[chunk] += (*coefficients)[i] * element;
+            if (set != nullptr) {
+                chunk_sums_[chunk] += set->coefficients[i] * element;
+                if (checked) chunk_checks_[chunk] += set->checks[i] * element;
+            }
         }
     }
     if (chunk_count == 0) return ClearValue::new_secret_blob(std::vector<std::uint8_t>());
-    if (coefficients == nullptr) return basic_types::Err{Error::not_recoverable("blob")};
+    if (set == nullptr || std::ranges::any_of(chunk_checks_, [](const Element& check) {
+            return !check.is_zero();
+        })) {
+        return basic_types::Err{Error::not_recoverable("blob")};
+    }
 
     if constexpr (std::numeric_limits<std::size_t>::max() <
                   std::numeric_limits<std::uint64_t>::max()) {

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "basic_types/keyed_hash.hpp"
 #include "tavex_value/recovery.hpp"
 
 namespace tavex_value {
@@ -153,7 +154,7 @@ class TreeUnmasker {
             case TavexTypeKind::EcdsaPrivateKey:
                 return encrypted_values_to_ecdsa_private_key(copies);
             case TavexTypeKind::EcdsaSignature:
-                return encrypted_values_to_ecdsa_signature(copies);
+                return encrypted_values_to_ecdsa_signature(copies, holders.is_every_party());
             default:
                 // The public leaves; the encoded kind holds no clear secret leaves.
                 return encrypted_values_to_public_variable<P>(copies);
@@ -225,7 +226,8 @@ basic_types::Result<NamedClear, Error> tavex_values_encrypted_to_tavex_values_cl
     {
         // The parties' sets hold their names in the same order, as a rule: the name at the
         // same place in the first party's set is tried before the hash lookup.
-        std::unordered_map<std::string_view, std::size_t> position;
+        // Names come from the parties: a keyed hash, so that no choice of names collides.
+        std::unordered_map<std::string_view, std::size_t, basic_types::KeyedHash> position;
         const std::size_t first_count = parties.empty() ? 0 : parties.front().second.size();
         position.reserve(first_count);
         bool first_party = true;

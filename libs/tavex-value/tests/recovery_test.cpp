@@ -145,21 +145,19 @@ TYPED_TEST(Recovery, SharesNeedDegreePlusOneKnownParties) {
     EXPECT_FALSE(recovery.holders(this->holders_at({0, 1, 2, 2, 3})).can_recover());
 }
 
-TYPED_TEST(Recovery, AnyShareVariantIsTakenButNothingElse) {
+TYPED_TEST(Recovery, OneShareVariantPerLeafAndNothingElse) {
     using Element = typename TestFixture::Element;
     LeafRecovery<TypeParam> recovery(this->sharer);
-    const auto shares = this->sharer.generate_shares(Element::from_u32(77)).value();
+    const auto shares = this->sharer.generate_shares(-Element::from_u32(7)).value();
     std::vector<EncodedValue> copies;
     for (const auto& [owner, element] : shares.elements()) {
-        copies.push_back(owner == party(2)
-                             ? EncodedValue::new_shamir_share_boolean(element.encode())
-                             : EncodedValue::new_shamir_share_unsigned_integer(element.encode()));
+        copies.push_back(EncodedValue::new_shamir_share_integer(element.encode()));
     }
     const auto holders = recovery.holders(this->holders_at({0, 1, 2, 3, 4}));
     const auto value = recovery.encrypted_values_to_secret(holders, pointers(copies),
                                                            TavexType::new_secret_integer());
     ASSERT_TRUE(value) << value.error().to_string();
-    EXPECT_EQ(*value, ClearValue::new_secret_integer(TavexInt(77)));
+    EXPECT_EQ(*value, ClearValue::new_secret_integer(TavexInt(-7)));
 
     const auto fail_with = [&](std::size_t victim, EncodedValue replacement) {
         auto tampered = copies;
@@ -169,6 +167,13 @@ TYPED_TEST(Recovery, AnyShareVariantIsTakenButNothingElse) {
         EXPECT_FALSE(result);
         return result ? std::string() : result.error().to_string();
     };
+    // The same share relabelled: whichever party it is, the leaf does not read as another kind.
+    const auto relabelled = [&](std::size_t victim) {
+        return EncodedValue::new_shamir_share_boolean(
+            *copies[victim].as_shamir_share_integer());
+    };
+    EXPECT_EQ(fail_with(0, relabelled(0)), "invalid type: ShamirShareInteger");
+    EXPECT_EQ(fail_with(2, relabelled(2)), "invalid type: ShamirShareBoolean");
     EXPECT_EQ(fail_with(3, EncodedValue::new_integer(Element::ONE.encode())),
               "invalid type: Integer");
     // A share of another prime's tag, and one of another width.
@@ -182,6 +187,105 @@ TYPED_TEST(Recovery, AnyShareVariantIsTakenButNothingElse) {
                                math_lib::EncodedModularNumber::new_unchecked(
                                    std::vector<std::uint8_t>(TypeParam::kBytes - 1), tag))),
               "invalid value length");
+}
+
+// A share with one bit of its bytes flipped (the low bit keeps it below the prime).
+EncodedValue flip_low_bit(const EncodedValue& copy) {
+    const math_lib::EncodedModularNumber& share = *copy.as_shamir_share_integer();
+    std::vector<std::uint8_t> bytes = share.as_bytes();
+    bytes[0] ^= 1;
+    return EncodedValue::new_shamir_share_integer(
+        math_lib::EncodedModularNumber::new_unchecked(std::move(bytes), share.modulo()));
+}
+
+TYPED_TEST(Recovery, RedundantSharesMustLieOnOnePolynomial) {
+    using Element = typename TestFixture::Element;
+    const auto secret = Element::from_u32(424242);
+    struct Case {
+        std::vector<std::size_t> positions;
+        std::size_t victim;  // index into positions
+    };
+    // Degree 2: four or five shares hold one or two checks; any one of them may be the bad one.
+    for (const Case& c : std::vector<Case>{{{0, 1, 2, 3, 4}, 0},
+                                           {{0, 1, 2, 3, 4}, 4},
+                                           {{0, 2, 3, 4}, 1},
+                                           {{1, 2, 3, 4}, 3}}) {
+        LeafRecovery<TypeParam> recovery(this->sharer);
+        auto copies = this->shares_of(secret, c.positions);
+        const auto holders = recovery.holders(this->holders_at(c.positions));
+        const auto honest = recovery.encrypted_values_to_secret(holders, pointers(copies),
+                                                                TavexType::new_secret_integer());
+        ASSERT_TRUE(honest) << honest.error().to_string();
+        EXPECT_EQ(*honest, ClearValue::new_secret_integer(TavexInt(424242)));
+
+        copies[c.victim] = flip_low_bit(copies[c.victim]);
+        const auto tampered = recovery.encrypted_values_to_secret(holders, pointers(copies),
+                                                                  TavexType::new_secret_integer());
+        ASSERT_FALSE(tampered) << c.positions.size() << " shares, victim " << c.victim;
+        EXPECT_EQ(tampered.error().to_string(), "SecretInteger could not be recovered from shares");
+    }
+
+    // Exactly degree + 1 shares leave nothing to check: a bad share gives another value.
+    LeafRecovery<TypeParam> recovery(this->sharer);
+    auto copies = this->shares_of(secret, {0, 1, 2});
+    copies[1] = flip_low_bit(copies[1]);
+    const auto unchecked = recovery.encrypted_values_to_secret(
+        recovery.holders(this->holders_at({0, 1, 2})), pointers(copies),
+        TavexType::new_secret_integer());
+    ASSERT_TRUE(unchecked) << unchecked.error().to_string();
+    EXPECT_NE(*unchecked, ClearValue::new_secret_integer(TavexInt(424242)));
+}
+
+// Any one corrupted share among more than degree + 1 fails the leaf: ten parties, degrees 1 to
+// 4, every set size from degree + 2 to ten, every position, a random non-zero error.
+TYPED_TEST(Recovery, AnySingleCorruptedRedundantShareIsDetected) {
+    using Element = typename TestFixture::Element;
+    using Field = math_lib::PrimeField<TypeParam>;
+    std::vector<PartyId> ten;
+    for (std::uint8_t i = 1; i <= 10; ++i) ten.push_back(party(static_cast<std::uint8_t>(i * 7)));
+    auto& rng = math_lib::thread_rng();
+    for (std::uint64_t degree = 1; degree <= 4; ++degree) {
+        const auto sharer = TestFixture::Sharer::create(PartyId(), degree, ten).value();
+        const auto& parties = sharer.parties();
+        for (std::size_t count = degree + 2; count <= parties.size(); ++count) {
+            // The first `count` parties after a rotation by `count`, so sets differ in members.
+            std::vector<std::size_t> positions;
+            for (std::size_t k = 0; k < count; ++k) positions.push_back((k + count) % parties.size());
+            std::ranges::sort(positions);
+            std::vector<const PartyId*> holders_list;
+            for (const std::size_t i : positions) holders_list.push_back(&parties[i]);
+
+            LeafRecovery<TypeParam> recovery(sharer);
+            const auto holders = recovery.holders(holders_list);
+            const Element secret = Field::gen_random_element(rng);
+            const auto shares = sharer.generate_shares(secret).value();
+            std::vector<Element> elements;
+            for (const std::size_t i : positions) elements.push_back(*shares.find(parties[i]));
+            for (std::size_t victim = 0; victim < count; ++victim) {
+                Element error = Field::gen_random_element(rng);
+                if (error.is_zero()) error = Element::ONE;
+                std::vector<EncodedValue> copies;
+                for (std::size_t k = 0; k < count; ++k) {
+                    copies.push_back(EncodedValue::new_shamir_share_unsigned_integer(
+                        (k == victim ? elements[k] + error : elements[k]).encode()));
+                }
+                const auto result = recovery.encrypted_values_to_secret(
+                    holders, pointers(copies), TavexType::new_secret_unsigned_integer());
+                ASSERT_FALSE(result) << "degree " << degree << ", " << count << " shares, victim "
+                                     << victim;
+                EXPECT_EQ(result.error().to_string(),
+                          "SecretUnsignedInteger could not be recovered from shares");
+            }
+            std::vector<EncodedValue> honest;
+            for (const Element& element : elements) {
+                honest.push_back(EncodedValue::new_shamir_share_unsigned_integer(element.encode()));
+            }
+            const auto value = recovery.encrypted_values_to_secret(
+                holders, pointers(honest), TavexType::new_secret_unsigned_integer());
+            ASSERT_TRUE(value) << value.error().to_string();
+            EXPECT_EQ(*value, ClearValue::new_secret_unsigned_integer(TavexUint(secret)));
+        }
+    }
 }
 
 TYPED_TEST(Recovery, BlobsJoinTheirChunksAndRefuseOverfullOnes) {
@@ -294,10 +398,10 @@ TEST(EcdsaRecovery, SignaturesNeedOneRAndANonZeroSum) {
     const auto scalar = [](std::uint64_t n) {
         return Scalar::from_uint(math_lib::Uint256::from_u64(n)).value();
     };
-    const auto recover = [](std::vector<EcdsaSignatureShare> shares) {
+    const auto recover = [](std::vector<EcdsaSignatureShare> shares, bool from_every_party = true) {
         std::vector<EncodedValue> copies;
         for (const auto& share : shares) copies.push_back(EncodedValue::new_ecdsa_signature(share));
-        return encrypted_values_to_ecdsa_signature(pointers(copies));
+        return encrypted_values_to_ecdsa_signature(pointers(copies), from_every_party);
     };
     const auto expected = [&](std::uint64_t r, std::uint64_t s) {
         return ClearValue::new_ecdsa_signature(
@@ -312,11 +416,17 @@ TEST(EcdsaRecovery, SignaturesNeedOneRAndANonZeroSum) {
     EXPECT_EQ(*recover({{scalar(7), scalar(2)}, {scalar(7), scalar(0)}, {scalar(7), scalar(9)}}),
               expected(7, 11));
 
-    for (const auto& shares : std::vector<std::vector<EcdsaSignatureShare>>{
-             {{scalar(7), scalar(2)}, {scalar(8), scalar(3)}},
-             {{scalar(7), scalar(2)}, {scalar(7), -scalar(2)}},
-             {{scalar(0), scalar(2)}, {scalar(0), scalar(3)}}}) {
-        const auto result = recover(shares);
+    struct Failing {
+        std::vector<EcdsaSignatureShare> shares;
+        bool from_every_party;
+    };
+    for (const auto& [shares, from_every_party] : std::vector<Failing>{
+             {{{scalar(7), scalar(2)}, {scalar(8), scalar(3)}}, true},
+             {{{scalar(7), scalar(2)}, {scalar(7), -scalar(2)}}, true},
+             {{{scalar(0), scalar(2)}, {scalar(0), scalar(3)}}, true},
+             // Sound shares, but not from every party among whom s was split.
+             {{{scalar(7), scalar(2)}, {scalar(7), scalar(9)}}, false}}) {
+        const auto result = recover(shares, from_every_party);
         ASSERT_FALSE(result);
         EXPECT_EQ(result.error().to_string(), "EcdsaSignature could not be recovered from shares");
     }
@@ -325,7 +435,7 @@ TEST(EcdsaRecovery, SignaturesNeedOneRAndANonZeroSum) {
         EncodedValue::new_ecdsa_signature(EcdsaSignatureShare{scalar(7), scalar(2)})};
     mixed.push_back(EncodedValue::new_shamir_share_integer(
         math_lib::ModularNumber<math_lib::U64SafePrime>::ONE.encode()));
-    const auto wrong_kind = encrypted_values_to_ecdsa_signature(pointers(mixed));
+    const auto wrong_kind = encrypted_values_to_ecdsa_signature(pointers(mixed), true);
     ASSERT_FALSE(wrong_kind);
     EXPECT_EQ(wrong_kind.error().to_string(), "invalid type: ShamirShareInteger");
 }

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <random>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -388,6 +389,126 @@ TYPED_TEST(Unmasking, KeysAndSignaturesNeedEveryShare) {
     signatures[1].second.at("signature") = EncodedValue::new_ecdsa_signature(
         ecdsa_keypair::EcdsaSignatureShare{ecdsa_keypair::Scalar::one(), share->sigma});
     EXPECT_EQ(this->failure(signatures), "EcdsaSignature could not be recovered from shares");
+}
+
+// `root` with the node at `path` (child positions from the root down) replaced by `leaf`.
+// The test trees are a few levels deep, so the helper recurses.
+EncodedValue replaced(const EncodedValue& root, std::span<const std::size_t> path,
+                      EncodedValue leaf) {
+    if (path.empty()) return leaf;
+    std::vector<EncodedValue> children;
+    for (std::size_t i = 0; i < root.child_count(); ++i) {
+        children.push_back(i == path.front() ? replaced(root.child(i), path.subspan(1), leaf)
+                                             : root.child(i));
+    }
+    switch (root.to_type_kind()) {
+        case TavexTypeKind::Tuple:
+            return EncodedValue::new_tuple(std::move(children[0]), std::move(children[1])).value();
+        case TavexTypeKind::NTuple:
+            return EncodedValue::new_n_tuple(std::move(children)).value();
+        default: {
+            EncodedValue::ObjectMap members;
+            for (std::size_t i = 0; i < children.size(); ++i) {
+                members.insert_or_assign(root.as_object()->values.entry(i).first,
+                                         std::move(children[i]));
+            }
+            return EncodedValue::new_object(std::move(members)).value();
+        }
+    }
+}
+
+// The same share bytes under another share variant.
+EncodedValue relabelled(const EncodedValue& share) {
+    return EncodedValue::new_shamir_share_boolean(*share.as_shamir_share_integer());
+}
+
+// One bit flipped in a share of an integer, or in the second chunk of a blob.
+EncodedValue flipped(const EncodedValue& leaf) {
+    const auto flip = [](const math_lib::EncodedModularNumber& number) {
+        std::vector<std::uint8_t> bytes = number.as_bytes();
+        bytes[0] ^= 1;
+        return math_lib::EncodedModularNumber::new_unchecked(std::move(bytes), number.modulo());
+    };
+    if (const auto* blob = leaf.as_secret_blob()) {
+        auto chunks = blob->values();
+        chunks[1] = flip(chunks[1]);
+        return EncodedValue::new_secret_blob(
+            BlobPrimitiveType<math_lib::EncodedModularNumber>(chunks, blob->original_size()));
+    }
+    if (const auto* share = leaf.as_shamir_share_integer()) {
+        return EncodedValue::new_shamir_share_integer(flip(*share));
+    }
+    return EncodedValue::new_shamir_share_unsigned_integer(
+        flip(*leaf.as_shamir_share_unsigned_integer()));
+}
+
+// Tampered and partial share trees give an error, never another value. The walk meets the
+// object first, then the signature, the blob and the first secret.
+TYPED_TEST(Unmasking, TamperedTreesNeverGiveAnotherValue) {
+    constexpr std::size_t c = blob_chunk_size<TypeParam>();
+    const auto value = [] {
+        ClearSet input;
+        input.emplace(
+            "v", ClearValue::new_n_tuple(
+                     list(secret_int(-7),
+                          ClearValue::new_tuple(
+                              ClearValue::new_secret_blob(bytes_of(2 * c + 1)),
+                              ClearValue::new_ecdsa_signature(
+                                  signature(3, math_lib::Uint256::from_u64(4))))
+                              .value(),
+                          object_of<ClearValue>(
+                              {{"k", ClearValue::new_secret_unsigned_integer(TavexUint(9u))}})))
+                     .value());
+        return input;
+    };
+    const auto sets = this->mask(value());
+    const auto other_masking = this->mask(value());
+    using Sets = typename TestFixture::PartySets;
+    using Path = std::vector<std::size_t>;
+    // Party `victim`'s tree with the node at `path` rewritten.
+    const auto rewrite = [&](std::size_t victim, Path path, auto change) {
+        Sets tampered = sets;
+        EncodedValue& root = tampered[victim].second.at("v");
+        const EncodedValue* node = &root;
+        for (const std::size_t i : path) node = &node->child(i);
+        root = replaced(root, path, change(*node));
+        return tampered;
+    };
+    struct Case {
+        const char* attack;
+        Sets sets;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"one party's trees missing", Sets(sets.begin(), sets.end() - 1),
+         "EcdsaSignature could not be recovered from shares"},
+        {"the first party's share relabelled", rewrite(0, {0}, relabelled),
+         "invalid type: ShamirShareInteger"},
+        {"another party's share relabelled", rewrite(3, {0}, relabelled),
+         "invalid type: ShamirShareBoolean"},
+        {"a bit of a share flipped", rewrite(2, {0}, flipped),
+         "SecretInteger could not be recovered from shares"},
+        {"a bit of a blob chunk flipped", rewrite(4, {1, 0}, flipped),
+         "blob could not be recovered from shares"},
+        {"a bit of a member's share flipped", rewrite(1, {2, 0}, flipped),
+         "SecretUnsignedInteger could not be recovered from shares"},
+        {"two parties' trees swapped",
+         [&] {
+             Sets swapped = sets;
+             std::swap(swapped[1].second, swapped[2].second);
+             return swapped;
+         }(),
+         "SecretUnsignedInteger could not be recovered from shares"},
+        {"one party's trees from another masking",
+         [&] {
+             Sets mixed = sets;
+             mixed[3].second = other_masking[3].second;
+             return mixed;
+         }(),
+         "SecretUnsignedInteger could not be recovered from shares"},
+    };
+    ASSERT_TRUE(this->unmask(this->jar_of(sets)));
+    for (const Case& c : cases) EXPECT_EQ(this->failure(c.sets), c.expected) << c.attack;
 }
 
 TYPED_TEST(Unmasking, AnEmptyArrayIsRefused) {

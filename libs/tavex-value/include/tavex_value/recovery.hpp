@@ -12,17 +12,24 @@
 //   ECDSA private keys and signatures             encrypted_values_to_ecdsa_private_key,
 //                                                 encrypted_values_to_ecdsa_signature
 //
-// What peers send back is not trusted. A Shamir-shared leaf recovers only from at least
-// degree + 1 parties, all of them parties of the sharer; anything less fails as not
-// recoverable instead of interpolating some wrong element. Every copy of a blob must carry
-// the same chunk count and byte length, and that count must be the one the length needs.
+// What peers send back is not trusted, and a result is the value that was masked or an error:
+//   - a Shamir-shared leaf recovers only from at least degree + 1 parties, all of them parties
+//     of the sharer, and all of its copies of one share variant;
+//   - more than degree + 1 shares must lie on one polynomial of the sharer's degree (below);
+//   - every copy of a blob carries the same chunk count and byte length, and that count is the
+//     one the length needs;
+//   - a signature, split among every party, recovers only from every party's share.
+// Anything else fails as not recoverable (or as an invalid type) instead of giving some
+// wrong value. Shares carry no authentication: a wrong share among exactly degree + 1 is
+// undetectable, and so is a consistent set of shares of another secret.
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <span>
+#include <unordered_map>
 #include <vector>
 
+#include "basic_types/keyed_hash.hpp"
 #include "basic_types/party_id.hpp"
 #include "basic_types/result.hpp"
 #include "math_lib/modular_number.hpp"
@@ -58,17 +65,25 @@ basic_types::Result<TavexValue<Clear>, EncryptedToClearError> encrypted_values_t
 basic_types::Result<TavexValue<Clear>, EncryptedToClearError> encrypted_values_to_ecdsa_private_key(
     LeafCopies copies);
 
-// The signature, in low-s form, from every party's signature share. A copy that is not a
-// signature share fails with InvalidType (its type); shares that do not rebuild a signature
-// (none, r zero or not the same in every share, s zero) fail with
+// The signature, in low-s form, from every party's signature share; `from_every_party` says
+// whether the copies come from every party of the sharer, once each. A copy that is not a
+// signature share fails with InvalidType (its type); copies from only some of the parties
+// (the others' shares are part of s), and shares that do not rebuild a signature (r zero or
+// not the same in every share, s zero) fail with
 // "EcdsaSignature could not be recovered from shares".
 basic_types::Result<TavexValue<Clear>, EncryptedToClearError> encrypted_values_to_ecdsa_signature(
-    LeafCopies copies);
+    LeafCopies copies, bool from_every_party);
 
 // Recovers Shamir-shared leaves through one sharer. An instance serves one unmasking call:
-// it keeps the Lagrange coefficients at zero of every set of parties met, so that each leaf
-// costs one product per share. The full set of the sharer's parties uses the coefficients
-// that the sharer precomputed.
+// it keeps, in a hash map keyed by the set, the Lagrange coefficients at zero of every set of
+// parties met, so that each leaf costs one product per share. The full set of the sharer's
+// parties uses the coefficients that the sharer precomputed.
+//
+// Cross-check: m > degree + 1 shares s_i at abscissas x_i lie on one polynomial of the degree
+// exactly when Σ λ_i · x_i^k · s_i = 0 for k = 1 .. m − degree − 1 (λ_i the coefficients at
+// zero; x^k · f has degree at most m − 1 and is zero at zero). The instance draws random
+// r_1, r_2, ... once and checks Σ w_i · s_i = 0 with w_i = λ_i · Σ_k r_k · x_i^k: one more
+// product per share, and shares off the polynomial pass with probability 1/p.
 template <math_lib::SafePrimeModulus P>
 class LeafRecovery {
   public:
@@ -81,6 +96,15 @@ class LeafRecovery {
     LeafRecovery& operator=(const LeafRecovery&) = delete;
     ~LeafRecovery();
 
+  private:
+    // One set of parties: the Lagrange coefficient at zero of each member and its cross-check
+    // weight w_i, in party order; no weights for exactly degree + 1 members.
+    struct PartySet {
+        std::vector<Element> coefficients;
+        std::vector<Element> checks;
+    };
+
+  public:
     // The parties behind a group of leaf copies, resolved once for all the leaves they hold.
     // They must be strictly ascending, as in a party jar; parties out of order or named twice
     // recover nothing. Valid as long as the `LeafRecovery` that made it.
@@ -89,17 +113,19 @@ class LeafRecovery {
         std::size_t size() const noexcept { return party_count_; }
         // Whether secrets recover from these parties: at least degree + 1 of them, every one
         // a party of the sharer.
-        bool can_recover() const noexcept { return coefficients_ != nullptr; }
+        bool can_recover() const noexcept { return set_ != nullptr; }
+        // Whether they are every party of the sharer.
+        bool is_every_party() const noexcept { return every_party_; }
 
       private:
         friend LeafRecovery;
-        Holders(std::size_t party_count, const std::vector<Element>* coefficients)
-            : party_count_(party_count), coefficients_(coefficients) {}
+        Holders(std::size_t party_count, const PartySet* set, bool every_party)
+            : party_count_(party_count), set_(set), every_party_(every_party) {}
 
         std::size_t party_count_;
-        // The Lagrange coefficient at zero of each party, in party order; null when the
-        // parties cannot recover a secret.
-        const std::vector<Element>* coefficients_;
+        // Null when the parties cannot recover a secret.
+        const PartySet* set_;
+        bool every_party_;
     };
 
     Holders holders(std::span<const basic_types::PartyId* const> parties);
@@ -107,10 +133,12 @@ class LeafRecovery {
     // A secret integer, unsigned integer or boolean from one share per holder (`copies[i]`
     // from the i-th holder), read as `requested`: SecretInteger (the signed reading),
     // SecretUnsignedInteger (the canonical value) or SecretBoolean (true for every element
-    // but zero). Any of the three share variants is taken from every party.
-    //   a copy that is not a share                InvalidType with its type
+    // but zero). Every copy must be of the first copy's share variant.
+    //   a copy that is not a share, or a share of
+    //   another variant than the first copy's      InvalidType with its type
     //   a share with another tag or byte length   DecodeError
-    //   holders that cannot recover               NotRecoverable with the requested type
+    //   holders that cannot recover, or shares
+    //   that fail the cross-check                 NotRecoverable with the requested type
     //                                             ("SecretInteger could not be recovered ...")
     //   another requested type                    InvalidType with that type
     basic_types::Result<TavexValue<Clear>, EncryptedToClearError> encrypted_values_to_secret(
@@ -123,22 +151,25 @@ class LeafRecovery {
     //   chunk counts or lengths that differ between the
     //   copies, or a count other than the length needs  WrongBlobSize
     //   a share with another tag or byte length          DecodeError
-    //   holders that cannot recover, or a chunk whose
-    //   value does not fit the bytes it stands for       NotRecoverable "blob"
+    //   holders that cannot recover, chunk shares that
+    //   fail the cross-check, or a chunk whose value
+    //   does not fit the bytes it stands for             NotRecoverable "blob"
     basic_types::Result<TavexValue<Clear>, EncryptedToClearError> encrypted_values_to_secret_blob(
         const Holders& holders, LeafCopies copies);
 
   private:
-    struct PartySet;
-
-    const std::vector<Element>* coefficients_of(const std::vector<std::uint16_t>& members);
+    // The set of parties at these positions among the sharer's, made on first use.
+    const PartySet* party_set(const std::vector<std::uint16_t>& members);
 
     const Sharer& sharer_;
-    // Every set of parties met, with its coefficients.
-    std::vector<std::unique_ptr<PartySet>> party_sets_;
+    // Every set of parties met, by the parties' positions among the sharer's (ascending).
+    std::unordered_map<std::vector<std::uint16_t>, PartySet, basic_types::KeyedHash> party_sets_;
+    // r_1, r_2, ... of the cross-check, drawn when a set first needs them.
+    std::vector<Element> check_randoms_;
     // Scratch space reused from leaf to leaf.
     std::vector<std::uint16_t> members_;
     std::vector<Element> chunk_sums_;
+    std::vector<Element> chunk_checks_;
 };
 
 extern template class LeafRecovery<math_lib::U64SafePrime>;

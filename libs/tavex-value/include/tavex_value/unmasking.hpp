@@ -14,10 +14,15 @@
 //                                                    the same public leaf, if all copies agree
 //   EcdsaPrivateKey, EcdsaSignature                  the key or signature from the shares
 //
+// The leaf recoveries refuse what they can tell is not the masked value: copies of mixed share
+// variants, redundant shares off one polynomial (one random parity check per party set, drawn
+// once per call), a signature without every party's share.
+//
 // The clear value is rebuilt with the shape of the first party's tree: elements in order,
 // member names in order. "First" is always in ascending party order, and names are unmasked in
 // ascending byte order of the name, so the result and the failure reported never depend on a
-// hash order. A name that only some parties returned is unmasked from those parties alone.
+// hash order. Names are grouped under a keyed hash (`basic_types::KeyedHash`): crafted names
+// cannot make the grouping quadratic. A name that only some parties returned is unmasked from those parties alone.
 //
 // Failures (EncryptedToClearError), besides those of the leaf recoveries:
 //   a party's node of another shape than the first's   InvalidType with that node's type
