@@ -29,7 +29,9 @@ const OperationId* called_function(const Operation& operation) {
 // under the first function bearing its id, the one that `function` finds.
 basic_types::Result<void, MIRProgramMalformed> ProgramMIR::check_function_recursion() const {
     std::map<OperationId, std::size_t> first_position;
-    for (std::size_t i = 0; i < functions.size(); ++i) first_position.try_emplace(functions[i].id, i);
+    for (std::size_t i = 0; i < functions.size(); ++i) {
+        first_position.try_emplace(functions[i].id, i);
+    }
 
     enum class State : std::uint8_t { Unvisited, OnPath, Cleared };
     std::vector<State> state(functions.size(), State::Unvisited);

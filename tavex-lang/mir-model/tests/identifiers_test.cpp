@@ -55,7 +55,9 @@ TEST(OperationIdGenerator, StartsAfterTheLargestTopLevelKey) {
     };
     for (const Case& c : cases) {
         ProgramMIR program;
-        for (std::int64_t key : c.keys) program.operations.emplace(OperationId(key), random_with_id(key));
+        for (std::int64_t key : c.keys) {
+            program.operations.emplace(OperationId(key), random_with_id(key));
+        }
         EXPECT_EQ(first_ids(program.operation_id_generator(), 3), c.expected) << c.label;
     }
 }

@@ -91,7 +91,8 @@ TEST(ProgramMIR, Snippet) {
         {"zero width space is no white space", "\xe2\x80\x8b" "a", 0, 2, "\xe2\x80\x8b" "a"},
         {"bytes outside UTF-8 count one each", "\xff\xfe" "ab", 2, 1, "a"},
         {"truncated sequence at the end", "ab\xe2\x82", 2, 5, "\xe2\x82"},
-        {"long blank stretches across blocks", long_text, 0, 600, "x" + std::string(70, '\n') + "yz"},
+        {"long blank stretches across blocks", long_text, 0, 600,
+         "x" + std::string(70, '\n') + "yz"},
         {"cut inside a long blank stretch", long_text, 10, 150, ""},
         {"stretch ending in a later block", long_text, 150, 122, "x" + std::string(70, '\n') + "y"},
     };
@@ -146,8 +147,9 @@ TavexFunction calling(std::int64_t id, std::string name, std::vector<std::int64_
         ++key;
         switch (key % 3) {
             case 0:
-                function.operations.emplace(OperationId(key), Map{.id = OperationId(key),
-                                                                  .function_id = OperationId(callee)});
+                function.operations.emplace(
+                    OperationId(key),
+                    Map{.id = OperationId(key), .function_id = OperationId(callee)});
                 break;
             case 1:
                 function.operations.emplace(
