@@ -1,0 +1,199 @@
+#include "tavex_compiler_backend/validation.hpp"
+
+#include <cstddef>
+#include <map>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "tavex_type/metadata.hpp"
+
+namespace tavex_compiler_backend {
+
+// Keeps the dispatch below from turning a record without a rule of its own back into an
+// `Operation` (and so calling itself): such a call does not compile.
+template <mir_model::OperationRecord Record>
+ValidationStatus validate(const Record&, ValidationContext&, const mir_model::ProgramMIR&) = delete;
+
+namespace {
+
+using basic_types::Err;
+using mir_model::Operation;
+using mir_model::OperationKind;
+using mir_model::ProgramMIR;
+
+// The declarations of one input name: how many, and where the first and the last stand in the
+// program's input list. The last one stands for the name.
+struct InputDeclarations {
+    std::size_t first = 0;
+    std::size_t last = 0;
+    std::size_t count = 0;
+};
+
+// Input names by first declaration, with an ordered index for lookups (an ordered index keeps
+// lookups logarithmic whatever names a program chooses).
+struct DeclaredInputs {
+    std::vector<InputDeclarations> names;  // in order of first declaration
+    std::map<std::string_view, std::size_t> index;
+
+    explicit DeclaredInputs(const std::vector<mir_model::Input>& inputs) {
+        for (std::size_t position = 0; position < inputs.size(); ++position) {
+            const auto [entry, inserted] = index.try_emplace(inputs[position].name, names.size());
+            if (inserted) {
+                names.push_back({position, position, 1});
+            } else {
+                InputDeclarations& declarations = names[entry->second];
+                declarations.last = position;
+                ++declarations.count;
+            }
+        }
+    }
+
+    const std::size_t* find(std::string_view name) const {
+        const auto entry = index.find(name);
+        return entry == index.end() ? nullptr : &entry->second;
+    }
+};
+
+// Marks every declared name that an InputReference of `operations` reads; reports the
+// references whose name is not declared.
+ValidationStatus check_referenced_inputs(const ProgramMIR& program,
+                                         const mir_model::OperationMap& operations,
+                                         const DeclaredInputs& declared, std::vector<bool>& used,
+                                         ValidationContext& context) {
+    for (const auto& [key, operation] : operations) {
+        const auto* reference = operation.get_if<mir_model::InputReference>();
+        if (reference == nullptr) continue;
+        if (const std::size_t* name = declared.find(reference->refers_to)) {
+            used[*name] = true;
+        } else {
+            ZARNEL_TRY_VOID(report_error(
+                context, *reference,
+                "input " + reference->refers_to + " is used, but it is not defined", program));
+        }
+    }
+    return {};
+}
+
+constexpr bool is_refused(OperationKind kind) {
+    switch (kind) {
+        case OperationKind::Reduce:
+        case OperationKind::Map:
+        case OperationKind::Unzip:
+        case OperationKind::Zip:
+        case OperationKind::LessOrEqualThan:
+        case OperationKind::GreaterOrEqualThan:
+        case OperationKind::Cast:
+        case OperationKind::TavexFunctionArgRef:
+        case OperationKind::TavexFunctionCall:
+        case OperationKind::BooleanAnd:
+        case OperationKind::BooleanOr:
+        case OperationKind::BooleanXor:
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+namespace detail {
+
+basic_types::Result<std::reference_wrapper<const Operation>, ValidationError> lookup_operation(
+    const ProgramMIR& program, mir_model::OperationId id) {
+    auto operation = program.operation(id);
+    if (!operation) return Err{ValidationError(operation.error().message())};
+    return *operation;
+}
+
+bool is_numeric(const tavex_type::TavexType& type) {
+    return type.is_primitive() && tavex_type::TavexTypeMetadata::from(type).is_numeric();
+}
+
+}  // namespace detail
+
+basic_types::Result<ValidationContext, ValidationError> validate(const ProgramMIR& program) {
+    ValidationContext context;
+    if (auto inputs = validate_inputs(program, context); !inputs) {
+        return Err{std::move(inputs).error().context("MIR inputs validation:\n" +
+                                                      program.text_repr())};
+    }
+    if (auto outputs = validate_outputs(program, context); !outputs) {
+        return Err{std::move(outputs).error().context("MIR outputs validation:\n" +
+                                                       program.text_repr())};
+    }
+    if (auto operations = validate_operations(program, context); !operations) {
+        return Err{std::move(operations).error().context("MIR operations validation:\n" +
+                                                          program.text_repr())};
+    }
+    return context;
+}
+
+ValidationStatus validate_inputs(const ProgramMIR& program, ValidationContext& context) {
+    const DeclaredInputs declared(program.inputs);
+    for (const InputDeclarations& declarations : declared.names) {
+        if (declarations.count < 2) continue;
+        const mir_model::Input& last = program.inputs[declarations.last];
+        ZARNEL_TRY_VOID(report_error(context, last,
+                                     "input " + last.name + " is repeated " +
+                                         std::to_string(declarations.count) + " times",
+                                     program));
+    }
+
+    std::vector<bool> used(declared.names.size(), false);
+    ZARNEL_TRY_VOID(check_referenced_inputs(program, program.operations, declared, used, context));
+    for (const mir_model::TavexFunction& function : program.functions) {
+        ZARNEL_TRY_VOID(
+            check_referenced_inputs(program, function.operations, declared, used, context));
+    }
+
+    for (std::size_t name = 0; name < declared.names.size(); ++name) {
+        if (used[name]) continue;
+        const mir_model::Input& last = program.inputs[declared.names[name].last];
+        ZARNEL_TRY_VOID(report_error(context, last, "input " + last.name + " is not used", program));
+    }
+    return {};
+}
+
+ValidationStatus validate_outputs(const ProgramMIR& program, ValidationContext& context) {
+    for (const mir_model::Output& output : program.outputs) {
+        ZARNEL_TRY(const Operation& operation,
+                   detail::lookup_operation(program, output.operation_id));
+        ZARNEL_TRY([[maybe_unused]] const ValidationResult checked,
+                   validate_same_underlying_type(output, operation, context, program));
+    }
+    return {};
+}
+
+ValidationStatus validate_operations(const ProgramMIR& program, ValidationContext& context) {
+    if (program.operations.empty()) {
+        return Err{ValidationError(
+            "This program has no operations in it. If you need to implement this behaviour you "
+            "should use store / retrieve secrets instead")};
+    }
+    for (const auto& [key, operation] : program.operations) {
+        ZARNEL_TRY_VOID(validate(operation, context, program));
+    }
+    return {};
+}
+
+ValidationStatus validate(const Operation& operation, ValidationContext& context,
+                          const ProgramMIR& program) {
+    if (is_refused(operation.kind())) {
+        return Err{ValidationError("operation " + operation.debug_string() + " is not supported")};
+    }
+    return operation.visit([&](const auto& record) -> ValidationStatus {
+        constexpr OperationKind kind = std::remove_cvref_t<decltype(record)>::kind;
+        if constexpr (is_refused(kind) || kind == OperationKind::InputReference ||
+                      kind == OperationKind::LiteralReference || kind == OperationKind::Random) {
+            return {};
+        } else {
+            // Every other kind has a rule of its own, an exact overload for its record.
+            return validate(record, context, program);
+        }
+    });
+}
+
+}  // namespace tavex_compiler_backend

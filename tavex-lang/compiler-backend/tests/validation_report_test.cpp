@@ -1,0 +1,124 @@
+#include "tavex_compiler_backend/validation_report.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "program_builder.hpp"
+
+namespace tavex_compiler_backend {
+namespace {
+
+using namespace testing_programs;
+using mir_model::SourceRef;
+
+SourceRef at(std::uint32_t line) { return {"main.tx", line, 0, 0}; }
+
+TEST(ReportLines, JoinIssuesByWhetherTheyPointSomewhere) {
+    struct Case {
+        std::vector<IssueMessage> issues;
+        std::string line;
+    };
+    const std::vector<Case> cases = {
+        {{{"only", at(1)}}, "only"},
+        {{{"", at(1)}}, ""},
+        {{{"a", at(1)}, {"b", at(2)}}, "a: b"},
+        {{{"", at(1)}, {"b", at(2)}}, "b"},
+        {{{"note", std::nullopt}}, " (note)"},
+        {{{"note", std::nullopt}, {"b", at(2)}}, " (note): b"},
+        {{{"a", at(1)}, {"b", at(2)}, {"c", std::nullopt}}, "a: b (c)"},
+    };
+    ValidationContext context;
+    std::vector<std::string> expected;
+    for (const Case& test_case : cases) {
+        context.reports.push_back({test_case.issues, at(7)});
+        expected.push_back(test_case.line);
+    }
+    EXPECT_FALSE(context.is_successful());
+    EXPECT_EQ(std::move(context).into_report_lines(), expected);
+}
+
+TEST(ReportLines, EmptyContextIsSuccessfulAndHasNoLines) {
+    ValidationContext context;
+    EXPECT_TRUE(context.is_successful());
+    EXPECT_TRUE(std::move(context).into_report_lines().empty());
+}
+
+TEST(ReportOperations, InvalidOperandNamesTheElementThreeTimes) {
+    const ProgramMIR program = ProgramBuilder()
+                                   .random(1, integer())
+                                   .random(2, integer())
+                                   .binary<mir_model::LeftShift>(10, 1, 2, integer())
+                                   .build();
+    const auto& shift = *program.operations.at(OperationId(10)).get_if<mir_model::LeftShift>();
+    ValidationContext context;
+    ASSERT_TRUE(report_invalid_operand(context, shift, program.operations.at(OperationId(2)),
+                                       "right", program));
+    ASSERT_EQ(context.reports.size(), 1u);
+    const ValidationReport& report = context.reports[0];
+    EXPECT_EQ(report.source_ref, at(10));
+    const std::vector<IssueMessage> issues = {
+        {"left-shift's right operand is forbidden", at(10)},
+        {"random operations cannot be used as left-shift operands", at(2)},
+        {"Allowed operands are: left-shifts and input", std::nullopt}};
+    EXPECT_EQ(report.issues, issues);
+    EXPECT_EQ(std::move(context).into_report_lines(),
+              std::vector<std::string>{
+                  "left-shift's right operand is forbidden: random operations cannot be used "
+                  "as left-shift operands (Allowed operands are: left-shifts and input)"});
+}
+
+TEST(ReportOperations, InvalidOperandNamesTheElementsIndexWhenBothAreOutOfRange) {
+    ProgramMIR program = ProgramBuilder()
+                             .random(1, integer())
+                             .binary<mir_model::Power>(10, 1, 1, integer())
+                             .build();
+    program.source_refs.clear();
+    const auto& power = *program.operations.at(OperationId(10)).get_if<mir_model::Power>();
+    ValidationContext context;
+    auto reported = report_invalid_operand(context, power, program.operations.at(OperationId(1)),
+                                           "left", program);
+    ASSERT_FALSE(reported);
+    EXPECT_EQ(reported.error().to_string(), "source ref with index 10 not found");
+    EXPECT_TRUE(context.is_successful());
+}
+
+TEST(ReportOperations, IncompatibleTypeLooksUpOnlyTheOperationsSourceRef) {
+    ProgramMIR program = ProgramBuilder().random(4, boolean()).output("o", 4, integer()).build();
+    program.outputs[0].source_ref_index = SourceRefIndex(1000);
+    ValidationContext context;
+    ASSERT_TRUE(report_incompatible_type(context, program.outputs[0],
+                                         program.operations.at(OperationId(4)), program));
+    ASSERT_EQ(context.reports.size(), 1u);
+    EXPECT_EQ(context.reports[0].source_ref, at(4));
+    const std::vector<IssueMessage> issues = {{"expected `Integer`, found `Boolean`", at(4)}};
+    EXPECT_EQ(context.reports[0].issues, issues);
+}
+
+TEST(ReportOperations, UnexpectedTypeShowsExpectedInDisplayAndFoundInDebugText) {
+    const ProgramMIR program =
+        ProgramBuilder().random(3, tuple(integer(), boolean())).build();
+    ValidationContext context;
+    ASSERT_TRUE(report_unexpected_type(context, array(integer(), 2),
+                                       program.operations.at(OperationId(3)), program));
+    EXPECT_EQ(std::move(context).into_report_lines(),
+              std::vector<std::string>{"expected `Array [Integer:2]`, found `Tuple { left_type: "
+                                       "Integer, right_type: Boolean }`"});
+}
+
+TEST(ReportOperations, FailedLookupLeavesTheContextUnchanged) {
+    const ProgramMIR program = ProgramBuilder().random(3, integer()).build();
+    ValidationContext context;
+    context.reports.push_back({{{"earlier", at(1)}}, at(1)});
+    const ValidationContext before = context;
+    mir_model::Input input{.ty = integer(), .party = "alice", .name = "a", .doc = "",
+                           .source_ref_index = SourceRefIndex(kSourceRefs)};
+    auto reported = report_error(context, input, "text", program);
+    ASSERT_FALSE(reported);
+    EXPECT_EQ(reported.error().to_string(), "source ref with index 100 not found");
+    EXPECT_EQ(context, before);
+}
+
+}  // namespace
+}  // namespace tavex_compiler_backend

@@ -1,0 +1,551 @@
+#include "tavex_compiler_backend/validation.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "program_builder.hpp"
+
+namespace tavex_compiler_backend {
+namespace {
+
+using namespace testing_programs;
+using mir_model::OperationKind;
+
+// A report line and the line number of the element that the report points at.
+struct Finding {
+    std::string line;
+    std::uint32_t lineno;
+    friend bool operator==(const Finding&, const Finding&) = default;
+    friend std::ostream& operator<<(std::ostream& out, const Finding& finding) {
+        return out << "{\"" << finding.line << "\" @" << finding.lineno << "}";
+    }
+};
+
+std::vector<Finding> findings_of(ValidationContext context) {
+    std::vector<std::uint32_t> linenos;
+    for (const ValidationReport& report : context.reports) linenos.push_back(report.source_ref.lineno);
+    std::vector<std::string> lines = std::move(context).into_report_lines();
+    std::vector<Finding> findings;
+    for (std::size_t i = 0; i < lines.size(); ++i) findings.push_back({lines[i], linenos[i]});
+    return findings;
+}
+
+struct ProgramCase {
+    std::string name;
+    std::function<ProgramMIR()> program;
+    std::vector<Finding> findings;
+};
+
+void PrintTo(const ProgramCase& test_case, std::ostream* out) { *out << test_case.name; }
+
+class ValidationFindings : public testing::TestWithParam<ProgramCase> {};
+
+TEST_P(ValidationFindings, ReportsExactly) {
+    const ProgramMIR program = GetParam().program();
+    auto context = validate(program);
+    ASSERT_TRUE(context) << context.error().root_cause();
+    EXPECT_EQ(context->is_successful(), GetParam().findings.empty());
+    EXPECT_EQ(findings_of(std::move(*context)), GetParam().findings);
+}
+
+std::string name_of(const testing::TestParamInfo<ProgramCase>& info) { return info.param.name; }
+
+// Inputs and outputs.
+INSTANTIATE_TEST_SUITE_P(
+    InputsAndOutputs, ValidationFindings,
+    testing::ValuesIn(std::vector<ProgramCase>{
+        {"InputDeclaredTwiceReadNowhere",
+         [] { return ProgramBuilder().input("a", integer()).input("a", integer()).random(1, integer()).build(); },
+         {{"input a is repeated 2 times", 51}, {"input a is not used", 51}}},
+        {"InputDeclaredThreeTimesIsOneFinding",
+         [] {
+             return ProgramBuilder().input("a", integer()).input("a", integer()).input("a", integer())
+                 .read(1, "a", integer()).build();
+         },
+         {{"input a is repeated 3 times", 52}}},
+        {"RepeatedAndUnusedInFirstDeclarationOrder",
+         [] {
+             return ProgramBuilder().input("b", integer()).input("a", integer()).input("b", integer())
+                 .input("c", integer()).input("a", integer()).random(1, integer()).build();
+         },
+         {{"input b is repeated 2 times", 52},
+          {"input a is repeated 2 times", 54},
+          {"input b is not used", 52},
+          {"input a is not used", 54},
+          {"input c is not used", 53}}},
+        {"InputReadOnlyInAFunctionBodyIsUsed",
+         [] {
+             mir_model::OperationMap body;
+             body.emplace(OperationId(7), mir_model::InputReference{.id = OperationId(7), .refers_to = "a",
+                                                                    .ty = integer(),
+                                                                    .source_ref_index = SourceRefIndex(7)});
+             return ProgramBuilder().input("a", integer()).random(1, integer()).function(3, "f", std::move(body)).build();
+         },
+         {}},
+        {"UndefinedInputsTopLevelFirstThenFunctionBodies",
+         [] {
+             mir_model::OperationMap body;
+             body.emplace(OperationId(7), mir_model::InputReference{.id = OperationId(7), .refers_to = "y",
+                                                                    .ty = integer(),
+                                                                    .source_ref_index = SourceRefIndex(7)});
+             return ProgramBuilder().function(3, "f", std::move(body)).read(9, "x", integer()).build();
+         },
+         {{"input x is used, but it is not defined", 9}, {"input y is used, but it is not defined", 7}}},
+        {"OutputOfAnotherUnderlyingType",
+         [] { return ProgramBuilder().random(4, boolean()).output("o", 4, integer()).build(); },
+         {{"expected `Integer`, found `Boolean`", 4}}},
+        {"OutputOfAnotherVisibilityOrCompound",
+         [] {
+             return ProgramBuilder().random(4, integer()).random(5, tuple(integer(), boolean()))
+                 .output("o", 4, secret_integer()).output("p", 5, array(boolean(), 2)).build();
+         },
+         {}},
+        {"FindingsOfEachStepInStepOrder",
+         [] {
+             return ProgramBuilder().input("a", integer()).random(4, boolean()).output("o", 4, integer())
+                 .binary<mir_model::Addition>(5, 4, 4, integer()).build();
+         },
+         {{"input a is not used", 50},
+          {"expected `Integer`, found `Boolean`", 4},
+          {"expected `Integer`, found `Boolean`", 4},
+          {"expected `Integer`, found `Boolean`", 4}}},
+    }),
+    name_of);
+
+// The rules of the operation kinds. Operand 1 and 2 are the operands, 10 the operation.
+INSTANTIATE_TEST_SUITE_P(
+    OperationRules, ValidationFindings,
+    testing::ValuesIn(std::vector<ProgramCase>{
+        {"ReferencesAndRandomPassWhateverTheirTypes",
+         [] {
+             return ProgramBuilder().input("a", array(secret_boolean(), 0))
+                 .read(1, "a", TavexType::make_n_tuple({}))
+                 .op(mir_model::LiteralReference{.id = OperationId(2), .refers_to = "nothing",
+                                                 .ty = TavexType::new_store_id(),
+                                                 .source_ref_index = SourceRefIndex(2)})
+                 .random(3, TavexType::make_object({})).build();
+         },
+         {}},
+        {"AdditionOfMixedVisibility",
+         [] {
+             return ProgramBuilder().random(1, secret_integer()).random(2, integer())
+                 .binary<mir_model::Addition>(10, 1, 2, integer()).build();
+         },
+         {}},
+        {"AdditionOfAnIntegerAndABoolean",
+         [] {
+             return ProgramBuilder().random(1, integer()).random(2, boolean())
+                 .binary<mir_model::Addition>(10, 1, 2, integer()).build();
+         },
+         {{"expected `Integer`, found `Boolean`", 2}}},
+        {"MultiplicationChecksBothOperands",
+         [] {
+             return ProgramBuilder().random(1, boolean()).random(2, unsigned_integer())
+                 .binary<mir_model::Multiplication>(10, 1, 2, secret_integer()).build();
+         },
+         {{"expected `SecretInteger`, found `Boolean`", 1},
+          {"expected `SecretInteger`, found `UnsignedInteger`", 2}}},
+        {"DivisionOfBooleans",
+         [] {
+             return ProgramBuilder().random(1, boolean()).random(2, boolean())
+                 .binary<mir_model::Division>(10, 1, 2, boolean()).build();
+         },
+         {{"invalid type `Boolean` for operation Division", 1},
+          {"invalid type `Boolean` for operation Division", 2}}},
+        {"ModuloOperandOfAnotherTypeAndNotNumeric",
+         [] {
+             return ProgramBuilder().random(1, secret_boolean()).random(2, integer())
+                 .binary<mir_model::Modulo>(10, 1, 2, integer()).build();
+         },
+         {{"expected `Integer`, found `SecretBoolean`", 1},
+          {"invalid type `SecretBoolean` for operation Modulo", 1}}},
+        {"DivisionOfCompoundOperandsIsNotNumeric",
+         [] {
+             return ProgramBuilder().random(1, array(integer(), 2)).random(2, array(integer(), 2))
+                 .binary<mir_model::Division>(10, 1, 2, array(integer(), 2)).build();
+         },
+         {{"invalid type `Array { inner_type: Integer, size: 2 }` for operation Division", 1},
+          {"invalid type `Array { inner_type: Integer, size: 2 }` for operation Division", 2}}},
+        {"LessThanOverASecretOperandExpectsASecretBoolean",
+         [] {
+             return ProgramBuilder().random(1, secret_integer()).random(2, integer())
+                 .binary<mir_model::LessThan>(10, 1, 2, boolean()).build();
+         },
+         {{"expected `SecretBoolean`, found `Boolean`", 10}}},
+        {"GreaterThanOfOperandsOfAnotherUnderlyingType",
+         [] {
+             return ProgramBuilder().random(1, integer()).random(2, boolean())
+                 .binary<mir_model::GreaterThan>(10, 1, 2, boolean()).build();
+         },
+         {{"expected `Integer`, found `Boolean`", 2}}},
+        {"PublicOutputEqualityOverASecretOperandIsPublic",
+         [] {
+             return ProgramBuilder().random(1, secret_integer()).random(2, integer())
+                 .binary<mir_model::PublicOutputEquality>(10, 1, 2, boolean()).build();
+         },
+         {}},
+        {"PublicOutputEqualityWithASecretResult",
+         [] {
+             return ProgramBuilder().random(1, secret_integer()).random(2, integer())
+                 .binary<mir_model::PublicOutputEquality>(10, 1, 2, secret_boolean()).build();
+         },
+         {{"expected `Boolean`, found `SecretBoolean`", 10}}},
+        {"LessThanExpectedTypeInDisplayFoundInDebugText",
+         [] {
+             return ProgramBuilder().random(1, integer()).random(2, integer())
+                 .binary<mir_model::LessThan>(10, 1, 2, array(boolean(), 2)).build();
+         },
+         {{"expected `Boolean`, found `Array { inner_type: Boolean, size: 2 }`", 10}}},
+        {"EqualsOfTwoFamilies",
+         [] {
+             return ProgramBuilder().random(1, integer()).random(2, unsigned_integer())
+                 .binary<mir_model::Equals>(10, 1, 2, secret_boolean()).build();
+         },
+         {{"equals operation is not supported for the given types", 10}}},
+        {"EqualsOfSecretsWithAPublicResult",
+         [] {
+             return ProgramBuilder().random(1, secret_integer()).random(2, secret_integer())
+                 .binary<mir_model::Equals>(10, 1, 2, boolean()).build();
+         },
+         {{"private output equality output type is not secret with private inputs", 10}}},
+        {"EqualsOfPublicsWithASecretResult",
+         [] {
+             return ProgramBuilder().random(1, integer()).random(2, integer())
+                 .binary<mir_model::Equals>(10, 1, 2, secret_boolean()).build();
+         },
+         {{"private output equality output type is not public with both public inputs", 10}}},
+        {"EqualsResultNeedNotBeABoolean",
+         [] {
+             return ProgramBuilder().random(1, integer()).random(2, integer())
+                 .binary<mir_model::Equals>(10, 1, 2, integer()).build();
+         },
+         {}},
+        {"NotEqualsTexts",
+         [] {
+             return ProgramBuilder().random(1, boolean()).random(2, array(boolean(), 1))
+                 .random(3, secret_boolean()).random(4, unsigned_integer())
+                 .binary<mir_model::NotEquals>(10, 1, 2, boolean())
+                 .binary<mir_model::NotEquals>(11, 1, 3, boolean())
+                 .binary<mir_model::NotEquals>(12, 4, 4, secret_boolean()).build();
+         },
+         {{"not-equals operation is not supported for the given types", 10},
+          {"not-equals output type is not secret with private inputs", 11},
+          {"not-equals output type is not public with both public inputs", 12}}},
+        {"NotRules",
+         [] {
+             return ProgramBuilder().random(1, secret_boolean()).random(2, integer())
+                 .unary<mir_model::Not>(10, 1, integer())
+                 .unary<mir_model::Not>(11, 2, integer())
+                 .unary<mir_model::Not>(12, 2, boolean()).build();
+         },
+         {{"not operation is not supported for the given type", 12}}},
+        {"PowerOfASecretInputReferencePasses",
+         [] {
+             return ProgramBuilder().input("a", secret_integer()).read(1, "a", secret_integer())
+                 .random(2, integer()).binary<mir_model::Power>(10, 1, 2, secret_integer()).build();
+         },
+         {}},
+        {"PowerOfASecretComputedOperand",
+         [] {
+             return ProgramBuilder().random(1, secret_integer()).random(2, integer())
+                 .binary<mir_model::Addition>(3, 1, 2, secret_integer())
+                 .binary<mir_model::Power>(10, 3, 2, secret_integer()).build();
+         },
+         {{"Power's left operand is forbidden: Addition operations cannot be used as Power "
+           "operands (Allowed operands are: Powers and input)",
+           10}}},
+        {"RightShiftBySecretOrSignedAmount",
+         [] {
+             return ProgramBuilder().random(1, secret_integer()).random(2, secret_unsigned_integer())
+                 .random(3, integer()).random(4, unsigned_integer())
+                 .binary<mir_model::RightShift>(10, 1, 2, secret_integer())
+                 .binary<mir_model::RightShift>(11, 1, 3, secret_integer())
+                 .binary<mir_model::RightShift>(12, 1, 4, secret_integer()).build();
+         },
+         {{"right-shift's right operand is forbidden: random operations cannot be used as "
+           "right-shift operands (Allowed operands are: right-shifts and input)",
+           10},
+          {"right-shift's right operand is forbidden: random operations cannot be used as "
+           "right-shift operands (Allowed operands are: right-shifts and input)",
+           11}}},
+        {"LeftShiftChecksOnlyTheLeftOperandsType",
+         [] {
+             return ProgramBuilder().random(1, boolean()).random(2, unsigned_integer())
+                 .binary<mir_model::LeftShift>(10, 1, 2, integer()).build();
+         },
+         {{"expected `Integer`, found `Boolean`", 1}}},
+        {"RevealRules",
+         [] {
+             return ProgramBuilder().random(1, integer()).random(2, secret_integer())
+                 .unary<mir_model::Reveal>(10, 1, secret_integer())
+                 .unary<mir_model::Reveal>(11, 2, secret_integer())
+                 .unary<mir_model::Reveal>(12, 2, integer()).build();
+         },
+         {{"reveal input type is public: Integer", 10},
+          {"reveal output type is not public: SecretInteger", 11}}},
+        {"TruncPrLooksOnlyAtItsResult",
+         [] {
+             return ProgramBuilder().binary<mir_model::TruncPr>(10, 98, 99, secret_integer())
+                 .binary<mir_model::TruncPr>(11, 98, 99, integer()).build();
+         },
+         {{"probabilistic truncation output type is not secret (use >> instead)", 11}}},
+        {"EcdsaSignRules",
+         [] {
+             return ProgramBuilder().random(1, TavexType::new_ecdsa_private_key())
+                 .random(2, TavexType::new_ecdsa_digest_message())
+                 .binary<mir_model::EcdsaSign>(10, 1, 2, secret_integer())
+                 .binary<mir_model::EcdsaSign>(11, 1, 2, TavexType::new_ecdsa_digest_message())
+                 .binary<mir_model::EcdsaSign>(12, 2, 1, TavexType::new_ecdsa_signature()).build();
+         },
+         {{"private ecdsa signature output type is not secret", 11},
+          {"ecdsa sign operation is not supported for the given types", 12}}},
+        {"IfElseRules",
+         [] {
+             auto if_else = [](std::int64_t id, std::int64_t condition, std::int64_t first,
+                               std::int64_t second, TavexType ty) {
+                 return mir_model::IfElse{.id = OperationId(id), .this_ = OperationId(condition),
+                                          .arg_0 = OperationId(first), .arg_1 = OperationId(second),
+                                          .ty = std::move(ty), .source_ref_index = SourceRefIndex(id)};
+             };
+             return ProgramBuilder().random(1, secret_boolean()).random(2, integer())
+                 .random(3, secret_integer()).random(4, boolean())
+                 .op(if_else(10, 1, 2, 3, integer()))          // public result, secret branch
+                 .op(if_else(11, 2, 2, 3, secret_integer()))   // integer condition
+                 .op(if_else(12, 1, 4, 2, secret_integer()))   // a boolean branch
+                 .op(if_else(13, 4, 2, 3, secret_integer()))   // fine
+                 .build();
+         },
+         {{"if-else: output type is not secret while at least one of its branches is", 10},
+          {"if-else: condition type has to be a boolean", 11},
+          {"expected `SecretInteger`, found `Boolean`", 4}}},
+        {"ArrayAccessorRules",
+         [] {
+             auto accessor = [](std::int64_t id, std::uint64_t index, std::int64_t source, TavexType ty) {
+                 return mir_model::ArrayAccessor{.id = OperationId(id), .index = index,
+                                                 .source = OperationId(source), .ty = std::move(ty),
+                                                 .source_ref_index = SourceRefIndex(id)};
+             };
+             return ProgramBuilder().random(1, array(integer(), 3)).random(2, integer())
+                 .op(accessor(10, 3, 1, integer()))
+                 .op(accessor(11, 3, 1, boolean()))
+                 .op(accessor(12, 2, 1, boolean()))
+                 .op(accessor(13, 0, 2, integer()))
+                 .op(accessor(14, 2, 1, integer())).build();
+         },
+         {{"array accessor out of bounds", 10},
+          {"array accessor out of bounds", 11},
+          {"invalid array accessor type", 11},
+          {"invalid array accessor type", 12},
+          {"array accessor does not refer to an array type", 13}}},
+        {"TupleAccessorRules",
+         [] {
+             auto accessor = [](std::int64_t id, mir_model::TupleIndex index, std::int64_t source,
+                                TavexType ty) {
+                 return mir_model::TupleAccessor{.id = OperationId(id), .index = index,
+                                                 .source = OperationId(source), .ty = std::move(ty),
+                                                 .source_ref_index = SourceRefIndex(id)};
+             };
+             return ProgramBuilder().random(1, tuple(integer(), boolean())).random(2, array(integer(), 2))
+                 .op(accessor(10, mir_model::TupleIndex::Left, 2, integer()))
+                 .op(accessor(11, mir_model::TupleIndex::Right, 1, integer()))
+                 .op(accessor(12, mir_model::TupleIndex::Right, 1, boolean())).build();
+         },
+         {{"tuple accessor does not refer to an tuple type", 10}, {"invalid tuple accessor type", 11}}},
+        {"InnerProductRules",
+         [] {
+             return ProgramBuilder().random(1, array(secret_integer(), 3)).random(2, array(integer(), 4))
+                 .random(3, array(array(integer(), 2), 3)).random(4, array(array(boolean(), 2), 3))
+                 .random(5, array(boolean(), 3)).random(6, integer())
+                 .binary<mir_model::InnerProduct>(10, 1, 2, integer())
+                 .binary<mir_model::InnerProduct>(11, 3, 4, integer())
+                 .binary<mir_model::InnerProduct>(12, 1, 5, integer())
+                 .binary<mir_model::InnerProduct>(13, 1, 6, integer()).build();
+         },
+         {{"inner product of mismatched array sizes", 10},
+          {"inner product of invalid array inner types", 11},
+          {"inner product of mismatched array inner types", 12},
+          {"inner product is not applied to array types", 13}}},
+        {"NewRules",
+         [] {
+             auto make = [](std::int64_t id, TavexType ty, std::vector<std::int64_t> elements) {
+                 mir_model::New operation{.id = OperationId(id), .ty = std::move(ty), .elements = {},
+                                          .source_ref_index = SourceRefIndex(id)};
+                 for (const std::int64_t element : elements) operation.elements.push_back(OperationId(element));
+                 return operation;
+             };
+             return ProgramBuilder().random(1, integer()).random(2, secret_integer())
+                 .random(3, array(boolean(), 2)).random(4, boolean())
+                 .op(make(10, integer(), {1}))
+                 .op(make(11, array(integer(), 3), {}))
+                 .op(make(12, array(integer(), 3), {1, 2, 1, 2}))
+                 .op(make(13, array(boolean(), 1), {1, 1}))  // the array's own type is not compared
+                 .op(make(14, tuple(integer(), integer()), {1}))
+                 .op(make(15, tuple(integer(), boolean()), {1, 4, 99}))
+                 .op(make(16, tuple(array(integer(), 5), integer()), {3, 1}))
+                 .op(make(17, tuple(integer(), boolean()), {2, 1}))
+                 .build();
+         },
+         {{"malformed new operation: not a compound type", 10},
+          {"malformed array new operation: expected at least one element", 11},
+          {"malformed array new operation: expected all elements to have type Integer, but "
+           "element 1 has type SecretInteger",
+           12},
+          {"malformed array new operation: expected all elements to have type Integer, but "
+           "element 3 has type SecretInteger",
+           12},
+          {"malformed tuple new operation: expected two elements, got 1", 14},
+          {"malformed tuple new operation: expected tuple input types (Integer, Boolean), got "
+           "(SecretInteger, Integer)",
+           17}}},
+    }),
+    name_of);
+
+struct HardErrorCase {
+    std::string name;
+    std::function<ProgramMIR()> program;
+    std::string step;  // the context text before the program's text form
+    std::string cause;
+};
+
+void PrintTo(const HardErrorCase& test_case, std::ostream* out) { *out << test_case.name; }
+
+class ValidationHardErrors : public testing::TestWithParam<HardErrorCase> {};
+
+TEST_P(ValidationHardErrors, EndValidationWithTheStepsContext) {
+    const ProgramMIR program = GetParam().program();
+    auto context = validate(program);
+    ASSERT_FALSE(context);
+    const std::vector<std::string> expected = {GetParam().step + "\n" + program.text_repr(),
+                                               GetParam().cause};
+    EXPECT_EQ(context.error().chain(), expected);
+    EXPECT_EQ(context.error().to_string(), expected[0]);
+}
+
+std::string hard_error_name(const testing::TestParamInfo<HardErrorCase>& info) {
+    return info.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Programs, ValidationHardErrors,
+    testing::ValuesIn(std::vector<HardErrorCase>{
+        {"InputAtASourceRefOutOfRange",
+         [] {
+             ProgramMIR program = ProgramBuilder().input("a", integer()).input("a", integer()).build();
+             program.inputs[1].source_ref_index = SourceRefIndex(500);
+             return program;
+         },
+         "MIR inputs validation:", "source ref with index 500 not found"},
+        {"OutputOfAMissingOperationAfterInputFindings",
+         [] { return ProgramBuilder().input("a", integer()).output("o", 9, integer()).build(); },
+         "MIR outputs validation:", "operation OperationId(9) not found in program MIR"},
+        {"EmptyProgramWithAnOutputFailsAtTheOutputs",
+         [] { return ProgramBuilder().output("o", 0, integer()).build(); },
+         "MIR outputs validation:", "operation OperationId(0) not found in program MIR"},
+        {"MissingOperand",
+         [] {
+             return ProgramBuilder().random(1, integer())
+                 .binary<mir_model::Addition>(10, 1, 99, integer()).build();
+         },
+         "MIR operations validation:", "operation OperationId(99) not found in program MIR"},
+        {"MissingOperandAfterFindingsOfTheSameRule",
+         [] {
+             return ProgramBuilder().random(1, boolean())
+                 .binary<mir_model::Addition>(10, 1, -1, integer()).build();
+         },
+         "MIR operations validation:", "operation invalid operation ID not found in program MIR"},
+        {"FindingAtASourceRefOutOfRange",
+         [] {
+             ProgramMIR program =
+                 ProgramBuilder().binary<mir_model::TruncPr>(10, 1, 2, integer()).build();
+             program.source_refs.resize(10);
+             return program;
+         },
+         "MIR operations validation:", "source ref with index 10 not found"},
+        {"NewOfAnNTuple",
+         [] {
+             return ProgramBuilder().random(1, integer())
+                 .op(mir_model::New{.id = OperationId(10), .ty = TavexType::make_n_tuple({integer()}),
+                                    .elements = {OperationId(1)}, .source_ref_index = SourceRefIndex(10)})
+                 .build();
+         },
+         "MIR operations validation:",
+         "compound type (NTuple { types: [Integer] }) is not supported is unimplemented"},
+        {"RefusedKindAfterFindingsOfLowerKeys",
+         [] {
+             return ProgramBuilder().random(1, integer()).random(2, boolean())
+                 .binary<mir_model::Addition>(5, 1, 2, integer())
+                 .binary<mir_model::BooleanAnd>(7, 3, 4, secret_boolean()).build();
+         },
+         "MIR operations validation:",
+         "operation BooleanAnd(BooleanAnd { id: OperationId(7), left: OperationId(3), right: "
+         "OperationId(4), ty: SecretBoolean, source_ref_index: SourceRefIndex(7) }) is not "
+         "supported"},
+    }),
+    hard_error_name);
+
+TEST(Validation, EmptyProgramFailsWithItsWholeTextForm) {
+    auto context = validate(ProgramMIR{});
+    ASSERT_FALSE(context);
+    const std::string cause =
+        "This program has no operations in it. If you need to implement this behaviour you "
+        "should use store / retrieve secrets instead";
+    EXPECT_EQ(cause.size(), 125u);
+    const std::vector<std::string> expected = {
+        "MIR operations validation:\nParties:\nInputs:\nLiterals:\nOutputs:\nFunctions:\n"
+        "Operations:\n",
+        cause};
+    EXPECT_EQ(context.error().chain(), expected);
+    EXPECT_EQ(context.error().root_cause(), cause);
+}
+
+TEST(Validation, EveryUnsupportedKindIsRefusedBeforeItsOperandsAreLookedUp) {
+    const OperationId missing(99);
+    const TavexType ty = integer();
+    const SourceRefIndex at(10);
+    const OperationId id(10);
+    const std::vector<Operation> refused = {
+        mir_model::Reduce{id, OperationId(1), missing, missing, ty, at},
+        mir_model::Map{id, OperationId(1), missing, ty, at},
+        mir_model::Unzip{id, missing, ty, at},
+        mir_model::Zip{id, missing, missing, ty, at},
+        mir_model::LessOrEqualThan{id, missing, missing, ty, at},
+        mir_model::GreaterOrEqualThan{id, missing, missing, ty, at},
+        mir_model::Cast{id, ty, missing, ty, at},
+        mir_model::TavexFunctionArgRef{id, OperationId(1), "a", ty, at},
+        mir_model::TavexFunctionCall{id, OperationId(1), ty, at, {missing}},
+        mir_model::BooleanAnd{id, missing, missing, ty, at},
+        mir_model::BooleanOr{id, missing, missing, ty, at},
+        mir_model::BooleanXor{id, missing, missing, ty, at},
+    };
+    for (const Operation& operation : refused) {
+        const ProgramMIR program = ProgramBuilder().op(operation).build();
+        auto context = validate(program);
+        ASSERT_FALSE(context) << operation.debug_string();
+        EXPECT_EQ(context.error().root_cause(),
+                  "operation " + operation.debug_string() + " is not supported");
+    }
+}
+
+TEST(Validation, TheSameProgramGivesTheSameReport) {
+    ProgramBuilder builder;
+    for (const char* name : {"q", "e", "w", "r", "t", "y", "u", "i", "o", "p", "a", "s", "d"}) {
+        builder.input(name, integer()).input(name, integer());
+    }
+    const ProgramMIR program = builder.random(1, integer()).build();
+    auto first = validate(program);
+    auto second = validate(program);
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(*first, *second);
+    ASSERT_EQ(first->reports.size(), 26u);
+    EXPECT_EQ(std::move(*first).into_report_lines().front(), "input q is repeated 2 times");
+}
+
+}  // namespace
+}  // namespace tavex_compiler_backend
