@@ -116,6 +116,9 @@ std::string BytecodeMemoryError::to_string() const {
             return "illegal memory access";
         case Kind::AddressCount:
             return address_count_error()->to_string();
+        case Kind::CapacityExceeded:
+            return "memory exceeds the limit of " +
+                   std::to_string(models::memory::MAX_MEMORY_CELLS) + " cells";
     }
     return {};
 }
@@ -135,6 +138,8 @@ std::string BytecodeMemoryError::debug_string() const {
             return "IllegalMemoryAccess";
         case Kind::AddressCount:
             return "AddressCount(" + address_count_error()->debug_string() + ")";
+        case Kind::CapacityExceeded:
+            return "CapacityExceeded";
     }
     return {};
 }

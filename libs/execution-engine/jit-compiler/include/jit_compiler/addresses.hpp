@@ -41,6 +41,12 @@ std::string_view address_type_text(AddressType kind) noexcept;
 // "Input", "Output", "Heap", "Literals".
 std::string_view address_type_name(AddressType kind) noexcept;
 
+// The most cells the input and output pools of one program hold together. Every input cell
+// becomes one heap operation and later one protocol, so a program is refused well before its
+// compilation could exhaust memory: a type of a few bytes can declare 10^12 cells, and no
+// declared size is laid out before it has been checked against this bound.
+inline constexpr std::uint64_t MAX_MEMORY_CELLS = std::uint64_t{1} << 22;
+
 // "memory overflow": a cell count that does not fit in 64 bits.
 class AddressCountError {
   public:
@@ -133,6 +139,8 @@ using BytecodeAddress = models::memory::Address<BytecodeAddressTraits>;
 //                         "out of memory BytecodeAddress(7, Literals): literal not found"
 //   IllegalMemoryAccess   "illegal memory access"
 //   AddressCount          the wrapped `AddressCountError`'s text, "memory overflow"
+//   CapacityExceeded      "memory exceeds the limit of 4194304 cells": a value whose cells
+//                         would take the pools past `MAX_MEMORY_CELLS`
 class BytecodeMemoryError {
   public:
     enum class Kind : std::uint8_t {
@@ -142,6 +150,7 @@ class BytecodeMemoryError {
         OutOfMemory,
         IllegalMemoryAccess,
         AddressCount,
+        CapacityExceeded,
     };
 
     static BytecodeMemoryError identifier_overflow() {
@@ -156,6 +165,9 @@ class BytecodeMemoryError {
     }
     static BytecodeMemoryError illegal_memory_access() {
         return BytecodeMemoryError(Kind::IllegalMemoryAccess);
+    }
+    static BytecodeMemoryError capacity_exceeded() {
+        return BytecodeMemoryError(Kind::CapacityExceeded);
     }
     BytecodeMemoryError(models::memory::AddressCountError error)
         : kind_(Kind::AddressCount), payload_(error) {}

@@ -1,0 +1,176 @@
+#pragma once
+
+// The memory of a bytecode program: the input and output pools, the literal list and the
+// operation list (the heap).
+//
+// A pool lays out each element's value in pre-order, one cell per node of its type: a header
+// cell for an array or tuple, then each member's complete cells. An input `a` of type
+// Array [Tuple (SecretInteger, SecretInteger):2] added first takes iaddr(0) to iaddr(6):
+//
+//     iaddr(0) the array                 iaddr(4) tuple, parent iaddr(0)
+//     iaddr(1) tuple, parent iaddr(0)    iaddr(5) SecretInteger, parent iaddr(4)
+//     iaddr(2) SecretInteger, parent 1   iaddr(6) SecretInteger, parent iaddr(4)
+//     iaddr(3) SecretInteger, parent 1
+//
+// Lookups hand out pointers into the memory, valid as long as it lives: nothing is ever
+// removed or moved. A pointer result that is null means "nothing at that address".
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <ranges>
+#include <string_view>
+#include <vector>
+
+#include "basic_types/result.hpp"
+#include "jit_compiler/addresses.hpp"
+#include "jit_compiler/bytecode.hpp"
+#include "tavex_type/tavex_type.hpp"
+
+namespace jit_compiler::models::bytecode {
+
+// One cell of a pool: the type of the value held there (an element's first cell holds the
+// element's whole type) and the cell of the compound value directly enclosing it.
+class MemoryElement {
+  public:
+    MemoryElement(const TavexType& type, std::optional<std::uint64_t> parent,
+                  AddressType kind) noexcept
+        : type_(&type), parent_(parent.value_or(kNoParent)), kind_(kind) {}
+
+    const TavexType& type() const noexcept { return *type_; }
+    // Absent for the first cell of an element.
+    std::optional<BytecodeAddress> parent() const noexcept {
+        if (parent_ == kNoParent) return std::nullopt;
+        return BytecodeAddress(parent_, kind_);
+    }
+
+  private:
+    static constexpr std::uint64_t kNoParent = UINT64_MAX;
+
+    const TavexType* type_;  // into the owning element's type
+    std::uint64_t parent_;
+    AddressType kind_;
+};
+
+// The addresses of the direct members of a value of `type` laid out in full at `address`:
+// the first member right behind the header, each further one behind the complete cells of the
+// one before. Empty for a primitive type. Fails with Overflow when an address passes 2^64 - 1,
+// with AddressCount when a member's cells cannot be counted, and with CapacityExceeded for an
+// array of more elements than `MAX_MEMORY_CELLS`.
+basic_types::Result<std::vector<BytecodeAddress>, memory::BytecodeMemoryError>
+get_children_addresses(const TavexType& type, BytecodeAddress address);
+
+// A pool of `Input` or `Output` elements, each taking `address_count` of its type consecutive
+// cells from its first cell on, in the order they were added.
+template <class E>
+class MemoryPool {
+  public:
+    explicit MemoryPool(AddressType kind) noexcept : kind_(kind) {}
+    // A copy lays its cells out again, over the copied elements' types.
+    MemoryPool(const MemoryPool& other);
+    MemoryPool& operator=(const MemoryPool& other);
+    MemoryPool(MemoryPool&&) noexcept = default;
+    MemoryPool& operator=(MemoryPool&&) noexcept = default;
+
+    // Places the element at the next free cell, gives it that address and lays out its cells.
+    // The element's cells are counted before anything is laid out: a count that does not fit
+    // fails with AddressCount, and one that would take the pool past `cell_limit` cells with
+    // CapacityExceeded; a failed push leaves the pool unchanged.
+    basic_types::Result<BytecodeAddress, memory::BytecodeMemoryError> push(
+        E element, std::uint64_t cell_limit);
+
+    std::size_t elements_count() const noexcept { return elements_.size(); }
+    std::uint64_t memory_size() const noexcept { return cells_.size(); }
+    // In ascending first-cell order.
+    auto elements() const { return std::views::values(elements_); }
+    const std::vector<MemoryElement>& cells() const noexcept { return cells_; }
+    AddressType kind() const noexcept { return kind_; }
+
+    // The element owning the cell at `address` (null when none is registered there). An
+    // address of another kind fails with IllegalMemoryAccess, one past the cells with
+    // OutOfMemory "element not found".
+    basic_types::Result<const E*, memory::BytecodeMemoryError> element(
+        BytecodeAddress address) const;
+    // The first element, in ascending first-cell order, with that name.
+    std::optional<BytecodeAddress> memory_address(std::string_view name) const;
+    // The type of the cell at the address's index (the kind is not looked at); no cell there
+    // fails with OutOfMemory "element not found".
+    basic_types::Result<const TavexType*, memory::BytecodeMemoryError> ty(
+        BytecodeAddress address) const;
+    // `get_children_addresses` of the type of the element owning the cell.
+    basic_types::Result<std::vector<BytecodeAddress>, memory::BytecodeMemoryError>
+    get_children_addresses(BytecodeAddress address) const;
+
+  private:
+    void allocate_element(const TavexType& type);
+
+    AddressType kind_;
+    std::vector<MemoryElement> cells_;
+    std::map<std::uint64_t, E> elements_;  // by first cell; nodes keep the cells' types in place
+};
+
+extern template class MemoryPool<Input>;
+extern template class MemoryPool<Output>;
+
+class BytecodeMemory {
+  public:
+    BytecodeMemory() noexcept = default;
+
+    // Inputs and outputs go through `MemoryPool::push`, with room for `MAX_MEMORY_CELLS`
+    // cells in both pools together.
+    basic_types::Result<BytecodeAddress, memory::BytecodeMemoryError> add_input(Input input);
+    auto inputs() const { return input_pool_.elements(); }
+    basic_types::Result<const Input*, memory::BytecodeMemoryError> input(
+        BytecodeAddress address) const {
+        return input_pool_.element(address);
+    }
+    std::optional<BytecodeAddress> inputs_address(std::string_view name) const {
+        return input_pool_.memory_address(name);
+    }
+    std::size_t inputs_count() const noexcept { return input_pool_.elements_count(); }
+    std::uint64_t input_memory_size() const noexcept { return input_pool_.memory_size(); }
+    const MemoryPool<Input>& input_pool() const noexcept { return input_pool_; }
+
+    basic_types::Result<BytecodeAddress, memory::BytecodeMemoryError> add_output(Output output);
+    auto outputs() const { return output_pool_.elements(); }
+    std::size_t outputs_count() const noexcept { return output_pool_.elements_count(); }
+    std::uint64_t output_memory_size() const noexcept { return output_pool_.memory_size(); }
+    const MemoryPool<Output>& output_pool() const noexcept { return output_pool_; }
+
+    // Appends; the literal's address is (its position, Literals).
+    void add_literal(Literal literal) { literals_.push_back(std::move(literal)); }
+    const std::vector<Literal>& literals() const noexcept { return literals_; }
+    // Null past the end; an address not of kind Literals fails with IllegalMemoryAccess.
+    basic_types::Result<const Literal*, memory::BytecodeMemoryError> literal(
+        BytecodeAddress address) const;
+
+    // Appends the operation unchanged (the caller has given it this same address) and gives
+    // its address, (number of operations so far, Heap).
+    BytecodeAddress add_operation(Operation operation);
+    const std::vector<Operation>& operations() const noexcept { return operations_; }
+    std::size_t operations_count() const noexcept { return operations_.size(); }
+    // Null past the end; an address not of kind Heap fails with IllegalMemoryAccess.
+    basic_types::Result<const Operation*, memory::BytecodeMemoryError> operation(
+        BytecodeAddress address) const;
+
+    // The type of the value at the address: a pool cell's type, an operation's result type or
+    // a literal's type. Nothing there fails with OutOfMemory, "element not found",
+    // "operation not found, trying to get element type" or "literal not found".
+    basic_types::Result<const TavexType*, memory::BytecodeMemoryError> memory_element_type(
+        BytecodeAddress address) const;
+    // The addresses of the direct members of the value at the first cell of an input or
+    // output, or at a heap address (members laid out in full behind the header). A literal
+    // address fails with IllegalMemoryAccess, a missing operation with OutOfMemory
+    // "operation not found".
+    basic_types::Result<std::vector<BytecodeAddress>, memory::BytecodeMemoryError>
+    inner_addresses(BytecodeAddress address) const;
+
+  private:
+    MemoryPool<Input> input_pool_{AddressType::Input};
+    MemoryPool<Output> output_pool_{AddressType::Output};
+    std::vector<Literal> literals_;
+    std::vector<Operation> operations_;
+};
+
+}  // namespace jit_compiler::models::bytecode

@@ -1,0 +1,266 @@
+#include "jit_compiler/bytecode_memory.hpp"
+
+#include <algorithm>
+#include <utility>
+
+namespace jit_compiler::models::bytecode {
+
+using basic_types::Err;
+using memory::BytecodeMemoryError;
+using models::memory::address_count;
+using models::memory::MAX_MEMORY_CELLS;
+using tavex_type::TavexTypeKind;
+
+namespace {
+
+// Places members behind the header at `address`, each after the complete cells of the one
+// before; `member_at(i)` gives member i's type.
+template <class MemberAt>
+basic_types::Result<std::vector<BytecodeAddress>, BytecodeMemoryError> collect_addresses(
+    BytecodeAddress address, std::size_t member_count, MemberAt member_at) {
+    ZARNEL_TRY(BytecodeAddress current, address.next());
+    std::vector<BytecodeAddress> addresses;
+    addresses.reserve(member_count);
+    for (std::size_t i = 0; i < member_count; ++i) {
+        addresses.push_back(current);
+        ZARNEL_TRY(const std::uint64_t cells, address_count(member_at(i)));
+        ZARNEL_TRY(current, current.advance(cells));
+    }
+    return addresses;
+}
+
+}  // namespace
+
+basic_types::Result<std::vector<BytecodeAddress>, BytecodeMemoryError> get_children_addresses(
+    const TavexType& type, BytecodeAddress address) {
+    switch (type.to_type_kind()) {
+        case TavexTypeKind::Array: {
+            const auto& array = type.array();
+            if (array.size > MAX_MEMORY_CELLS) {
+                return Err{BytecodeMemoryError::capacity_exceeded()};
+            }
+            return collect_addresses(address, array.size, [&](std::size_t) -> const TavexType& {
+                return array.inner_type;
+            });
+        }
+        case TavexTypeKind::Tuple: {
+            const auto& tuple = type.tuple();
+            return collect_addresses(address, 2, [&](std::size_t i) -> const TavexType& {
+                return i == 0 ? tuple.left_type : tuple.right_type;
+            });
+        }
+        case TavexTypeKind::NTuple: {
+            const auto& members = type.n_tuple().types;
+            return collect_addresses(address, members.size(),
+                                     [&](std::size_t i) -> const TavexType& { return members[i]; });
+        }
+        case TavexTypeKind::Object: {
+            std::vector<const TavexType*> members;
+            members.reserve(type.object().types.size());
+            for (const auto& [name, member] : type.object().types) members.push_back(&member);
+            return collect_addresses(
+                address, members.size(),
+                [&](std::size_t i) -> const TavexType& { return *members[i]; });
+        }
+        default:
+            return std::vector<BytecodeAddress>{};
+    }
+}
+
+template <class E>
+MemoryPool<E>::MemoryPool(const MemoryPool& other)
+    : kind_(other.kind_), elements_(other.elements_) {
+    cells_.reserve(other.cells_.size());
+    for (const auto& [first_cell, element] : elements_) allocate_element(element.ty);
+}
+
+template <class E>
+MemoryPool<E>& MemoryPool<E>::operator=(const MemoryPool& other) {
+    if (this != &other) *this = MemoryPool(other);
+    return *this;
+}
+
+template <class E>
+basic_types::Result<BytecodeAddress, BytecodeMemoryError> MemoryPool<E>::push(
+    E element, std::uint64_t cell_limit) {
+    ZARNEL_TRY(const std::uint64_t cells, address_count(element.ty));
+    if (cell_limit < cells_.size() || cells > cell_limit - cells_.size()) {
+        return Err{BytecodeMemoryError::capacity_exceeded()};
+    }
+    const BytecodeAddress address(cells_.size(), kind_);
+    element.address = address;
+    const auto placed = elements_.emplace(address.index, std::move(element)).first;
+    cells_.reserve(cells_.size() + cells);
+    allocate_element(placed->second.ty);
+    return address;
+}
+
+template <class E>
+void MemoryPool<E>::allocate_element(const TavexType& type) {
+    // Pre-order with an explicit stack; an array's element type stays on the stack once with
+    // the number of copies still to lay out, so the stack never grows with an array's size.
+    struct Pending {
+        const TavexType* type;
+        std::optional<std::uint64_t> parent;
+        std::uint64_t copies;
+    };
+    std::vector<Pending> pending{{&type, std::nullopt, 1}};
+    while (!pending.empty()) {
+        Pending& top = pending.back();
+        const TavexType& node = *top.type;
+        const std::optional<std::uint64_t> parent = top.parent;
+        if (--top.copies == 0) pending.pop_back();
+        const std::uint64_t cell = cells_.size();
+        cells_.emplace_back(node, parent, kind_);
+        switch (node.to_type_kind()) {
+            case TavexTypeKind::Array:
+                if (node.array().size != 0) {
+                    pending.push_back({&node.array().inner_type, cell, node.array().size});
+                }
+                break;
+            case TavexTypeKind::Tuple:
+                pending.push_back({&node.tuple().right_type, cell, 1});
+                pending.push_back({&node.tuple().left_type, cell, 1});
+                break;
+            case TavexTypeKind::NTuple: {
+                const auto& members = node.n_tuple().types;
+                for (auto member = members.rbegin(); member != members.rend(); ++member) {
+                    pending.push_back({&*member, cell, 1});
+                }
+                break;
+            }
+            case TavexTypeKind::Object: {
+                const std::size_t first = pending.size();
+                for (const auto& [name, member] : node.object().types) {
+                    pending.push_back({&member, cell, 1});
+                }
+                std::reverse(pending.begin() + static_cast<std::ptrdiff_t>(first), pending.end());
+                break;
+            }
+            default:
+                break;
+        }
+    }
+}
+
+template <class E>
+basic_types::Result<const E*, BytecodeMemoryError> MemoryPool<E>::element(
+    BytecodeAddress address) const {
+    if (address.kind != kind_) return Err{BytecodeMemoryError::illegal_memory_access()};
+    std::uint64_t cell = address.index;
+    while (true) {
+        if (cell >= cells_.size()) {
+            return Err{BytecodeMemoryError::out_of_memory("element not found", address)};
+        }
+        const std::optional<BytecodeAddress> parent = cells_[cell].parent();
+        if (!parent) break;
+        cell = parent->index;
+    }
+    const auto found = elements_.find(cell);
+    return found == elements_.end() ? nullptr : &found->second;
+}
+
+template <class E>
+std::optional<BytecodeAddress> MemoryPool<E>::memory_address(std::string_view name) const {
+    for (const auto& [first_cell, element] : elements_) {
+        if (element.name == name) return element.address;
+    }
+    return std::nullopt;
+}
+
+template <class E>
+basic_types::Result<const TavexType*, BytecodeMemoryError> MemoryPool<E>::ty(
+    BytecodeAddress address) const {
+    if (address.index >= cells_.size()) {
+        return Err{BytecodeMemoryError::out_of_memory("element not found", address)};
+    }
+    return &cells_[address.index].type();
+}
+
+template <class E>
+basic_types::Result<std::vector<BytecodeAddress>, BytecodeMemoryError>
+MemoryPool<E>::get_children_addresses(BytecodeAddress address) const {
+    ZARNEL_TRY(const E* owner, element(address));
+    if (owner == nullptr) {
+        return Err{BytecodeMemoryError::out_of_memory("element not found", address)};
+    }
+    return bytecode::get_children_addresses(owner->ty, address);
+}
+
+template class MemoryPool<Input>;
+template class MemoryPool<Output>;
+
+basic_types::Result<BytecodeAddress, BytecodeMemoryError> BytecodeMemory::add_input(Input input) {
+    return input_pool_.push(std::move(input), MAX_MEMORY_CELLS - output_pool_.memory_size());
+}
+
+basic_types::Result<BytecodeAddress, BytecodeMemoryError> BytecodeMemory::add_output(
+    Output output) {
+    return output_pool_.push(std::move(output), MAX_MEMORY_CELLS - input_pool_.memory_size());
+}
+
+basic_types::Result<const Literal*, BytecodeMemoryError> BytecodeMemory::literal(
+    BytecodeAddress address) const {
+    if (address.kind != AddressType::Literals) {
+        return Err{BytecodeMemoryError::illegal_memory_access()};
+    }
+    if (address.index >= literals_.size()) return nullptr;
+    return &literals_[address.index];
+}
+
+BytecodeAddress BytecodeMemory::add_operation(Operation operation) {
+    const BytecodeAddress address(operations_.size(), AddressType::Heap);
+    operations_.push_back(std::move(operation));
+    return address;
+}
+
+basic_types::Result<const Operation*, BytecodeMemoryError> BytecodeMemory::operation(
+    BytecodeAddress address) const {
+    if (address.kind != AddressType::Heap) {
+        return Err{BytecodeMemoryError::illegal_memory_access()};
+    }
+    if (address.index >= operations_.size()) return nullptr;
+    return &operations_[address.index];
+}
+
+basic_types::Result<const TavexType*, BytecodeMemoryError> BytecodeMemory::memory_element_type(
+    BytecodeAddress address) const {
+    switch (address.kind) {
+        case AddressType::Input:
+            return input_pool_.ty(address);
+        case AddressType::Output:
+            return output_pool_.ty(address);
+        case AddressType::Heap:
+            if (address.index >= operations_.size()) {
+                return Err{BytecodeMemoryError::out_of_memory(
+                    "operation not found, trying to get element type", address)};
+            }
+            return &operations_[address.index].ty();
+        case AddressType::Literals:
+            if (address.index >= literals_.size()) {
+                return Err{BytecodeMemoryError::out_of_memory("literal not found", address)};
+            }
+            return &literals_[address.index].ty;
+    }
+    return Err{BytecodeMemoryError::illegal_memory_access()};
+}
+
+basic_types::Result<std::vector<BytecodeAddress>, BytecodeMemoryError>
+BytecodeMemory::inner_addresses(BytecodeAddress address) const {
+    switch (address.kind) {
+        case AddressType::Input:
+            return input_pool_.get_children_addresses(address);
+        case AddressType::Output:
+            return output_pool_.get_children_addresses(address);
+        case AddressType::Heap:
+            if (address.index >= operations_.size()) {
+                return Err{BytecodeMemoryError::out_of_memory("operation not found", address)};
+            }
+            return get_children_addresses(operations_[address.index].ty(), address);
+        case AddressType::Literals:
+            break;
+    }
+    return Err{BytecodeMemoryError::illegal_memory_access()};
+}
+
+}  // namespace jit_compiler::models::bytecode
