@@ -22,7 +22,7 @@ enum class Need : std::uint8_t { Coin };
 struct Placed {
     TavexType result = TavexType::new_shamir_share_integer();
     ProtocolAddress own;
-    std::uint64_t source_ref = 0;
+    jit_compiler::models::SourceRefIndex source_ref;
 
     const TavexType& ty() const { return result; }
     std::string_view name() const { return "Placed"; }
@@ -33,7 +33,7 @@ struct Placed {
         return needs;
     }
     bool execution_line() const { return false; }
-    const std::uint64_t& source_ref_index() const { return source_ref; }
+    const jit_compiler::models::SourceRefIndex& source_ref_index() const { return source_ref; }
     std::vector<ProtocolAddress> dependencies() const { return {}; }
 };
 

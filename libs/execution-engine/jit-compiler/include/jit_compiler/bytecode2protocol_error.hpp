@@ -108,7 +108,8 @@ class Bytecode2ProtocolError {
   private:
     explicit Bytecode2ProtocolError(Kind kind) noexcept : kind_(kind) {}
     template <class Payload>
-    Bytecode2ProtocolError(Kind kind, Payload payload) : kind_(kind), payload_(std::move(payload)) {}
+    Bytecode2ProtocolError(Kind kind, Payload payload)
+        : kind_(kind), payload_(std::move(payload)) {}
 
     Kind kind_;
     std::variant<std::monostate, std::string, models::bytecode::memory::BytecodeMemoryError,

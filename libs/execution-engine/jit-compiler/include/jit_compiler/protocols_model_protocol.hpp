@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "jit_compiler/addresses.hpp"
+#include "jit_compiler/bytecode.hpp"
 #include "tavex_type/tavex_type.hpp"
 
 namespace jit_compiler::models::protocols {
@@ -48,8 +49,7 @@ concept Protocol =
         requires detail::is_requirement_pair<std::remove_cvref_t<
             std::ranges::range_value_t<decltype(placed.runtime_requirements())>>>::value;
         { placed.execution_line() } -> std::same_as<bool>;
-        placed.source_ref_index();
-        requires std::is_lvalue_reference_v<decltype(placed.source_ref_index())>;
+        { placed.source_ref_index() } -> std::same_as<const models::SourceRefIndex&>;
     };
 
 // The requirement kind that a protocol type's `runtime_requirements` names.

@@ -1,0 +1,67 @@
+#pragma once
+
+// `ProtocolsModel<P>`: a program planned as protocols. Every protocol stands under its own
+// protocol address; every input and output has its place in protocol memory; the read counts
+// say how often each cell is read.
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "jit_compiler/addresses.hpp"
+#include "jit_compiler/bytecode.hpp"
+#include "jit_compiler/protocols_model_protocol.hpp"
+#include "jit_compiler/protocols_model_read_counts.hpp"
+#include "tavex_type/tavex_type.hpp"
+
+namespace jit_compiler::models::protocols {
+
+// A program input in protocol memory: its name and the cells its type takes laid out in full
+// (7 for an array of two tuples of two secret integers).
+struct InputMemoryAllocation {
+    std::string name;
+    std::uint64_t cells = 0;
+
+    friend bool operator==(const InputMemoryAllocation&, const InputMemoryAllocation&) = default;
+};
+
+// A program output: its type after the output shape rule (private number and boolean leaves
+// in their Shamir-share form) and the protocol address of the value it delivers.
+struct OutputMemoryAllocation {
+    tavex_type::TavexType ty;
+    memory::ProtocolAddress address;
+
+    friend bool operator==(const OutputMemoryAllocation&, const OutputMemoryAllocation&) =
+        default;
+};
+
+template <Protocol P>
+struct ProtocolsModel {
+    // One entry per input, under its first input cell (kind Input).
+    std::map<memory::ProtocolAddress, InputMemoryAllocation> input_memory_scheme;
+    // One entry per output name.
+    std::map<std::string, OutputMemoryAllocation> output_memory_scheme;
+    // The bytecode's literals in their order: laddr(i) names the i-th.
+    std::vector<bytecode::Literal> literals;
+    // Every placed protocol under its own address, in address order.
+    std::map<memory::ProtocolAddress, P> protocols;
+    SourceFiles source_files;
+    std::vector<SourceRef> source_refs;
+    ReadCounts reads;
+
+    ProtocolsModel(SourceFiles source_files, std::vector<SourceRef> source_refs)
+        : source_files(source_files), source_refs(std::move(source_refs)) {}
+
+    // The cells the planned program needs: the highest protocol's index plus the cells its
+    // result reserves; 0 without protocols, whatever the inputs. The sum cannot overflow: the
+    // address provider reserved exactly these cells with checked arithmetic.
+    std::uint64_t memory_size() const {
+        if (protocols.empty()) return 0;
+        const auto& [address, protocol] = *protocols.rbegin();
+        return address.index + models::memory::result_element_address_count(protocol.ty());
+    }
+};
+
+}  // namespace jit_compiler::models::protocols
