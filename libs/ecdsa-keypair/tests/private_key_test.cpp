@@ -70,6 +70,22 @@ TEST(EcdsaPrivateKeyTest, DisplayIsOneFixedText) {
         EXPECT_EQ(key.to_string(), "NonZero(SecretScalar)");
 }
 
+TEST(EcdsaPrivateKeyTest, CausesBehindTheTexts) {
+    const EcdsaPrivateKeyError dealing = DealerError(
+        KeyShareValidationError(KeyShareValidationError::Kind::SharedPublicKeyMismatch));
+    EXPECT_EQ(dealing.to_string(), "Creating shares of an ecdsa private key failed");
+    const auto dealer = dealing.cause();
+    ASSERT_TRUE(dealer);
+    EXPECT_EQ(dealer->to_string(),
+              "dealt share is invalid: public shares do not sum to the shared public key");
+    const auto validation = dealer->cause();
+    ASSERT_TRUE(validation);
+    EXPECT_EQ(validation->to_string(), "public shares do not sum to the shared public key");
+    EXPECT_FALSE(validation->cause());
+    EXPECT_EQ(EcdsaPrivateKeyError(InvalidScalar{}).cause()->to_string(), "invalid scalar");
+    EXPECT_FALSE(EcdsaPrivateKeyError::zero_scalar().cause());
+}
+
 TEST(EcdsaPrivateKeyTest, EveryErrorText) {
     EXPECT_EQ(EcdsaPrivateKeyError(DealerError(DealerError::Kind::TooFewParties)).to_string(),
               "Creating shares of an ecdsa private key failed");

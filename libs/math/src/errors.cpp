@@ -64,6 +64,12 @@ std::string MatrixError::debug_string() const {
     return {};
 }
 
+std::optional<basic_types::ErrorRef> InterpolationError::cause() const {
+    if (kind_ == Polynomial) return basic_types::ErrorRef(polynomial_);
+    if (kind_ == MatrixError) return basic_types::ErrorRef(matrix_);
+    return std::nullopt;
+}
+
 std::string InterpolationError::to_string() const {
     switch (kind_) {
         case DivByZero:
@@ -102,6 +108,12 @@ std::string InterpolationError::debug_string() const {
             return "MatrixError(" + matrix_cause()->debug_string() + ")";
     }
     return {};
+}
+
+std::optional<basic_types::ErrorRef> ECCError::cause() const {
+    if (kind_ == FailedInterpolation) return basic_types::ErrorRef(interpolation_);
+    if (kind_ == PolyError) return basic_types::ErrorRef(polynomial_);
+    return std::nullopt;
 }
 
 std::string ECCError::to_string() const {

@@ -124,8 +124,11 @@ TEST(EncodedModulo, BitsAndSafePrimes) {
 TEST(DecodeError, WrapsUnimplemented) {
     const DecodeError error = basic_types::UnimplementedError("tag 9");
     EXPECT_EQ(error.to_string(), "not implemented: tag 9 is unimplemented");
-    ASSERT_NE(error.cause(), nullptr);
-    EXPECT_EQ(error.cause()->text(), "tag 9");
+    ASSERT_NE(error.unimplemented(), nullptr);
+    EXPECT_EQ(error.unimplemented()->text(), "tag 9");
+    ASSERT_TRUE(error.cause());
+    EXPECT_EQ(error.cause()->to_string(), "tag 9 is unimplemented");
+    EXPECT_FALSE(error.cause()->cause());
 }
 
 }  // namespace

@@ -2,10 +2,41 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "basic_types/error_ref.hpp"
 #include "basic_types/result.hpp"
 
 namespace math_lib {
 namespace {
+
+// The texts of an error and of every cause below it.
+std::vector<std::string> chain(basic_types::ErrorRef error) {
+    std::vector<std::string> texts;
+    for (std::optional<basic_types::ErrorRef> e = error; e; e = e->cause()) {
+        texts.push_back(e->to_string());
+    }
+    return texts;
+}
+
+TEST(ArithmeticErrors, CauseChains) {
+    using Texts = std::vector<std::string>;
+    EXPECT_EQ(chain(ECCError(InterpolationError(MatrixError(DivByZero{})))),
+              (Texts{"interpolation failed: error constructing matrix", "error constructing matrix",
+                     "operation error: division by zero", "division by zero"}));
+    EXPECT_EQ(chain(ECCError(PolynomialError::IntegerOverflow)),
+              (Texts{"polynomial operation error: integer overflow", "integer overflow"}));
+    EXPECT_EQ(chain(FFTError(DivByZero{})), (Texts{"operation error", "division by zero"}));
+    EXPECT_EQ(chain(SqrtError(DivByZero{})),
+              (Texts{"square root operation error: division by zero", "division by zero"}));
+    for (const InterpolationError& plain :
+         {InterpolationError(DivByZero{}), InterpolationError(InterpolationError::EmptySequence)}) {
+        EXPECT_FALSE(plain.cause());
+    }
+    EXPECT_FALSE(MatrixError::build(6, 8).cause());
+}
 
 TEST(ArithmeticErrors, DisplayTexts) {
     const InterpolationError polynomial = PolynomialError(PolynomialError::IntegerOverflow);

@@ -8,6 +8,12 @@ std::string PartyMapperError::to_string() const {
     return std::visit([](const auto& e) { return e.to_string(); }, error_);
 }
 
+std::optional<basic_types::ErrorRef> ShamirError::cause() const {
+    if (kind_ == Interpolation) return interpolation_.cause();
+    if (kind_ == Matrix) return basic_types::ErrorRef(matrix_);
+    return std::nullopt;
+}
+
 std::string ShamirError::to_string() const {
     switch (kind_) {
         case Interpolation:
@@ -24,6 +30,19 @@ std::string ShamirError::to_string() const {
             return duplicate_party()->to_string();
     }
     return {};
+}
+
+std::optional<basic_types::ErrorRef> RecoverSecretError::cause() const {
+    switch (kind_) {
+        case Interpolation:
+            return interpolation_.cause();
+        case Ecc:
+            return ecc_.cause();
+        case Polynomial:
+        case PartyNotFound:
+            break;
+    }
+    return std::nullopt;
 }
 
 std::string RecoverSecretError::to_string() const {
@@ -64,17 +83,22 @@ std::string GenerateSharesError::debug_string() const {
     return {};
 }
 
+std::optional<basic_types::ErrorRef> HyperMapError::cause() const {
+    if (kind_ == Interpolation) return interpolation_.cause();
+    if (kind_ == Matrix) return basic_types::ErrorRef(matrix_);
+    return std::nullopt;
+}
+
 std::string HyperMapError::to_string() const {
     switch (kind_) {
         case Arithmetic:
             return "interger overflow/underflow";
         case Interpolation:
-            return std::get<math_lib::InterpolationError>(cause_).to_string();
+            return interpolation_.to_string();
         case PartyNotFound:
             return "party not found";
         case Matrix:
-            return "failed constructing matrix: " +
-                   std::get<math_lib::MatrixError>(cause_).to_string();
+            return "failed constructing matrix: " + matrix_.to_string();
     }
     return {};
 }
@@ -88,7 +112,7 @@ std::string EncoderError::to_string() const {
         case TooManySecrets:
             return "too many secrets";
         case Interpolation:
-            return interpolation_->to_string();
+            return interpolation_.to_string();
         case TooManyParties:
             return shamir_sharing::TooManyParties{}.to_string();
         case MismatchedSecretCount:

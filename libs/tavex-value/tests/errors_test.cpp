@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "basic_types/error_ref.hpp"
+
 namespace tavex_value {
 namespace {
 
@@ -28,6 +34,49 @@ TEST(ValueErrors, WrappedTextsAndPrefixes) {
     EXPECT_EQ(EncodingError(EncodeVariableError::unsupported_containment("Integer")).debug_string(),
               "TransformVariableError(UnsupportedContainment(\"Integer\"))");
     EXPECT_EQ(DecodingError::out_of_bounds().debug_string(), "OutOfBounds");
+}
+
+using Texts = std::vector<std::string>;
+
+// The texts of an error and of every cause below it.
+Texts chain(basic_types::ErrorRef error) {
+    Texts texts;
+    for (std::optional<basic_types::ErrorRef> e = error; e; e = e->cause()) {
+        texts.push_back(e->to_string());
+    }
+    return texts;
+}
+
+// A transparent kind shows the wrapped text and passes its cause on; a prefixed kind gives the
+// wrapped error itself; a dropped error leaves no cause.
+TEST(ValueErrors, CauseChains) {
+    const auto empty = TypeError::non_empty_vec_only();
+    const struct {
+        Texts chain;
+        Texts expected;
+    } cases[] = {
+        {chain(ClearToEncryptedError(EncodingError(empty))),
+         {"type error: only a non-empty vector is allowed", "only a non-empty vector is allowed"}},
+        {chain(ClearToEncryptedError(empty)), {"only a non-empty vector is allowed"}},
+        {chain(ClearToEncryptedError(ecdsa_keypair::EcdsaPrivateKeyError(
+             ecdsa_keypair::DealerError(ecdsa_keypair::DealerError::Kind::TooFewParties)))),
+         {"Creating shares of an ecdsa private key failed", "fewer than two parties"}},
+        {chain(ClearToEncryptedError(shamir_sharing::GenerateSharesError(
+             shamir_sharing::ShareGenerationError(math_lib::PolynomialError::DivByZero)))),
+         {"share generation failed: failed evaluating polynomial", "failed evaluating polynomial",
+          "division by zero"}},
+        {chain(EncryptedToClearError(math_lib::DecodeError(basic_types::UnimplementedError("x")))),
+         {"not implemented: x is unimplemented", "x is unimplemented"}},
+        {chain(EncryptedToClearError(
+             DecodingError(math_lib::DecodeError(math_lib::DecodeError::ValueLength)))),
+         {"modular number decoding failed"}},
+        {chain(EncryptedToClearError::invalid_type(TavexType::new_integer())),
+         {"invalid type: Integer"}},
+        {chain(EncryptedToClearError::not_recoverable("blob")),
+         {"blob could not be recovered from shares"}},
+        {chain(ClearModularError(math_lib::Overflow{})), {"overflow"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.chain, c.expected);
 }
 
 TEST(ValueErrors, MaskingTexts) {

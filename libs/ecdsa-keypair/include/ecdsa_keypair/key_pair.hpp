@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <variant>
 
+#include "basic_types/error_ref.hpp"
 #include "basic_types/result.hpp"
 #include "ecdsa_keypair/private_key.hpp"
 #include "ecdsa_keypair/public_key.hpp"
@@ -23,6 +25,16 @@ class EcdsaKeyPairError {
     static EcdsaKeyPairError key_mismatch() { return EcdsaKeyPairError(Kind::KeyMismatch); }
 
     Kind kind() const { return kind_; }
+    // The private or public key error of the two "from seed" kinds; none for the others.
+    std::optional<basic_types::ErrorRef> cause() const {
+        if (const auto* key = std::get_if<EcdsaPrivateKeyError>(&cause_)) {
+            return basic_types::ErrorRef(*key);
+        }
+        if (const auto* key = std::get_if<EcdsaPublicKeyError>(&cause_)) {
+            return basic_types::ErrorRef(*key);
+        }
+        return std::nullopt;
+    }
     std::string to_string() const;
     std::string debug_string() const;
     friend bool operator==(const EcdsaKeyPairError&, const EcdsaKeyPairError&) = default;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "basic_types/error_ref.hpp"
 #include "basic_types/result.hpp"
 #include "ecdsa_keypair/non_zero.hpp"
 #include "ecdsa_keypair/point.hpp"
@@ -103,6 +104,11 @@ class DealerError {
     explicit DealerError(Kind kind) : kind_(kind) {}
     DealerError(KeyShareValidationError cause) : kind_(Kind::InvalidShare), cause_(cause) {}
     Kind kind() const { return kind_; }
+    // The validation error of InvalidShare; none for the other kinds.
+    std::optional<basic_types::ErrorRef> cause() const {
+        if (cause_) return basic_types::ErrorRef(*cause_);
+        return std::nullopt;
+    }
     std::string to_string() const;
     std::string debug_string() const;
     friend bool operator==(const DealerError&, const DealerError&) = default;

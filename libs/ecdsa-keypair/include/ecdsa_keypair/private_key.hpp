@@ -7,9 +7,11 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
+#include "basic_types/error_ref.hpp"
 #include "basic_types/result.hpp"
 #include "ecdsa_keypair/key_share.hpp"
 #include "ecdsa_keypair/non_zero.hpp"
@@ -19,7 +21,8 @@
 
 namespace ecdsa_keypair {
 
-// The display text never includes the wrapped cause.
+// The display text never includes the wrapped cause; `cause()` gives it (see
+// basic_types/error_ref.hpp).
 class EcdsaPrivateKeyError {
   public:
     enum class Kind {
@@ -46,6 +49,18 @@ class EcdsaPrivateKeyError {
     }
 
     Kind kind() const { return kind_; }
+    // The invalid scalar, dealer or reconstruction error; none for the other kinds.
+    std::optional<basic_types::ErrorRef> cause() const {
+        return std::visit(
+            [](const auto& held) -> std::optional<basic_types::ErrorRef> {
+                if constexpr (std::is_same_v<std::decay_t<decltype(held)>, std::monostate>) {
+                    return std::nullopt;
+                } else {
+                    return basic_types::ErrorRef(held);
+                }
+            },
+            cause_);
+    }
     std::string to_string() const;
     std::string debug_string() const;
     friend bool operator==(const EcdsaPrivateKeyError&, const EcdsaPrivateKeyError&) = default;

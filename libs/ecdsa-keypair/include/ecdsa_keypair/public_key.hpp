@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "basic_types/error_ref.hpp"
 #include "basic_types/result.hpp"
 #include "ecdsa_keypair/non_zero.hpp"
 #include "ecdsa_keypair/point.hpp"
@@ -26,6 +27,11 @@ class EcdsaPublicKeyError {
     static EcdsaPublicKeyError zero_point() { return EcdsaPublicKeyError(Kind::ZeroPoint); }
 
     Kind kind() const { return kind_; }
+    // The invalid point of InvalidPointError; none for ZeroPoint.
+    std::optional<basic_types::ErrorRef> cause() const {
+        if (cause_) return basic_types::ErrorRef(*cause_);
+        return std::nullopt;
+    }
     std::string to_string() const;
     std::string debug_string() const;
     friend bool operator==(const EcdsaPublicKeyError&, const EcdsaPublicKeyError&) = default;

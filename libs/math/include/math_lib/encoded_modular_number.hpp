@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "basic_types/error_ref.hpp"
 #include "basic_types/result.hpp"
 #include "basic_types/unimplemented_error.hpp"
 #include "math_lib/modulus.hpp"
@@ -31,8 +32,12 @@ class DecodeError {
 
     Kind kind() const { return kind_; }
     // The held error of Unimplemented, null otherwise.
-    const basic_types::UnimplementedError* cause() const {
+    const basic_types::UnimplementedError* unimplemented() const {
         return unimplemented_ ? &*unimplemented_ : nullptr;
+    }
+    std::optional<basic_types::ErrorRef> cause() const {
+        if (unimplemented_) return basic_types::ErrorRef(*unimplemented_);
+        return std::nullopt;
     }
     std::string to_string() const {
         switch (kind_) {

@@ -2,12 +2,17 @@
 
 // The arithmetic errors of the library. Each is a small value with a display text
 // (`to_string`) and a debug text (`debug_string`); an error that wraps another gives it
-// back as its cause, and converts from it so that a failed step passes up in one move.
+// back as its cause (`cause()`, see basic_types/error_ref.hpp), and converts from it so that a
+// failed step passes up in one move.
+//
+// The carried errors are plain members rather than variant alternatives: they are small, and
+// the optimiser then sees every comparison and copy read initialised storage.
 
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <variant>
+
+#include "basic_types/error_ref.hpp"
 
 namespace math_lib {
 
@@ -17,6 +22,9 @@ struct DivByZero {
     std::string debug_string() const { return "DivByZero"; }
     friend bool operator==(const DivByZero&, const DivByZero&) = default;
 };
+
+// The cause of the variants that carry a DivByZero, which holds nothing.
+inline constexpr DivByZero kDivByZero{};
 
 class PolynomialError {
   public:
@@ -59,9 +67,9 @@ class MatrixError {
     }
 
     constexpr Kind kind() const { return kind_; }
-    // The cause of OperationError.
-    std::optional<math_lib::DivByZero> cause() const {
-        if (kind_ == OperationError) return math_lib::DivByZero{};
+    // The DivByZero of OperationError.
+    std::optional<basic_types::ErrorRef> cause() const {
+        if (kind_ == OperationError) return basic_types::ErrorRef(kDivByZero);
         return std::nullopt;
     }
     std::string to_string() const;
@@ -92,24 +100,33 @@ class InterpolationError {
     // For the kinds without a carried error.
     InterpolationError(Kind kind) : kind_(kind) {}
     InterpolationError(math_lib::DivByZero) : kind_(DivByZero) {}
-    InterpolationError(PolynomialError error) : kind_(Polynomial), cause_(error) {}
-    InterpolationError(math_lib::MatrixError error) : kind_(MatrixError), cause_(error) {}
+    InterpolationError(PolynomialError error) : kind_(Polynomial), polynomial_(error) {}
+    InterpolationError(math_lib::MatrixError error) : kind_(MatrixError), matrix_(error) {}
 
     Kind kind() const { return kind_; }
     // The carried error of Polynomial and MatrixError, null otherwise.
     const PolynomialError* polynomial_cause() const {
-        return std::get_if<PolynomialError>(&cause_);
+        return kind_ == Polynomial ? &polynomial_ : nullptr;
     }
     const math_lib::MatrixError* matrix_cause() const {
-        return std::get_if<math_lib::MatrixError>(&cause_);
+        return kind_ == MatrixError ? &matrix_ : nullptr;
     }
+    // The carried error of Polynomial and MatrixError.
+    std::optional<basic_types::ErrorRef> cause() const;
     std::string to_string() const;
     std::string debug_string() const;
-    friend bool operator==(const InterpolationError&, const InterpolationError&) = default;
+    friend bool operator==(const InterpolationError& a, const InterpolationError& b) {
+        if (a.kind_ != b.kind_) return false;
+        if (a.kind_ == Polynomial) return a.polynomial_ == b.polynomial_;
+        if (a.kind_ == MatrixError) return a.matrix_ == b.matrix_;
+        return true;
+    }
 
   private:
     Kind kind_;
-    std::variant<std::monostate, PolynomialError, math_lib::MatrixError> cause_;
+    // Meaningful only for the kind that carries them.
+    PolynomialError polynomial_ = PolynomialError::DivByZero;
+    math_lib::MatrixError matrix_ = math_lib::MatrixError::Arithmetic;
 };
 
 // The error of an error-correcting decoder; wrapped by the recovery errors of secret sharing.
@@ -125,22 +142,26 @@ class ECCError {
     };
 
     ECCError(Kind kind) : kind_(kind) {}
-    ECCError(InterpolationError error) : kind_(FailedInterpolation), cause_(std::move(error)) {}
-    ECCError(PolynomialError error) : kind_(PolyError), cause_(error) {}
+    ECCError(InterpolationError error) : kind_(FailedInterpolation), interpolation_(error) {}
+    ECCError(PolynomialError error) : kind_(PolyError), polynomial_(error) {}
 
     Kind kind() const { return kind_; }
     const InterpolationError* interpolation_cause() const {
-        return std::get_if<InterpolationError>(&cause_);
+        return kind_ == FailedInterpolation ? &interpolation_ : nullptr;
     }
     const PolynomialError* polynomial_cause() const {
-        return std::get_if<PolynomialError>(&cause_);
+        return kind_ == PolyError ? &polynomial_ : nullptr;
     }
+    // The carried error of FailedInterpolation and PolyError.
+    std::optional<basic_types::ErrorRef> cause() const;
     std::string to_string() const;
     std::string debug_string() const;
 
   private:
     Kind kind_;
-    std::variant<std::monostate, InterpolationError, PolynomialError> cause_;
+    // Meaningful only for the kind that carries them.
+    InterpolationError interpolation_ = InterpolationError::EmptySequence;
+    PolynomialError polynomial_ = PolynomialError::DivByZero;
 };
 
 // The error of a transform-based decoder.
@@ -152,8 +173,8 @@ class FFTError {
     FFTError(math_lib::DivByZero) : kind_(OperationError) {}
 
     Kind kind() const { return kind_; }
-    std::optional<math_lib::DivByZero> cause() const {
-        if (kind_ == OperationError) return math_lib::DivByZero{};
+    std::optional<basic_types::ErrorRef> cause() const {
+        if (kind_ == OperationError) return basic_types::ErrorRef(kDivByZero);
         return std::nullopt;
     }
     std::string to_string() const;
@@ -182,8 +203,8 @@ class SqrtError {
     SqrtError(math_lib::DivByZero) : kind_(DivByZero) {}
 
     Kind kind() const { return kind_; }
-    std::optional<math_lib::DivByZero> cause() const {
-        if (kind_ == DivByZero) return math_lib::DivByZero{};
+    std::optional<basic_types::ErrorRef> cause() const {
+        if (kind_ == DivByZero) return basic_types::ErrorRef(kDivByZero);
         return std::nullopt;
     }
     std::string to_string() const;

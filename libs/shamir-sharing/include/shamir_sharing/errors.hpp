@@ -2,13 +2,18 @@
 
 // The errors of secret sharing. Each has a display text (`to_string`); a variant that wraps
 // the error of a lower step either shows that error's text unchanged or puts its own context
-// before it, as written beside each variant.
+// before it, as written beside each variant. `cause()` (see basic_types/error_ref.hpp) gives
+// the next error down: for a variant that shows the wrapped error's text, that error's own
+// cause; for one with its own context, the wrapped error itself. The carried errors are plain
+// members, meaningful for the kind that carries them.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <variant>
 
+#include "basic_types/error_ref.hpp"
 #include "basic_types/party_id.hpp"
 #include "math_lib/errors.hpp"
 
@@ -46,6 +51,8 @@ class PartyMapperError {
 
     const std::variant<TooManyParties, DuplicateParty>& error() const { return error_; }
     std::string to_string() const;
+    // Neither held error has a cause.
+    std::optional<basic_types::ErrorRef> cause() const { return std::nullopt; }
     friend bool operator==(const PartyMapperError&, const PartyMapperError&) = default;
 
   private:
@@ -65,34 +72,45 @@ class ShamirError {
     };
 
     ShamirError(Kind kind) : kind_(kind) {}
-    ShamirError(math_lib::InterpolationError error)
-        : kind_(Interpolation), cause_(std::move(error)) {}
+    ShamirError(math_lib::InterpolationError error) : kind_(Interpolation), interpolation_(error) {}
     ShamirError(shamir_sharing::TooManyParties) : kind_(TooManyParties) {}
-    ShamirError(math_lib::MatrixError error) : kind_(Matrix), cause_(error) {}
+    ShamirError(math_lib::MatrixError error) : kind_(Matrix), matrix_(error) {}
     ShamirError(shamir_sharing::DuplicateParty error)
-        : kind_(DuplicateParty), cause_(std::move(error)) {}
+        : kind_(DuplicateParty), duplicate_(std::move(error)) {}
     ShamirError(PartyMapperError error)
         : ShamirError(std::visit([](auto&& e) { return ShamirError(std::move(e)); },
                                  std::move(error).error())) {}
 
     Kind kind() const { return kind_; }
     const math_lib::InterpolationError* interpolation() const {
-        return std::get_if<math_lib::InterpolationError>(&cause_);
+        return kind_ == Interpolation ? &interpolation_ : nullptr;
     }
-    const math_lib::MatrixError* matrix() const {
-        return std::get_if<math_lib::MatrixError>(&cause_);
-    }
+    const math_lib::MatrixError* matrix() const { return kind_ == Matrix ? &matrix_ : nullptr; }
     const shamir_sharing::DuplicateParty* duplicate_party() const {
-        return std::get_if<shamir_sharing::DuplicateParty>(&cause_);
+        return kind_ == DuplicateParty ? &duplicate_ : nullptr;
     }
+    // Interpolation: the interpolation error's cause; Matrix: the matrix error; else none.
+    std::optional<basic_types::ErrorRef> cause() const;
     std::string to_string() const;
-    friend bool operator==(const ShamirError&, const ShamirError&) = default;
+    friend bool operator==(const ShamirError& a, const ShamirError& b) {
+        if (a.kind_ != b.kind_) return false;
+        switch (a.kind_) {
+            case Interpolation:
+                return a.interpolation_ == b.interpolation_;
+            case Matrix:
+                return a.matrix_ == b.matrix_;
+            case DuplicateParty:
+                return a.duplicate_ == b.duplicate_;
+            default:
+                return true;
+        }
+    }
 
   private:
     Kind kind_;
-    std::variant<std::monostate, math_lib::InterpolationError, math_lib::MatrixError,
-                 shamir_sharing::DuplicateParty>
-        cause_;
+    math_lib::InterpolationError interpolation_ = math_lib::InterpolationError::EmptySequence;
+    math_lib::MatrixError matrix_ = math_lib::MatrixError::Arithmetic;
+    shamir_sharing::DuplicateParty duplicate_{basic_types::PartyId()};
 };
 
 // Recovery of a secret from shares, conversion of shares into points, weighing of a share.
@@ -107,25 +125,27 @@ class RecoverSecretError {
 
     RecoverSecretError(Kind kind) : kind_(kind) {}
     RecoverSecretError(math_lib::InterpolationError error)
-        : kind_(Interpolation), cause_(std::move(error)) {}
-    RecoverSecretError(math_lib::ECCError error) : kind_(Ecc), cause_(std::move(error)) {}
-    RecoverSecretError(math_lib::PolynomialError error) : kind_(Polynomial), cause_(error) {}
+        : kind_(Interpolation), interpolation_(error) {}
+    RecoverSecretError(math_lib::ECCError error) : kind_(Ecc), ecc_(error) {}
+    RecoverSecretError(math_lib::PolynomialError error) : kind_(Polynomial), polynomial_(error) {}
 
     Kind kind() const { return kind_; }
     const math_lib::InterpolationError* interpolation() const {
-        return std::get_if<math_lib::InterpolationError>(&cause_);
+        return kind_ == Interpolation ? &interpolation_ : nullptr;
     }
-    const math_lib::ECCError* ecc() const { return std::get_if<math_lib::ECCError>(&cause_); }
+    const math_lib::ECCError* ecc() const { return kind_ == Ecc ? &ecc_ : nullptr; }
     const math_lib::PolynomialError* polynomial() const {
-        return std::get_if<math_lib::PolynomialError>(&cause_);
+        return kind_ == Polynomial ? &polynomial_ : nullptr;
     }
+    // Every wrapping variant shows the wrapped text, so gives the wrapped error's cause.
+    std::optional<basic_types::ErrorRef> cause() const;
     std::string to_string() const;
 
   private:
     Kind kind_;
-    std::variant<std::monostate, math_lib::InterpolationError, math_lib::ECCError,
-                 math_lib::PolynomialError>
-        cause_;
+    math_lib::InterpolationError interpolation_ = math_lib::InterpolationError::EmptySequence;
+    math_lib::ECCError ecc_ = math_lib::ECCError::Unrecoverable;
+    math_lib::PolynomialError polynomial_ = math_lib::PolynomialError::DivByZero;
 };
 
 // Share generation: its one variant, PolynomialEvaluation, wraps the evaluation's error and
@@ -135,6 +155,7 @@ class ShareGenerationError {
     ShareGenerationError(math_lib::PolynomialError error) : evaluation_(error) {}
 
     const math_lib::PolynomialError& polynomial_evaluation() const { return evaluation_; }
+    std::optional<basic_types::ErrorRef> cause() const { return basic_types::ErrorRef(evaluation_); }
     std::string to_string() const { return "failed evaluating polynomial"; }
     std::string debug_string() const {
         return "PolynomialEvaluation(" + evaluation_.debug_string() + ")";
@@ -154,28 +175,38 @@ class GenerateSharesError {
         InvalidOperation,  // "invalid operation: " and the message
     };
 
-    GenerateSharesError(ShareGenerationError error) : kind_(ShareGeneration), cause_(error) {}
+    GenerateSharesError(ShareGenerationError error)
+        : kind_(ShareGeneration), generation_(error) {}
     static GenerateSharesError abscissa_mapping() { return GenerateSharesError(AbscissaMapping); }
     static GenerateSharesError invalid_operation(std::string msg) {
         GenerateSharesError error(InvalidOperation);
-        error.cause_ = std::move(msg);
+        error.msg_ = std::move(msg);
         return error;
     }
 
     Kind kind() const { return kind_; }
     const ShareGenerationError* share_generation() const {
-        return std::get_if<ShareGenerationError>(&cause_);
+        return kind_ == ShareGeneration ? &generation_ : nullptr;
     }
-    const std::string* msg() const { return std::get_if<std::string>(&cause_); }
+    const std::string* msg() const { return kind_ == InvalidOperation ? &msg_ : nullptr; }
+    // ShareGeneration: the share generation error; the others have none.
+    std::optional<basic_types::ErrorRef> cause() const {
+        if (kind_ == ShareGeneration) return basic_types::ErrorRef(generation_);
+        return std::nullopt;
+    }
     std::string to_string() const;
     std::string debug_string() const;
-    friend bool operator==(const GenerateSharesError&, const GenerateSharesError&) = default;
+    friend bool operator==(const GenerateSharesError& a, const GenerateSharesError& b) {
+        return a.kind_ == b.kind_ && (a.kind_ != ShareGeneration || a.generation_ == b.generation_) &&
+               a.msg_ == b.msg_;
+    }
 
   private:
     explicit GenerateSharesError(Kind kind) : kind_(kind) {}
 
     Kind kind_;
-    std::variant<std::monostate, ShareGenerationError, std::string> cause_;
+    ShareGenerationError generation_{math_lib::PolynomialError::DivByZero};
+    std::string msg_;
 };
 
 // "not a safe prime field".
@@ -196,15 +227,18 @@ class HyperMapError {
 
     HyperMapError(Kind kind) : kind_(kind) {}
     HyperMapError(math_lib::InterpolationError error)
-        : kind_(Interpolation), cause_(std::move(error)) {}
-    HyperMapError(math_lib::MatrixError error) : kind_(Matrix), cause_(error) {}
+        : kind_(Interpolation), interpolation_(error) {}
+    HyperMapError(math_lib::MatrixError error) : kind_(Matrix), matrix_(error) {}
 
     Kind kind() const { return kind_; }
+    // Interpolation: the interpolation error's cause; Matrix: the matrix error; else none.
+    std::optional<basic_types::ErrorRef> cause() const;
     std::string to_string() const;
 
   private:
     Kind kind_;
-    std::variant<std::monostate, math_lib::InterpolationError, math_lib::MatrixError> cause_;
+    math_lib::InterpolationError interpolation_ = math_lib::InterpolationError::EmptySequence;
+    math_lib::MatrixError matrix_ = math_lib::MatrixError::Arithmetic;
 };
 
 // The error of encoding several secrets into one share set.
@@ -221,15 +255,20 @@ class EncoderError {
 
     EncoderError(Kind kind) : kind_(kind) {}
     EncoderError(math_lib::InterpolationError error)
-        : kind_(Interpolation), interpolation_(std::move(error)) {}
+        : kind_(Interpolation), interpolation_(error) {}
     EncoderError(shamir_sharing::TooManyParties) : kind_(TooManyParties) {}
 
     Kind kind() const { return kind_; }
+    // Interpolation: the interpolation error's cause; else none.
+    std::optional<basic_types::ErrorRef> cause() const {
+        if (kind_ == Interpolation) return interpolation_.cause();
+        return std::nullopt;
+    }
     std::string to_string() const;
 
   private:
     Kind kind_;
-    std::optional<math_lib::InterpolationError> interpolation_;
+    math_lib::InterpolationError interpolation_ = math_lib::InterpolationError::EmptySequence;
 };
 
 }  // namespace shamir_sharing

@@ -5,15 +5,19 @@
 // error is either transparent (shows the wrapped error's text unchanged) or prefixed (a fixed
 // text before it), as written beside each kind; every wrapped error converts into its kind, so
 // a failed step passes up with `ZARNEL_TRY`. The wrapped error is read back with
-// `wrapped<E>()`, a carried text with `text()`.
+// `wrapped<E>()`, a carried text with `text()`. `cause()` (see basic_types/error_ref.hpp) is
+// the next error down: for a transparent kind the wrapped error's own cause, for a prefixed
+// kind the wrapped error itself; text-only kinds have none.
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <variant>
 #include <vector>
 
+#include "basic_types/error_ref.hpp"
 #include "basic_types/party_jar.hpp"
 #include "basic_types/unimplemented_error.hpp"
 #include "ecdsa_keypair/private_key.hpp"
@@ -49,6 +53,24 @@ class ErrorCore {
     friend bool operator==(const ErrorCore&, const ErrorCore&) = default;
 
   protected:
+    // The wrapped error itself: the cause of a prefixed kind.
+    std::optional<basic_types::ErrorRef> wrapped_error() const {
+        return std::visit(
+            [](const auto& held) -> std::optional<basic_types::ErrorRef> {
+                if constexpr (basic_types::ErrorType<std::decay_t<decltype(held)>>) {
+                    return basic_types::ErrorRef(held);
+                } else {
+                    return std::nullopt;  // nothing, or a text
+                }
+            },
+            payload_);
+    }
+    // The wrapped error's own cause: the cause of a transparent kind.
+    std::optional<basic_types::ErrorRef> wrapped_cause() const {
+        const auto wrapped = wrapped_error();
+        return wrapped ? wrapped->cause() : std::nullopt;
+    }
+
     explicit ErrorCore(KindEnum kind) : kind_(kind) {}
     template <class Payload>
     ErrorCore(KindEnum kind, Payload payload) : kind_(kind), payload_(std::move(payload)) {}
@@ -147,6 +169,10 @@ class EncodingError
         return EncodingError(Kind::SecretBranchNotFound);
     }
 
+    std::optional<basic_types::ErrorRef> cause() const {
+        if (kind_ == Kind::Unimplemented || kind_ == Kind::Type) return wrapped_error();
+        return wrapped_cause();
+    }
     std::string to_string() const;
     // The kind name, with the wrapped error's debug text in parentheses: "Type(NonEmptyVecOnly)".
     std::string debug_string() const;
@@ -182,6 +208,10 @@ class DecodingError
     static DecodingError modular_decoding() { return DecodingError(Kind::ModularDecoding); }
     static DecodingError out_of_bounds() { return DecodingError(Kind::OutOfBounds); }
 
+    std::optional<basic_types::ErrorRef> cause() const {
+        if (kind_ == Kind::Unimplemented || kind_ == Kind::Type) return wrapped_error();
+        return wrapped_cause();
+    }
     std::string to_string() const;
     std::string debug_string() const;
 
@@ -277,6 +307,7 @@ class ClearToEncryptedError
         return ClearToEncryptedError(Kind::TooManyParties);
     }
 
+    std::optional<basic_types::ErrorRef> cause() const { return wrapped_cause(); }
     std::string to_string() const;
 
   private:
@@ -354,6 +385,11 @@ class EncryptedToClearError
         return EncryptedToClearError(Kind::NotEcdsaKeyShare);
     }
 
+    // InvalidType carries a type, not an error: no cause.
+    std::optional<basic_types::ErrorRef> cause() const {
+        if (kind_ == Kind::InvalidType) return std::nullopt;
+        return wrapped_cause();
+    }
     std::string to_string() const;
 
   private:
@@ -379,6 +415,7 @@ class ClearModularError : public detail::ErrorCore<detail::ClearModularErrorKind
         return ClearModularError(Kind::UnsupportedType, std::move(type));
     }
 
+    std::optional<basic_types::ErrorRef> cause() const { return wrapped_cause(); }
     std::string to_string() const;
 
   private:
