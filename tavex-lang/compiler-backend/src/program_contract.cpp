@@ -1,0 +1,137 @@
+#include "tavex_compiler_backend/program_contract.hpp"
+
+#include <map>
+
+#include "basic_types/debug_text.hpp"
+
+namespace tavex_compiler_backend::program_contract {
+
+namespace {
+
+using basic_types::Err;
+
+// The position of the first party of each name, built once per list so that looking up every
+// input and output costs a logarithm each, not a walk over all parties.
+class PartyIndex {
+  public:
+    explicit PartyIndex(const std::vector<mir_model::Party>& parties) {
+        for (std::size_t position = 0; position < parties.size(); ++position) {
+            first_.try_emplace(parties[position].name, position);
+        }
+    }
+
+    basic_types::Result<std::size_t, ProgramContractError> find(std::string_view name) const {
+        const auto found = first_.find(name);
+        if (found == first_.end()) {
+            return Err{ProgramContractError::party_not_found(std::string(name))};
+        }
+        return found->second;
+    }
+
+  private:
+    std::map<std::string_view, std::size_t, std::less<>> first_;
+};
+
+}  // namespace
+
+std::string ProgramContractError::to_string() const {
+    switch (kind_) {
+        case Kind::PartyNotFound:
+            return "party " + party_name_ + " not found";
+        case Kind::PartyOutOfBound:
+            return "party out of bound";
+        case Kind::MultiPartiesProgram:
+            return "multi-parties programs are not supported";
+        case Kind::NoParties:
+            return "program is not using any party";
+        case Kind::LiteralValueParsingFailed:
+            return "failed parsing a literal value: " + literal_error_->to_string();
+    }
+    return {};
+}
+
+std::string ProgramContractError::debug_string() const {
+    switch (kind_) {
+        case Kind::PartyNotFound:
+            return "PartyNotFound(" + basic_types::quote_debug(party_name_) + ")";
+        case Kind::PartyOutOfBound:
+            return "PartyOutOfBound";
+        case Kind::MultiPartiesProgram:
+            return "MultiPartiesProgram";
+        case Kind::NoParties:
+            return "NoParties";
+        case Kind::LiteralValueParsingFailed:
+            return "LiteralValueParsingFailed(" + literal_error_->debug_string() + ")";
+    }
+    return {};
+}
+
+basic_types::Result<ProgramContract, ProgramContractError> ProgramContract::from_program_mir(
+    const mir_model::ProgramMIR& program) {
+    ZARNEL_TRY(std::vector<Input> inputs, build_inputs(program, program.parties));
+    ZARNEL_TRY(std::vector<Output> outputs, build_outputs(program.outputs, program.parties));
+    ProgramContract contract;
+    contract.parties = program.parties;
+    contract.inputs = std::move(inputs);
+    contract.outputs = std::move(outputs);
+    return contract;
+}
+
+basic_types::Result<std::vector<Input>, ProgramContractError> ProgramContract::build_inputs(
+    const mir_model::ProgramMIR& program, const std::vector<mir_model::Party>& parties) {
+    const mir_model::InputReadings readings = program.count_inputs_readings();
+    const PartyIndex index(parties);
+    std::vector<Input> inputs;
+    inputs.reserve(program.inputs.size());
+    for (const mir_model::Input& input : program.inputs) {
+        const auto read = readings.find(input.name);
+        std::size_t party = 0;
+        if (input.party != "literals") {
+            ZARNEL_TRY(party, index.find(input.party));
+        }
+        inputs.push_back({input.name, input.ty, party, read == readings.end() ? 0 : read->second});
+    }
+    return inputs;
+}
+
+basic_types::Result<std::vector<Output>, ProgramContractError> ProgramContract::build_outputs(
+    const std::vector<mir_model::Output>& outputs, const std::vector<mir_model::Party>& parties) {
+    const PartyIndex index(parties);
+    std::vector<Output> contract_outputs;
+    contract_outputs.reserve(outputs.size());
+    for (const mir_model::Output& output : outputs) {
+        ZARNEL_TRY(const std::size_t party, index.find(output.party));
+        contract_outputs.push_back({output.name, output.ty, party});
+    }
+    return contract_outputs;
+}
+
+basic_types::Result<std::size_t, ProgramContractError> ProgramContract::try_party_index(
+    const std::vector<mir_model::Party>& parties, std::string_view name) {
+    for (std::size_t position = 0; position < parties.size(); ++position) {
+        if (parties[position].name == name) return position;
+    }
+    return Err{ProgramContractError::party_not_found(std::string(name))};
+}
+
+namespace {
+
+template <class Element>
+std::unordered_map<std::string, tavex_type::TavexType> types_by_name(
+    const std::vector<Element>& elements) {
+    std::unordered_map<std::string, tavex_type::TavexType> types;
+    for (const Element& element : elements) types.insert_or_assign(element.name, element.ty);
+    return types;
+}
+
+}  // namespace
+
+std::unordered_map<std::string, tavex_type::TavexType> ProgramContract::input_types() const {
+    return types_by_name(inputs);
+}
+
+std::unordered_map<std::string, tavex_type::TavexType> ProgramContract::output_types() const {
+    return types_by_name(outputs);
+}
+
+}  // namespace tavex_compiler_backend::program_contract
