@@ -64,4 +64,19 @@ std::string Bytecode2ProtocolError::debug_string() const {
     return {};
 }
 
+std::optional<basic_types::ErrorRef> Bytecode2ProtocolError::cause() const {
+    switch (kind_) {
+        case Kind::SizeOf:
+            return basic_types::ErrorRef(*address_count_error());
+        case Kind::BytecodeMemoryOverflow:
+            return basic_types::ErrorRef(*bytecode_memory_error()).cause();
+        case Kind::ProtocolMemoryOverflow:
+            return basic_types::ErrorRef(*protocol_memory_error()).cause();
+        case Kind::TypeError:
+            return basic_types::ErrorRef(*type_error()).cause();
+        default:
+            return std::nullopt;
+    }
+}
+
 }  // namespace jit_compiler::bytecode2protocol::errors

@@ -62,6 +62,12 @@ TEST(Bytecode2ProtocolError, WrappedErrorsStayReachable) {
     ASSERT_NE(size_of.address_count_error(), nullptr);
     EXPECT_EQ(size_of.kind(), Bytecode2ProtocolError::Kind::SizeOf);
     EXPECT_EQ(size_of.type_error(), nullptr);
+    ASSERT_TRUE(size_of.cause());
+    EXPECT_EQ(size_of.cause()->to_string(), "memory overflow");
+    // Wrappers that show the held error's text give that error's cause, here none.
+    EXPECT_FALSE(Bytecode2ProtocolError(ProtocolMemoryError::overflow()).cause());
+    EXPECT_FALSE(Bytecode2ProtocolError(tavex_type::TypeError::zero_value()).cause());
+    EXPECT_FALSE(Bytecode2ProtocolError::operation_not_supported("cast").cause());
 
     const Bytecode2ProtocolError memory = BytecodeMemoryError::illegal_memory_access();
     ASSERT_NE(memory.bytecode_memory_error(), nullptr);

@@ -3,10 +3,12 @@
 // The error of the translation of bytecode into protocols.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <variant>
 
+#include "basic_types/error_ref.hpp"
 #include "jit_compiler/addresses.hpp"
 #include "tavex_type/type_error.hpp"
 
@@ -102,6 +104,10 @@ class Bytecode2ProtocolError {
 
     std::string to_string() const;
     std::string debug_string() const;
+    // SizeOf: the held `AddressCountError`. BytecodeMemoryOverflow, ProtocolMemoryOverflow and
+    // TypeError show the held error's text as their own, so they give its cause. The others
+    // have none.
+    std::optional<basic_types::ErrorRef> cause() const;
 
     friend bool operator==(const Bytecode2ProtocolError&, const Bytecode2ProtocolError&) = default;
 
