@@ -1,0 +1,183 @@
+#pragma once
+
+// The first compiler pass: a validated program (`mir_model::ProgramMIR`) into bytecode.
+//
+//     ZARNEL_TRY(ProgramBytecode bytecode, MIR2Bytecode::transform(program));
+//
+// What is compiled: every input reference, and every operation from which the value of some
+// output is computed; all other operations are dropped unread. The heap holds first the loads
+// of every input (input by input in declared order, each value node by node in pre-order, so
+// addr(k) stands for iaddr(k)), then the other operations in a depth-first post-order from the
+// outputs, operands left to right. An accessor emits no code: its value lies at a cell computed
+// from its source's address.
+//
+// Program bytes come from outside; besides what validation checks, the pass refuses
+//   - an operation that reads its own result, directly or through others (OperationCycle),
+//     found in one walk linear in the operations reached;
+//   - an operation whose id differs from its key in the operation map (OperationIdMismatch);
+//   - inputs and outputs whose cells would pass `MAX_MEMORY_CELLS` (MemoryLimitExceeded),
+//     before any of their cells is laid out;
+//   - a `New` whose element count differs from the members its type declares
+//     (NewElementCountMismatch);
+//   - an input reference whose type differs from the input's declared type
+//     (InputTypeMismatch);
+//   - an array accessor whose index lies outside the array of an input (ArrayAccessorOffset).
+// Accessors into an input step over each earlier member's complete cells, so members that are
+// themselves arrays or tuples are found; into a value built by `New` they count one cell per
+// member, where its `Get` stands.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <variant>
+#include <vector>
+
+#include "basic_types/keyed_hash.hpp"
+#include "basic_types/result.hpp"
+#include "jit_compiler/addresses.hpp"
+#include "jit_compiler/bytecode.hpp"
+#include "jit_compiler/mir2bytecode_error.hpp"
+#include "jit_compiler/program_bytecode.hpp"
+#include "mir_model/operations.hpp"
+#include "mir_model/program.hpp"
+
+namespace jit_compiler::mir2bytecode {
+
+using models::bytecode::BytecodeAddress;
+using models::bytecode::ProgramBytecode;
+using OperationList = std::vector<models::bytecode::Operation>;
+
+// A hash for operation ids read from program bytes, under the process key.
+struct OperationIdHash {
+    std::size_t operator()(mir_model::OperationId id) const noexcept {
+        basic_types::SipHasher13 hasher = basic_types::keyed_hasher();
+        hasher.write_u64(static_cast<std::uint64_t>(id.value()));
+        return static_cast<std::size_t>(hasher.finish());
+    }
+};
+
+// The result of compiling one program operation: bytecode to place on the heap in that order
+// (each still at the placeholder address), or the address where its value already lies.
+struct MemoryIndirection {
+    mir_model::OperationId id;
+    BytecodeAddress address;
+};
+using OperationTransformation = std::variant<OperationList, MemoryIndirection>;
+
+template <class T>
+using Outcome = basic_types::Result<T, MIR2BytecodeError>;
+
+// The state of one translation: the bytecode being built and where each value lies.
+class MIR2BytecodeContext {
+  public:
+    MIR2BytecodeContext() = default;
+
+    MIR2BytecodeContext with_bytecode(ProgramBytecode bytecode) &&;
+    const ProgramBytecode& bytecode() const noexcept { return bytecode_; }
+    ProgramBytecode take_bytecode() && { return std::move(bytecode_); }
+
+    // Appends a party (the first of a name keeps its index).
+    void add_party(models::Party party);
+    // The index of the first party of that name, or PartyNotFound.
+    Outcome<std::size_t> party_id(std::string_view name) const;
+
+    // The address the next heap operation gets.
+    BytecodeAddress next_address() const noexcept;
+
+    // Places the input in input memory and records its first cell under its name.
+    Outcome<void> add_input(models::bytecode::Input input);
+    std::optional<BytecodeAddress> input_address(std::string_view name) const;
+    // Places the output in output memory.
+    Outcome<void> add_output(models::bytecode::Output output);
+
+    // Appends the literal (the first of a name is the one references find).
+    void add_literal(models::bytecode::Literal literal);
+    // (position of the first literal of that name, Literals), or LiteralNotFound.
+    Outcome<BytecodeAddress> literal_address(std::string_view name) const;
+
+    // Places the operation at `next_address()` and records that address for `id` unless `id`
+    // already has one.
+    void add_operation(mir_model::OperationId id, models::bytecode::Operation operation);
+    // Records `address` for `id` unless `id` already has one.
+    void resolve_memory_indirection(mir_model::OperationId id, BytecodeAddress address);
+    // Where the value of the compiled operation `id` lies, every `Get` followed to its source:
+    // OperationNotFound when nothing is recorded or nothing stands there, MemoryAllocation
+    // when the memory refuses the read.
+    Outcome<BytecodeAddress> operation_address(mir_model::OperationId id) const;
+    // Whether an address is recorded for `id`.
+    bool is_compiled(mir_model::OperationId id) const;
+
+    // Marks the heap so far as input loads: every value there is laid out in full.
+    void end_input_loads() noexcept { input_loads_end_ = bytecode_.operations_count(); }
+    // Whether the heap address holds part of an input's loads.
+    bool is_input_load(BytecodeAddress address) const noexcept {
+        return address.kind == models::memory::AddressType::Heap &&
+               address.index < input_loads_end_;
+    }
+
+  private:
+    ProgramBytecode bytecode_;
+    std::unordered_map<std::string, BytecodeAddress, basic_types::KeyedHash> input_addresses_;
+    std::unordered_map<mir_model::OperationId, BytecodeAddress, OperationIdHash>
+        operation_addresses_;
+    std::unordered_map<std::string, std::size_t, basic_types::KeyedHash> party_indexes_;
+    std::unordered_map<std::string, std::uint64_t, basic_types::KeyedHash> literal_indexes_;
+    std::uint64_t input_loads_end_ = 0;
+};
+
+// The translation, without state of its own.
+struct MIR2Bytecode {
+    static Outcome<ProgramBytecode> transform(const mir_model::ProgramMIR& program);
+
+    static Outcome<models::bytecode::Input> transform_input(const MIR2BytecodeContext& context,
+                                                            const mir_model::Input& input);
+    static Outcome<models::bytecode::Literal> transform_literal(const mir_model::Literal& literal);
+    static Outcome<models::bytecode::Output> transform_output(const MIR2BytecodeContext& context,
+                                                              const mir_model::Output& output);
+
+    // The input references in declared-input order, then every operation the outputs read,
+    // each after its operands (an operation can appear more than once; later copies are
+    // skipped when compiled). Iterative; refuses cycles and operations stored under a key
+    // other than their id.
+    static Outcome<std::vector<const mir_model::Operation*>> create_plan(
+        const mir_model::ProgramMIR& program);
+
+    static Outcome<OperationTransformation> transform_operation(
+        const MIR2BytecodeContext& context, const mir_model::Operation& operation);
+    static Outcome<OperationTransformation> transform_input_reference(
+        const MIR2BytecodeContext& context, const mir_model::InputReference& reference);
+    // One `New` per array or tuple node and one `Load` per primitive leaf of `ty`, in
+    // pre-order, the k-th reading input cell `first` + k.
+    static Outcome<OperationList> create_input_load_operations(
+        BytecodeAddress first, const tavex_type::TavexType& ty,
+        models::SourceRefIndex source_ref_index);
+    static Outcome<OperationTransformation> from_array_accessor(
+        const MIR2BytecodeContext& context, const mir_model::ArrayAccessor& accessor);
+    static Outcome<OperationTransformation> from_tuple_accessor(
+        const MIR2BytecodeContext& context, const mir_model::TupleAccessor& accessor);
+};
+
+// The translations of single operations. Operand lookups that fail are wrapped as
+// BytecodeElementNotCreated with the bytecode record's name ("construction of Subtraction
+// failed: operation OperationId(12) was not found"); the element lookups of `New` and the
+// literal lookup pass their errors unwrapped.
+template <mir_model::OperationKind K>
+Outcome<OperationTransformation> from_mir(const MIR2BytecodeContext& context,
+                                          const mir_model::TwoOperandRecord<K>& record);
+template <mir_model::OperationKind K>
+Outcome<OperationTransformation> from_mir(const MIR2BytecodeContext& context,
+                                          const mir_model::OneOperandRecord<K>& record);
+Outcome<OperationTransformation> from_mir(const MIR2BytecodeContext& context,
+                                          const mir_model::IfElse& record);
+// The header, then one `Get` per element typed from the bytecode at the element's address.
+Outcome<OperationTransformation> from_mir(const MIR2BytecodeContext& context,
+                                          const mir_model::New& record);
+Outcome<OperationTransformation> from_mir(const MIR2BytecodeContext& context,
+                                          const mir_model::Random& record);
+Outcome<OperationTransformation> from_mir(const MIR2BytecodeContext& context,
+                                          const mir_model::LiteralReference& record);
+
+}  // namespace jit_compiler::mir2bytecode

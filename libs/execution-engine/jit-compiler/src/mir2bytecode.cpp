@@ -1,0 +1,465 @@
+#include "jit_compiler/mir2bytecode.hpp"
+
+#include <algorithm>
+#include <string>
+#include <type_traits>
+#include <utility>
+
+#include "tavex_compiler_backend/literal_value.hpp"
+
+namespace jit_compiler::mir2bytecode {
+
+namespace bytecode = models::bytecode;
+using basic_types::Err;
+using models::memory::address_count;
+using models::memory::AddressType;
+using models::memory::MAX_MEMORY_CELLS;
+using mir_model::OperationId;
+using mir_model::OperationKind;
+using tavex_type::TavexType;
+using tavex_type::TavexTypeKind;
+
+namespace {
+
+models::SourceRefIndex source_ref(mir_model::SourceRefIndex index) {
+    return models::SourceRefIndex{index.value()};
+}
+
+// A refusal of the memory pools: past the cell limit (or past any count at all) is the
+// program's size, everything else a failed allocation.
+MIR2BytecodeError placement_error(BytecodeMemoryError error) {
+    if (error.kind() == BytecodeMemoryError::Kind::CapacityExceeded ||
+        error.kind() == BytecodeMemoryError::Kind::AddressCount) {
+        return MIR2BytecodeError::memory_limit_exceeded(std::move(error));
+    }
+    return MIR2BytecodeError::memory_allocation(std::move(error));
+}
+
+// The word of the kinds the translation refuses; empty for the kinds it compiles.
+constexpr std::string_view refused_kind_text(OperationKind kind) noexcept {
+    switch (kind) {
+        case OperationKind::Reduce:
+            return "reduce";
+        case OperationKind::Map:
+            return "map";
+        case OperationKind::Unzip:
+            return "unzip";
+        case OperationKind::Zip:
+            return "zip";
+        case OperationKind::LessOrEqualThan:
+            return "less or equal than";
+        case OperationKind::GreaterThan:
+            return "greater than";
+        case OperationKind::GreaterOrEqualThan:
+            return "greater or equal than";
+        case OperationKind::Cast:
+            return "cast";
+        case OperationKind::TavexFunctionArgRef:
+            return "tavex function arg ref";
+        case OperationKind::TavexFunctionCall:
+            return "tavex function call";
+        case OperationKind::NotEquals:
+            return "not equals";
+        case OperationKind::BooleanAnd:
+            return "bitwise and";
+        case OperationKind::BooleanOr:
+            return "bitwise or";
+        case OperationKind::BooleanXor:
+            return "bitwise xor";
+        default:
+            return {};
+    }
+}
+
+// The operation stored under `id`; one whose own id differs is refused, since the plan and the
+// address map know operations by their own ids.
+Outcome<const mir_model::Operation*> lookup(const mir_model::ProgramMIR& program, OperationId id) {
+    const auto found = program.operations.find(id);
+    if (found == program.operations.end()) {
+        return Err{MIR2BytecodeError::operation_not_found(id)};
+    }
+    if (found->second.id() != id) {
+        return Err{MIR2BytecodeError::operation_id_mismatch(found->second.id(), id)};
+    }
+    return &found->second;
+}
+
+}  // namespace
+
+// ---- context --------------------------------------------------------------------------------
+
+MIR2BytecodeContext MIR2BytecodeContext::with_bytecode(ProgramBytecode bytecode) && {
+    bytecode_ = std::move(bytecode);
+    return std::move(*this);
+}
+
+void MIR2BytecodeContext::add_party(models::Party party) {
+    party_indexes_.try_emplace(party.name, bytecode_.parties.size());
+    bytecode_.parties.push_back(std::move(party));
+}
+
+Outcome<std::size_t> MIR2BytecodeContext::party_id(std::string_view name) const {
+    const auto found = party_indexes_.find(std::string(name));
+    if (found == party_indexes_.end()) {
+        return Err{MIR2BytecodeError::party_not_found(std::string(name))};
+    }
+    return found->second;
+}
+
+BytecodeAddress MIR2BytecodeContext::next_address() const noexcept {
+    return BytecodeAddress(bytecode_.operations_count(), AddressType::Heap);
+}
+
+Outcome<void> MIR2BytecodeContext::add_input(bytecode::Input input) {
+    std::string name = input.name;
+    auto address = bytecode_.add_input(std::move(input));
+    if (!address) return Err{placement_error(std::move(address).error())};
+    input_addresses_.insert_or_assign(std::move(name), *address);
+    return {};
+}
+
+std::optional<BytecodeAddress> MIR2BytecodeContext::input_address(std::string_view name) const {
+    const auto found = input_addresses_.find(std::string(name));
+    if (found == input_addresses_.end()) return std::nullopt;
+    return found->second;
+}
+
+Outcome<void> MIR2BytecodeContext::add_output(bytecode::Output output) {
+    auto address = bytecode_.add_output(std::move(output));
+    if (!address) return Err{placement_error(std::move(address).error())};
+    return {};
+}
+
+void MIR2BytecodeContext::add_literal(bytecode::Literal literal) {
+    literal_indexes_.try_emplace(literal.name, bytecode_.literals().size());
+    bytecode_.add_literal(std::move(literal));
+}
+
+Outcome<BytecodeAddress> MIR2BytecodeContext::literal_address(std::string_view name) const {
+    const auto found = literal_indexes_.find(std::string(name));
+    if (found == literal_indexes_.end()) {
+        return Err{MIR2BytecodeError::literal_not_found(std::string(name))};
+    }
+    return BytecodeAddress(found->second, AddressType::Literals);
+}
+
+void MIR2BytecodeContext::add_operation(OperationId id, bytecode::Operation operation) {
+    const BytecodeAddress address = next_address();
+    bytecode_.add_operation(std::move(operation).with_address(address));
+    operation_addresses_.try_emplace(id, address);
+}
+
+void MIR2BytecodeContext::resolve_memory_indirection(OperationId id, BytecodeAddress address) {
+    operation_addresses_.try_emplace(id, address);
+}
+
+Outcome<BytecodeAddress> MIR2BytecodeContext::operation_address(OperationId id) const {
+    const auto found = operation_addresses_.find(id);
+    if (found == operation_addresses_.end()) {
+        return Err{MIR2BytecodeError::operation_not_found(id)};
+    }
+    BytecodeAddress current = found->second;
+    // A `Get` points at a resolved value, never at another `Get`; the bound only guards the
+    // walk against a heap built by hand.
+    for (std::size_t hops = 0; hops <= bytecode_.operations_count(); ++hops) {
+        ZARNEL_TRY(const bytecode::Operation* operation, bytecode_.operation(current));
+        if (operation == nullptr) return Err{MIR2BytecodeError::operation_not_found(id)};
+        const bytecode::Get* get = operation->get_if<bytecode::Get>();
+        if (get == nullptr) return current;
+        current = get->source;
+    }
+    return Err{MIR2BytecodeError::operation_not_found(id)};
+}
+
+bool MIR2BytecodeContext::is_compiled(OperationId id) const {
+    return operation_addresses_.contains(id);
+}
+
+// ---- program elements ---------------------------------------------------------------------
+
+Outcome<bytecode::Input> MIR2Bytecode::transform_input(const MIR2BytecodeContext& context,
+                                                       const mir_model::Input& input) {
+    ZARNEL_TRY(const std::size_t party, context.party_id(input.party));
+    return bytecode::Input(party, input.name, input.ty, source_ref(input.source_ref_index));
+}
+
+Outcome<bytecode::Literal> MIR2Bytecode::transform_literal(const mir_model::Literal& literal) {
+    ZARNEL_TRY(bytecode::LiteralValue value,
+               tavex_compiler_backend::LiteralValueExt::from_str(literal.value, literal.ty));
+    return bytecode::Literal{literal.name, std::move(value), literal.ty};
+}
+
+Outcome<bytecode::Output> MIR2Bytecode::transform_output(const MIR2BytecodeContext& context,
+                                                         const mir_model::Output& output) {
+    ZARNEL_TRY(const std::size_t party, context.party_id(output.party));
+    auto inner = context.operation_address(output.operation_id);
+    if (!inner) {
+        return Err{MIR2BytecodeError::bytecode_element_not_created("Output",
+                                                                   inner.error().to_string())};
+    }
+    return bytecode::Output(party, output.name, *inner, output.ty,
+                            source_ref(output.source_ref_index));
+}
+
+// ---- planning -------------------------------------------------------------------------------
+
+Outcome<std::vector<const mir_model::Operation*>> MIR2Bytecode::create_plan(
+    const mir_model::ProgramMIR& program) {
+    // Started: taken apart, operands pending above it on the stack; an operand found started
+    // is a way back to an operation on the current path, a cycle. Finished: in the plan.
+    enum class State : std::uint8_t { Started, Finished };
+    std::unordered_map<OperationId, State, OperationIdHash> states;
+    std::vector<const mir_model::Operation*> plan;
+
+    std::unordered_map<std::string, const mir_model::Operation*, basic_types::KeyedHash>
+        references;
+    for (const auto& [id, operation] : program.operations) {
+        const auto* reference = operation.get_if<mir_model::InputReference>();
+        if (reference == nullptr) continue;
+        ZARNEL_TRY(const mir_model::Operation* checked, lookup(program, id));
+        if (!references.try_emplace(reference->refers_to, checked).second) {
+            return Err{MIR2BytecodeError::redundant_load(reference->refers_to)};
+        }
+        states.emplace(id, State::Finished);
+    }
+    for (const mir_model::Input& input : program.inputs) {
+        const auto found = references.find(input.name);
+        if (found == references.end()) {
+            return Err{MIR2BytecodeError::input_not_referenced(input.name)};
+        }
+        plan.push_back(found->second);
+        references.erase(found);
+    }
+    if (!references.empty()) {
+        std::vector<std::string> names;
+        names.reserve(references.size());
+        for (const auto& [name, reference] : references) names.push_back(name);
+        std::sort(names.begin(), names.end());
+        return Err{MIR2BytecodeError::inputs_not_exist(std::move(names))};
+    }
+
+    const auto is_finished = [&](OperationId id) {
+        const auto found = states.find(id);
+        return found != states.end() && found->second == State::Finished;
+    };
+
+    // Collected last output first, so that the first output's operation is on top.
+    std::vector<const mir_model::Operation*> stack;
+    for (auto output = program.outputs.rbegin(); output != program.outputs.rend(); ++output) {
+        if (is_finished(output->operation_id)) continue;
+        ZARNEL_TRY(const mir_model::Operation* operation, lookup(program, output->operation_id));
+        stack.push_back(operation);
+    }
+
+    std::vector<const mir_model::Operation*> operands;
+    while (!stack.empty()) {
+        const mir_model::Operation* top = stack.back();
+        const OperationId id = top->id();
+        const auto [state, first_visit] = states.try_emplace(id, State::Started);
+        if (!first_visit) {
+            // A repeat of a finished operation, or the second visit of a started one, whose
+            // operands are all finished now.
+            state->second = State::Finished;
+            stack.pop_back();
+            plan.push_back(top);
+            continue;
+        }
+        operands.clear();
+        const std::vector<OperationId> incoming = top->incoming_operations();
+        for (auto operand = incoming.rbegin(); operand != incoming.rend(); ++operand) {
+            const auto found = states.find(*operand);
+            if (found != states.end()) {
+                if (found->second == State::Finished) continue;
+                return Err{MIR2BytecodeError::operation_cycle(*operand)};
+            }
+            ZARNEL_TRY(const mir_model::Operation* operation, lookup(program, *operand));
+            operands.push_back(operation);
+        }
+        if (operands.empty()) {
+            state->second = State::Finished;
+            stack.pop_back();
+            plan.push_back(top);
+            continue;
+        }
+        // Collected last operand first: pushed in that order, the first operand is on top.
+        stack.insert(stack.end(), operands.begin(), operands.end());
+    }
+    return plan;
+}
+
+// ---- operations -----------------------------------------------------------------------------
+
+Outcome<OperationTransformation> MIR2Bytecode::transform_operation(
+    const MIR2BytecodeContext& context, const mir_model::Operation& operation) {
+    return operation.visit([&](const auto& record) -> Outcome<OperationTransformation> {
+        using Record = std::remove_cvref_t<decltype(record)>;
+        constexpr std::string_view refused = refused_kind_text(Record::kind);
+        if constexpr (!refused.empty()) {
+            return Err{MIR2BytecodeError::operation_not_supported(std::string(refused))};
+        } else if constexpr (std::is_same_v<Record, mir_model::InputReference>) {
+            return transform_input_reference(context, record);
+        } else if constexpr (std::is_same_v<Record, mir_model::ArrayAccessor>) {
+            return from_array_accessor(context, record);
+        } else if constexpr (std::is_same_v<Record, mir_model::TupleAccessor>) {
+            return from_tuple_accessor(context, record);
+        } else {
+            return from_mir(context, record);
+        }
+    });
+}
+
+Outcome<OperationTransformation> MIR2Bytecode::transform_input_reference(
+    const MIR2BytecodeContext& context, const mir_model::InputReference& reference) {
+    const std::optional<BytecodeAddress> first = context.input_address(reference.refers_to);
+    if (!first) return Err{MIR2BytecodeError::input_not_found(reference.refers_to)};
+    // The loads follow the reference's type over cells laid out from the declared type; a
+    // reference of another type would read past its input or leave cells out.
+    ZARNEL_TRY(const bytecode::Input* input, context.bytecode().input(*first));
+    if (input == nullptr) return Err{MIR2BytecodeError::input_not_found(reference.refers_to)};
+    if (input->ty != reference.ty) {
+        return Err{MIR2BytecodeError::input_type_mismatch(
+            reference.refers_to, reference.ty.to_string(), input->ty.to_string())};
+    }
+    ZARNEL_TRY(OperationList loads,
+               create_input_load_operations(*first, reference.ty,
+                                            source_ref(reference.source_ref_index)));
+    return loads;
+}
+
+Outcome<OperationList> MIR2Bytecode::create_input_load_operations(
+    BytecodeAddress first, const TavexType& ty, models::SourceRefIndex source_ref_index) {
+    // One operation per cell: counted, and bounded like the pools, before any is made.
+    auto count = address_count(ty);
+    if (!count || *count > MAX_MEMORY_CELLS) {
+        return Err{MIR2BytecodeError::memory_limit_exceeded(
+            BytecodeMemoryError::capacity_exceeded())};
+    }
+    OperationList operations;
+    operations.reserve(*count);
+    // An array's element type stays on the stack once, with the copies still to expand.
+    struct Pending {
+        const TavexType* type;
+        std::uint64_t copies;
+    };
+    std::vector<Pending> pending{{&ty, 1}};
+    BytecodeAddress cell = first;
+    while (!pending.empty()) {
+        const TavexType& node = *pending.back().type;
+        if (--pending.back().copies == 0) pending.pop_back();
+        switch (node.to_type_kind()) {
+            case TavexTypeKind::Array:
+                operations.push_back(bytecode::New{
+                    .ty = node, .address = {}, .source_ref_index = source_ref_index});
+                if (node.array().size != 0) {
+                    pending.push_back({&node.array().inner_type, node.array().size});
+                }
+                break;
+            case TavexTypeKind::Tuple:
+                operations.push_back(bytecode::New{
+                    .ty = node, .address = {}, .source_ref_index = source_ref_index});
+                pending.push_back({&node.tuple().right_type, 1});
+                pending.push_back({&node.tuple().left_type, 1});
+                break;
+            case TavexTypeKind::NTuple:
+            case TavexTypeKind::Object:
+                return Err{MIR2BytecodeError::unsupported_input_type("new compound type")};
+            default:
+                operations.push_back(bytecode::Load{.ty = node,
+                                                    .input_address = cell,
+                                                    .address = {},
+                                                    .source_ref_index = source_ref_index});
+                break;
+        }
+        ZARNEL_TRY(cell, cell.next());
+    }
+    return operations;
+}
+
+Outcome<OperationTransformation> MIR2Bytecode::from_array_accessor(
+    const MIR2BytecodeContext& context, const mir_model::ArrayAccessor& accessor) {
+    ZARNEL_TRY(const BytecodeAddress source, context.operation_address(accessor.source));
+    ZARNEL_TRY(const TavexType* type, context.bytecode().memory_element_type(source));
+    std::uint64_t offset = 0;
+    if (type->to_type_kind() == TavexTypeKind::Array) {
+        // An index past the array would resolve to whatever value follows it.
+        if (accessor.index >= type->array().size) {
+            return Err{MIR2BytecodeError::array_accessor_offset()};
+        }
+        // An input's elements follow one another in full; the elements of a `New` are one
+        // `Get` each. An input's cells were counted when it was placed, so this cannot fail.
+        std::uint64_t stride = 1;
+        if (context.is_input_load(source)) {
+            ZARNEL_TRY(stride, address_count(type->array().inner_type));
+        }
+        offset = 1 + accessor.index * stride;
+    } else {
+        if (accessor.index == UINT64_MAX) return Err{MIR2BytecodeError::array_accessor_offset()};
+        offset = accessor.index + 1;
+    }
+    ZARNEL_TRY(const BytecodeAddress element, source.advance(offset));
+    return MemoryIndirection{accessor.id, element};
+}
+
+Outcome<OperationTransformation> MIR2Bytecode::from_tuple_accessor(
+    const MIR2BytecodeContext& context, const mir_model::TupleAccessor& accessor) {
+    ZARNEL_TRY(const BytecodeAddress source, context.operation_address(accessor.source));
+    std::uint64_t offset = accessor.index == mir_model::TupleIndex::Left ? 1 : 2;
+    if (context.is_input_load(source) && accessor.index == mir_model::TupleIndex::Right) {
+        // In an input the right member follows the left member's complete cells.
+        ZARNEL_TRY(const TavexType* type, context.bytecode().memory_element_type(source));
+        if (type->to_type_kind() != TavexTypeKind::Tuple) {
+            return Err{MIR2BytecodeError::tuple_accessor_incompatible_type()};
+        }
+        ZARNEL_TRY(const std::uint64_t left, address_count(type->tuple().left_type));
+        offset = 1 + left;
+    }
+    ZARNEL_TRY(const BytecodeAddress member, source.advance(offset));
+    return MemoryIndirection{accessor.id, member};
+}
+
+// ---- the program --------------------------------------------------------------------------
+
+Outcome<ProgramBytecode> MIR2Bytecode::transform(const mir_model::ProgramMIR& program) {
+    ProgramBytecode bytecode =
+        ProgramBytecode()
+            .with_source_files(models::SourceFiles{})
+            .with_source_refs(std::vector<models::SourceRef>(program.source_refs.size()));
+    MIR2BytecodeContext context = MIR2BytecodeContext().with_bytecode(std::move(bytecode));
+
+    for (const mir_model::Party& party : program.parties) {
+        context.add_party(models::Party{party.name, source_ref(party.source_ref_index)});
+    }
+    for (const mir_model::Input& input : program.inputs) {
+        ZARNEL_TRY(bytecode::Input placed, transform_input(context, input));
+        ZARNEL_TRY_VOID(context.add_input(std::move(placed)));
+    }
+    for (const mir_model::Literal& literal : program.literals) {
+        ZARNEL_TRY(bytecode::Literal parsed, transform_literal(literal));
+        context.add_literal(std::move(parsed));
+    }
+
+    ZARNEL_TRY(const std::vector<const mir_model::Operation*> plan, create_plan(program));
+    for (const mir_model::Operation* operation : plan) {
+        const OperationId id = operation->id();
+        if (context.is_compiled(id)) continue;
+        ZARNEL_TRY(OperationTransformation transformation,
+                   transform_operation(context, *operation));
+        if (auto* indirection = std::get_if<MemoryIndirection>(&transformation)) {
+            context.resolve_memory_indirection(indirection->id, indirection->address);
+            continue;
+        }
+        for (bytecode::Operation& placed : std::get<OperationList>(transformation)) {
+            context.add_operation(id, std::move(placed));
+        }
+        // Input references come first in the plan: up to here the heap is input loads.
+        if (operation->kind() == OperationKind::InputReference) context.end_input_loads();
+    }
+
+    for (const mir_model::Output& output : program.outputs) {
+        ZARNEL_TRY(bytecode::Output placed, transform_output(context, output));
+        ZARNEL_TRY_VOID(context.add_output(std::move(placed)));
+    }
+    return std::move(context).take_bytecode();
+}
+
+}  // namespace jit_compiler::mir2bytecode

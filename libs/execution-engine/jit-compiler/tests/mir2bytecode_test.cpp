@@ -1,0 +1,541 @@
+#include "jit_compiler/mir2bytecode.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "mir_model/operations.hpp"
+#include "mir_model/program.hpp"
+
+namespace {
+
+namespace mir = mir_model;
+using jit_compiler::mir2bytecode::MIR2Bytecode;
+using jit_compiler::mir2bytecode::MIR2BytecodeContext;
+using jit_compiler::mir2bytecode::MIR2BytecodeError;
+using jit_compiler::models::bytecode::BytecodeAddress;
+using jit_compiler::models::bytecode::ProgramBytecode;
+using jit_compiler::models::memory::AddressType;
+using mir::OperationId;
+using tavex_type::TavexType;
+
+using Kind = MIR2BytecodeError::Kind;
+
+TavexType secret() { return TavexType::new_secret_integer(); }
+TavexType pair() { return TavexType::make_tuple(secret(), secret()); }
+OperationId id(std::int64_t value) { return OperationId(value); }
+BytecodeAddress addr(std::uint64_t i) { return {i, AddressType::Heap}; }
+
+// A program of one party "p", built operation by operation.
+struct Program {
+    mir::ProgramMIR mir;
+
+    Program() { mir.parties.push_back({.name = "p"}); }
+
+    Program& input(std::string name, TavexType ty, std::string party = "p") {
+        mir.inputs.push_back(
+            {.ty = std::move(ty), .party = std::move(party), .name = std::move(name)});
+        return *this;
+    }
+    Program& literal(std::string name, std::string value, TavexType ty) {
+        mir.literals.push_back(
+            {.name = std::move(name), .value = std::move(value), .ty = std::move(ty)});
+        return *this;
+    }
+    Program& output(std::string name, std::int64_t operation, TavexType ty = secret(),
+                    std::string party = "p") {
+        mir.outputs.push_back({.name = std::move(name),
+                               .operation_id = id(operation),
+                               .party = std::move(party),
+                               .ty = std::move(ty)});
+        return *this;
+    }
+    Program& op(mir::Operation operation) {
+        const OperationId key = operation.id();
+        mir.operations.insert_or_assign(key, std::move(operation));
+        return *this;
+    }
+    Program& reference(std::int64_t op_id, std::string name, TavexType ty = secret()) {
+        return op(mir::InputReference{
+            .id = id(op_id), .refers_to = std::move(name), .ty = std::move(ty)});
+    }
+    Program& add(std::int64_t op_id, std::int64_t left, std::int64_t right) {
+        return op(mir::Addition{
+            .id = id(op_id), .left = id(left), .right = id(right), .ty = secret()});
+    }
+    Program& array_accessor(std::int64_t op_id, std::int64_t source, std::uint64_t index,
+                            TavexType ty = secret()) {
+        return op(mir::ArrayAccessor{
+            .id = id(op_id), .index = index, .source = id(source), .ty = std::move(ty)});
+    }
+    Program& tuple_accessor(std::int64_t op_id, std::int64_t source, mir::TupleIndex index,
+                            TavexType ty = secret()) {
+        return op(mir::TupleAccessor{
+            .id = id(op_id), .index = index, .source = id(source), .ty = std::move(ty)});
+    }
+
+    basic_types::Result<ProgramBytecode, MIR2BytecodeError> compile() const {
+        return MIR2Bytecode::transform(mir);
+    }
+};
+
+std::vector<std::string> heap(const ProgramBytecode& bytecode) {
+    std::vector<std::string> lines;
+    for (const auto& operation : bytecode.operations()) lines.push_back(operation.to_string());
+    return lines;
+}
+
+BytecodeAddress inner_of_output(const ProgramBytecode& bytecode, std::size_t index) {
+    std::size_t i = 0;
+    for (const auto& output : bytecode.outputs()) {
+        if (i++ == index) return output.inner;
+    }
+    ADD_FAILURE() << "no output " << index;
+    return {};
+}
+
+TEST(MIR2Bytecode, TwoInputAddition) {
+    Program program;
+    program.input("a", secret()).input("b", secret()).reference(1, "a").reference(2, "b");
+    program.add(3, 1, 2).output("sum", 3);
+    program.mir.source_refs.resize(4);
+    const auto bytecode = program.compile();
+    ASSERT_TRUE(bytecode) << bytecode.error().to_string();
+    EXPECT_EQ(heap(*bytecode), (std::vector<std::string>{
+                                   "addr(0) rty(SecretInteger) = Load iaddr(0)",
+                                   "addr(1) rty(SecretInteger) = Load iaddr(1)",
+                                   "addr(2) rty(SecretInteger) = Addition addr(0) addr(1)",
+                               }));
+    ASSERT_EQ(bytecode->outputs_count(), 1u);
+    EXPECT_EQ(bytecode->outputs().front().to_string(),
+              "oaddr(0) rty(SecretInteger) = Output(sum) addr(2)");
+    EXPECT_EQ(bytecode->inputs().front().to_string(), "iaddr(0) rty(SecretInteger) = Input(a)");
+    ASSERT_EQ(bytecode->parties.size(), 1u);
+    EXPECT_EQ(bytecode->parties[0].name, "p");
+    EXPECT_EQ(bytecode->source_refs.size(), 4u);
+}
+
+TEST(MIR2Bytecode, LoadsFollowDeclaredInputOrder) {
+    Program program;
+    program.input("a", pair()).input("b", secret()).reference(7, "a", pair()).reference(3, "b");
+    program.tuple_accessor(8, 7, mir::TupleIndex::Right).add(9, 3, 8).output("o", 9);
+    const auto bytecode = program.compile();
+    ASSERT_TRUE(bytecode) << bytecode.error().to_string();
+    EXPECT_EQ(heap(*bytecode), (std::vector<std::string>{
+                                   "addr(0) rty(Tuple (SecretInteger, SecretInteger)) = New",
+                                   "addr(1) rty(SecretInteger) = Load iaddr(1)",
+                                   "addr(2) rty(SecretInteger) = Load iaddr(2)",
+                                   "addr(3) rty(SecretInteger) = Load iaddr(3)",
+                                   "addr(4) rty(SecretInteger) = Addition addr(3) addr(2)",
+                               }));
+}
+
+TEST(MIR2Bytecode, ShapesOfInputLoads) {
+    const TavexType array3 = TavexType::make_array(secret(), 3);
+    Program program;
+    program.input("e", TavexType::make_array(secret(), 0)).input("x", array3);
+    program.reference(1, "e", TavexType::make_array(secret(), 0)).reference(2, "x", array3);
+    program.output("x", 2, array3);
+    const auto bytecode = program.compile();
+    ASSERT_TRUE(bytecode) << bytecode.error().to_string();
+    EXPECT_EQ(heap(*bytecode), (std::vector<std::string>{
+                                   "addr(0) rty(Array [SecretInteger:0]) = New",
+                                   "addr(1) rty(Array [SecretInteger:3]) = New",
+                                   "addr(2) rty(SecretInteger) = Load iaddr(2)",
+                                   "addr(3) rty(SecretInteger) = Load iaddr(3)",
+                                   "addr(4) rty(SecretInteger) = Load iaddr(4)",
+                               }));
+    EXPECT_EQ(inner_of_output(*bytecode, 0), addr(1));
+}
+
+// Where accessors into inputs resolve: `source type`, the accessor chain, the expected address.
+TEST(MIR2Bytecode, AccessorsIntoInputs) {
+    const TavexType array3 = TavexType::make_array(secret(), 3);
+    const TavexType array_of_pairs = TavexType::make_array(pair(), 2);
+    const TavexType tuple_of_array = TavexType::make_tuple(array3, secret());
+    const TavexType nested_pair = TavexType::make_tuple(pair(), secret());
+
+    struct Case {
+        const char* name;
+        TavexType input;
+        // Each step reads the previous one (the first reads the input reference, id 1).
+        std::vector<std::pair<bool, std::uint64_t>> steps;  // (array accessor?, index or right?)
+        std::uint64_t expected;
+    };
+    const std::vector<Case> cases = {
+        {"array element 2", array3, {{true, 2}}, 3},
+        {"array element 0", array3, {{true, 0}}, 1},
+        {"tuple left", pair(), {{false, 0}}, 1},
+        {"tuple right", pair(), {{false, 1}}, 2},
+        {"element 1 of an array of tuples is its own header", array_of_pairs, {{true, 1}}, 4},
+        {"element 0 of an array of tuples", array_of_pairs, {{true, 0}}, 1},
+        {"right member of element 1", array_of_pairs, {{true, 1}, {false, 1}}, 6},
+        {"left member of element 0", array_of_pairs, {{true, 0}, {false, 0}}, 2},
+        {"right member after an array", tuple_of_array, {{false, 1}}, 5},
+        {"element 2 of the left array", tuple_of_array, {{false, 0}, {true, 2}}, 4},
+        {"right member after a tuple", nested_pair, {{false, 1}}, 4},
+    };
+    for (const Case& c : cases) {
+        Program program;
+        program.input("x", c.input).reference(1, "x", c.input);
+        std::int64_t source = 1;
+        for (const auto& [is_array, index] : c.steps) {
+            const std::int64_t next = source + 1;
+            if (is_array) {
+                program.array_accessor(next, source, index);
+            } else {
+                program.tuple_accessor(next, source,
+                                       index == 0 ? mir::TupleIndex::Left : mir::TupleIndex::Right);
+            }
+            source = next;
+        }
+        program.output("o", source);
+        const auto bytecode = program.compile();
+        ASSERT_TRUE(bytecode) << c.name << ": " << bytecode.error().to_string();
+        EXPECT_EQ(inner_of_output(*bytecode, 0), addr(c.expected)) << c.name;
+        EXPECT_EQ(bytecode->operations_count(),
+                  *jit_compiler::models::memory::address_count(c.input))
+            << c.name;
+    }
+}
+
+TEST(MIR2Bytecode, NewBuildsHeaderAndGets) {
+    const TavexType array3 = TavexType::make_array(secret(), 3);
+    Program program;
+    program.input("a", secret()).input("b", pair()).reference(1, "a").reference(2, "b", pair());
+    program.tuple_accessor(3, 2, mir::TupleIndex::Right);
+    program.add(4, 1, 1);
+    program.op(mir::New{.id = id(5), .ty = array3, .elements = {id(1), id(3), id(4)}});
+    // Element 1 of the new array is a Get; reading it gives the member's own value.
+    program.array_accessor(6, 5, 1);
+    const TavexType array1 = TavexType::make_array(secret(), 1);
+    program.op(mir::New{.id = id(7), .ty = array1, .elements = {id(6)}});
+    program.output("n", 5, array3).output("e", 6).output("again", 7, array1);
+    const auto bytecode = program.compile();
+    ASSERT_TRUE(bytecode) << bytecode.error().to_string();
+    EXPECT_EQ(heap(*bytecode), (std::vector<std::string>{
+                                   "addr(0) rty(SecretInteger) = Load iaddr(0)",
+                                   "addr(1) rty(Tuple (SecretInteger, SecretInteger)) = New",
+                                   "addr(2) rty(SecretInteger) = Load iaddr(2)",
+                                   "addr(3) rty(SecretInteger) = Load iaddr(3)",
+                                   "addr(4) rty(SecretInteger) = Addition addr(0) addr(0)",
+                                   "addr(5) rty(Array [SecretInteger:3]) = New",
+                                   "addr(6) rty(SecretInteger) = Get addr(0)",
+                                   "addr(7) rty(SecretInteger) = Get addr(3)",
+                                   "addr(8) rty(SecretInteger) = Get addr(4)",
+                                   "addr(9) rty(Array [SecretInteger:1]) = New",
+                                   "addr(10) rty(SecretInteger) = Get addr(3)",
+                               }));
+    EXPECT_EQ(inner_of_output(*bytecode, 0), addr(5));
+    EXPECT_EQ(inner_of_output(*bytecode, 1), addr(3));
+}
+
+TEST(MIR2Bytecode, SharedOperandsCompileOnce) {
+    Program program;
+    program.input("a", secret()).reference(1, "a").add(2, 1, 1).add(3, 2, 2);
+    program.output("x", 3).output("y", 3).output("in", 1);
+    // Not read by any output: never looked at, whatever its kind.
+    program.op(mir::GreaterThan{.id = id(9), .left = id(1), .right = id(1), .ty = secret()});
+    const auto bytecode = program.compile();
+    ASSERT_TRUE(bytecode) << bytecode.error().to_string();
+    EXPECT_EQ(bytecode->operations_count(), 3u);
+    EXPECT_EQ(inner_of_output(*bytecode, 0), addr(2));
+    EXPECT_EQ(inner_of_output(*bytecode, 1), addr(2));
+    EXPECT_EQ(inner_of_output(*bytecode, 2), addr(0));
+}
+
+TEST(MIR2Bytecode, LiteralsAndRandom) {
+    Program program;
+    program.literal("one", "1", TavexType::new_integer())
+        .literal("flag", "TRUE", TavexType::new_boolean())
+        .literal("one", "2", TavexType::new_integer());
+    program.input("a", secret()).reference(1, "a");
+    program.op(mir::LiteralReference{
+        .id = id(2), .refers_to = "one", .ty = TavexType::new_unsigned_integer()});
+    program.op(mir::Random{.id = id(3), .ty = secret()});
+    program.add(4, 2, 3).output("o", 4);
+    const auto bytecode = program.compile();
+    ASSERT_TRUE(bytecode) << bytecode.error().to_string();
+    EXPECT_EQ(heap(*bytecode)[1], "addr(1) rty(UnsignedInteger) = LiteralRef laddr(0)");
+    EXPECT_EQ(heap(*bytecode)[2], "addr(2) rty(SecretInteger) = Random");
+    ASSERT_EQ(bytecode->literals().size(), 3u);
+    EXPECT_EQ(bytecode->literals()[1].to_string(),
+              "rty(Boolean) = Literal(flag) val(Boolean(true))");
+}
+
+TEST(MIR2Bytecode, RefusedKinds) {
+    struct Case {
+        mir::Operation operation;
+        std::string kind;
+    };
+    const auto two = [](auto record) {
+        record.id = id(2);
+        record.left = id(1);
+        record.right = id(1);
+        return mir::Operation(record);
+    };
+    const std::vector<Case> cases = {
+        {mir::Reduce{.id = id(2), .inner = id(1), .initial = id(1)}, "reduce"},
+        {mir::Map{.id = id(2), .inner = id(1)}, "map"},
+        {mir::Unzip{.id = id(2), .this_ = id(1)}, "unzip"},
+        {two(mir::Zip{}), "zip"},
+        {two(mir::LessOrEqualThan{}), "less or equal than"},
+        {two(mir::GreaterThan{}), "greater than"},
+        {two(mir::GreaterOrEqualThan{}), "greater or equal than"},
+        {mir::Cast{.id = id(2), .target = id(1)}, "cast"},
+        {mir::TavexFunctionArgRef{.id = id(2), .refers_to = "x"}, "tavex function arg ref"},
+        {mir::TavexFunctionCall{.id = id(2)}, "tavex function call"},
+        {two(mir::NotEquals{}), "not equals"},
+        {two(mir::BooleanAnd{}), "bitwise and"},
+        {two(mir::BooleanOr{}), "bitwise or"},
+        {two(mir::BooleanXor{}), "bitwise xor"},
+    };
+    for (const Case& c : cases) {
+        Program program;
+        program.input("a", secret()).reference(1, "a").op(c.operation).output("o", 2);
+        const auto bytecode = program.compile();
+        ASSERT_FALSE(bytecode) << c.kind;
+        EXPECT_EQ(bytecode.error().to_string(), "operation is not supported");
+        EXPECT_EQ(bytecode.error().debug_string(), "OperationNotSupported(\"" + c.kind + "\")");
+    }
+}
+
+// Every failure of a whole translation, with its text.
+TEST(MIR2Bytecode, FailureTexts) {
+    struct Case {
+        const char* name;
+        Program program;
+        Kind kind;
+        std::string text;
+    };
+    std::vector<Case> cases;
+    const auto base = [] {
+        Program program;
+        program.input("a", secret()).reference(1, "a");
+        return program;
+    };
+    {
+        Program p = base();
+        p.mir.inputs[0].party = "q";
+        cases.push_back({"input party", p, Kind::PartyNotFound, "party q was not found"});
+    }
+    {
+        Program p = base();
+        p.mir.inputs[0].party = "literals";
+        cases.push_back({"pseudo-party", p, Kind::PartyNotFound, "party literals was not found"});
+    }
+    {
+        Program p = base();
+        p.output("o", 1, secret(), "q");
+        cases.push_back({"output party", p, Kind::PartyNotFound, "party q was not found"});
+    }
+    {
+        Program p = base();
+        p.literal("l", "abc", TavexType::new_integer());
+        cases.push_back(
+            {"literal text", p, Kind::LiteralValueParsingFailed, "failed parsing literal"});
+    }
+    {
+        Program p = base();
+        p.reference(2, "a");
+        cases.push_back(
+            {"two references", p, Kind::RedundantLoad, "input a is loaded multiple times"});
+    }
+    {
+        Program p = base();
+        p.input("x", secret());
+        cases.push_back({"unread input", p, Kind::InputNotReferenced, "inputs is not used: x"});
+    }
+    {
+        Program p = base();
+        p.reference(2, "z\"").reference(3, "y");
+        cases.push_back({"undeclared inputs", p, Kind::InputsNotExist,
+                         "inputs do not exist: [\"y\", \"z\\\"\"]"});
+    }
+    {
+        Program p = base();
+        p.output("o", 12).output("p", 13);
+        cases.push_back({"missing output operation", p, Kind::OperationNotFound,
+                         "operation OperationId(13) was not found"});
+    }
+    {
+        Program p = base();
+        p.add(2, 1, 14).output("o", 2);
+        cases.push_back({"missing operand", p, Kind::OperationNotFound,
+                         "operation OperationId(14) was not found"});
+    }
+    {
+        Program p = base();
+        p.op(mir::LiteralReference{
+            .id = id(2), .refers_to = "none", .ty = TavexType::new_integer()});
+        p.output("o", 2);
+        cases.push_back(
+            {"missing literal", p, Kind::LiteralNotFound, "literal none was not found"});
+    }
+    {
+        Program p;
+        const TavexType n_tuple = TavexType::make_n_tuple({secret()});
+        p.input("t", n_tuple).reference(1, "t", n_tuple);
+        cases.push_back({"n-tuple input", p, Kind::UnsupportedInputType,
+                         "input type is not supported: new compound type"});
+    }
+    {
+        Program p;
+        p.input("x", TavexType::make_array(secret(), 3))
+            .reference(1, "x", TavexType::make_array(secret(), 3))
+            .array_accessor(2, 1, 3)
+            .output("o", 2);
+        cases.push_back({"index past an input array", p, Kind::ArrayAccessorOffset,
+                         "offset calculation for an array accessor failed"});
+    }
+    {
+        Program p;
+        p.input("x", TavexType::make_array(secret(), 3))
+            .reference(1, "x", TavexType::make_array(secret(), 3))
+            .tuple_accessor(2, 1, mir::TupleIndex::Right)
+            .output("o", 2);
+        cases.push_back({"tuple accessor on an input array", p,
+                         Kind::TupleAccessorIncompatibleType,
+                         "incompatible sopurce type with a tuple accessor"});
+    }
+    {
+        Program p = base();
+        p.add(2, 1, 3).add(3, 2, 1).output("o", 3);
+        cases.push_back({"cycle of two", p, Kind::OperationCycle,
+                         "operation OperationId(3) depends on its own result"});
+    }
+    {
+        Program p = base();
+        p.add(2, 1, 2).output("o", 2);
+        cases.push_back({"reads itself", p, Kind::OperationCycle,
+                         "operation OperationId(2) depends on its own result"});
+    }
+    {
+        Program p = base();
+        p.mir.operations.insert_or_assign(
+            id(5), mir::Addition{.id = id(6), .left = id(1), .right = id(1), .ty = secret()});
+        p.output("o", 5);
+        cases.push_back({"key and id differ", p, Kind::OperationIdMismatch,
+                         "operation OperationId(6) is stored under OperationId(5)"});
+    }
+    {
+        Program p = base();
+        p.mir.operations.insert_or_assign(
+            id(7), mir::InputReference{.id = id(8), .refers_to = "b", .ty = secret()});
+        cases.push_back({"input reference under another key", p, Kind::OperationIdMismatch,
+                         "operation OperationId(8) is stored under OperationId(7)"});
+    }
+    {
+        Program p = base();
+        p.op(mir::New{.id = id(2), .ty = TavexType::make_array(secret(), 4), .elements = {id(1)}});
+        p.output("o", 2, TavexType::make_array(secret(), 4));
+        cases.push_back({"new of fewer elements", p, Kind::NewElementCountMismatch,
+                         "operation OperationId(2) builds a value of 4 members from 1 elements"});
+    }
+    {
+        Program p = base();
+        p.op(mir::New{.id = id(2), .ty = pair(), .elements = {id(1), id(1), id(1)}});
+        p.output("o", 2, pair());
+        cases.push_back({"tuple of three elements", p, Kind::NewElementCountMismatch,
+                         "operation OperationId(2) builds a value of 2 members from 3 elements"});
+    }
+    {
+        Program p;
+        p.input("x", secret()).reference(1, "x", TavexType::make_array(secret(), 5));
+        cases.push_back({"reference type", p, Kind::InputTypeMismatch,
+                         "input x is read as Array [SecretInteger:5] but declared as "
+                         "SecretInteger"});
+    }
+    {
+        Program p;
+        const TavexType huge = TavexType::make_array(secret(), 1'000'000'000'000);
+        p.input("x", huge).reference(1, "x", huge);
+        cases.push_back({"huge input", p, Kind::MemoryLimitExceeded,
+                         "program memory exceeds the limit of 4194304 cells"});
+    }
+    {
+        Program p = base();
+        p.output("o", 1, TavexType::make_array(pair(), UINT64_MAX / 2));
+        cases.push_back({"output past any count", p, Kind::MemoryLimitExceeded,
+                         "program memory exceeds the limit of 4194304 cells"});
+    }
+    for (const Case& c : cases) {
+        const auto bytecode = c.program.compile();
+        ASSERT_FALSE(bytecode) << c.name;
+        EXPECT_EQ(bytecode.error().kind(), c.kind)
+            << c.name << ": " << bytecode.error().debug_string();
+        EXPECT_EQ(bytecode.error().to_string(), c.text) << c.name;
+    }
+}
+
+TEST(MIR2Bytecode, CausesAreKept) {
+    Program p;
+    p.input("x", secret()).reference(1, "x").literal("l", "abc", TavexType::new_integer());
+    const auto literal = p.compile();
+    ASSERT_FALSE(literal);
+    ASSERT_TRUE(literal.error().cause());
+    EXPECT_EQ(literal.error().cause()->to_string(),
+              literal.error().literal_value_error()->to_string());
+
+    Program q;
+    const TavexType huge = TavexType::make_array(secret(), 1'000'000'000'000);
+    q.input("x", huge).reference(1, "x", huge);
+    const auto memory = q.compile();
+    ASSERT_FALSE(memory);
+    EXPECT_EQ(memory.error().cause()->to_string(), "memory exceeds the limit of 4194304 cells");
+}
+
+TEST(MIR2Bytecode, OperandFailuresNameTheRecord) {
+    const MIR2BytecodeContext context;
+    struct Case {
+        basic_types::Result<jit_compiler::mir2bytecode::OperationTransformation, MIR2BytecodeError>
+            result;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {jit_compiler::mir2bytecode::from_mir(
+             context, mir::Subtraction{.id = id(1), .left = id(12), .right = id(13)}),
+         "construction of Subtraction failed: operation OperationId(12) was not found"},
+        {jit_compiler::mir2bytecode::from_mir(context, mir::Addition{.id = id(1)}),
+         "construction of Addition failed: operation invalid operation ID was not found"},
+        {jit_compiler::mir2bytecode::from_mir(
+             context, mir::IfElse{.id = id(1), .this_ = id(4)}),
+         "construction of IfElse failed: operation OperationId(4) was not found"},
+        {jit_compiler::mir2bytecode::from_mir(context, mir::Reveal{.id = id(1), .this_ = id(4)}),
+         "construction of Reveal failed: operation OperationId(4) was not found"},
+        {jit_compiler::mir2bytecode::from_mir(
+             context, mir::New{.id = id(1), .ty = pair(), .elements = {id(4), id(5)}}),
+         "operation OperationId(4) was not found"},
+        {MIR2Bytecode::transform_input_reference(
+             context, mir::InputReference{.id = id(1), .refers_to = "gone"}),
+         "input gone was not found"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_FALSE(c.result) << c.text;
+        EXPECT_EQ(c.result.error().to_string(), c.text);
+    }
+}
+
+// Deep programs cost no machine stack, and refusals stay linear.
+TEST(MIR2Bytecode, LongChains) {
+    constexpr std::int64_t kLength = 100'000;
+    Program chain;
+    chain.input("a", secret()).reference(0, "a");
+    for (std::int64_t i = 1; i <= kLength; ++i) chain.add(i, i - 1, 0);
+    chain.output("o", kLength);
+    const auto bytecode = chain.compile();
+    ASSERT_TRUE(bytecode) << bytecode.error().to_string();
+    EXPECT_EQ(bytecode->operations_count(), static_cast<std::size_t>(kLength + 1));
+    EXPECT_EQ(inner_of_output(*bytecode, 0), addr(kLength));
+
+    // The same chain closed into a ring through its first addition.
+    Program ring = chain;
+    ring.add(1, kLength, 0);
+    const auto refused = ring.compile();
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().kind(), Kind::OperationCycle);
+}
+
+}  // namespace
