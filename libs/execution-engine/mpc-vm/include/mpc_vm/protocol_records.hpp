@@ -1,0 +1,126 @@
+#pragma once
+
+// What every protocol record of the catalogue shares: the five record shapes and the fixed
+// properties of a kind.
+//
+// A record is a plain value with public fields in its shape's order; a kind derives from its
+// shape and names its fixed properties in `kind`:
+//
+//     struct Addition : TwoOperandFields {
+//         static constexpr ProtocolKind kind{"Addition", "ADD", false, kNoRequirements};
+//     };
+//     Addition record{{share_type, ProtocolAddress{}, left, right, source_ref_index}};
+//
+// `MPCProtocol` (protocol.hpp) holds one record and answers the compiler's protocol interface
+// (`ty()`, `name()`, `with_address()`, `dependencies()`, ...) from the record's fields and its
+// kind. A record is built with the placeholder address addr(0) and receives its protocol
+// address once, when it is placed.
+//
+// Selectors and constructors (`Addition::transform` and the like, in the family headers) take
+// the second pass's context, `Bytecode2ProtocolContext<MPCProtocol, MPCProtocolFactory>`
+// (`protocols::Context`, protocol_factory.hpp). That type can only be named once `MPCProtocol`
+// is complete, and `MPCProtocol` needs the records first, so the selectors are declared as
+// templates over the context and instantiated for that one type alone.
+
+#include <array>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "basic_types/result.hpp"
+#include "jit_compiler/addresses.hpp"
+#include "jit_compiler/bytecode.hpp"
+#include "jit_compiler/bytecode2protocol_error.hpp"
+#include "mpc_vm/requirements.hpp"
+#include "tavex_type/tavex_type.hpp"
+
+namespace mpc_vm::protocols {
+
+namespace bytecode = jit_compiler::models::bytecode;
+using jit_compiler::bytecode2protocol::errors::Bytecode2ProtocolError;
+using jit_compiler::models::SourceRefIndex;
+using jit_compiler::models::bytecode::memory::BytecodeAddress;
+using jit_compiler::models::protocols::memory::ProtocolAddress;
+using requirements::RuntimeRequirement;
+using requirements::RuntimeRequirementType;
+using tavex_type::TavexType;
+
+class MPCProtocol;
+
+// What every selector and constructor gives: one protocol, or the reason there is none.
+using ProtocolResult = basic_types::Result<MPCProtocol, Bytecode2ProtocolError>;
+
+// How a record's text line ends after "= ".
+enum class LineForm : std::uint8_t {
+    Quoted,      // "MNEMONIC" and the operands, each after a blank
+    Bare,        // MNEMONIC alone (the random kinds)
+    ArrayList,   // NEWA ["addr(5)", "addr(6)"]
+    TuplePair,   // NEWT (addr(7), iaddr(1))
+};
+
+// The fixed properties of one protocol kind.
+struct ProtocolKind {
+    std::string_view name;      // the record's name; instructions are counted under it
+    std::string_view mnemonic;  // the word of the text line
+    bool execution_line;
+    std::span<const RuntimeRequirement> requirements;  // at most one pair, with count 1
+    LineForm line_form = LineForm::Quoted;
+};
+
+inline constexpr std::array<RuntimeRequirement, 0> kNoRequirements{};
+template <RuntimeRequirementType Kind>
+inline constexpr std::array<RuntimeRequirement, 1> kOneElementOf{{{Kind, 1}}};
+
+// The five shapes. Operand fields hold protocol addresses of other protocols, or of input or
+// literal cells, in the same protocol model.
+struct TwoOperandFields {
+    TavexType ty;
+    ProtocolAddress address;
+    ProtocolAddress left;
+    ProtocolAddress right;
+    SourceRefIndex source_ref_index;
+};
+
+struct OneOperandFields {
+    TavexType ty;
+    ProtocolAddress address;
+    ProtocolAddress operand;
+    SourceRefIndex source_ref_index;
+};
+
+struct ChoiceFields {
+    TavexType ty;
+    ProtocolAddress address;
+    ProtocolAddress cond;
+    ProtocolAddress left;
+    ProtocolAddress right;
+    SourceRefIndex source_ref_index;
+};
+
+struct NoOperandFields {
+    TavexType ty;
+    ProtocolAddress address;
+    SourceRefIndex source_ref_index;
+};
+
+struct ElementListFields {
+    std::vector<ProtocolAddress> elements;
+    TavexType ty;
+    ProtocolAddress address;
+    SourceRefIndex source_ref_index;
+};
+
+// The operand addresses in field order.
+std::vector<ProtocolAddress> dependencies(const TwoOperandFields& record);
+std::vector<ProtocolAddress> dependencies(const OneOperandFields& record);
+std::vector<ProtocolAddress> dependencies(const ChoiceFields& record);
+std::vector<ProtocolAddress> dependencies(const NoOperandFields& record);
+std::vector<ProtocolAddress> dependencies(const ElementListFields& record);
+
+// The one-line text form: "{address} - rty({type}) = " and the tail of the kind's line form,
+// for example addr(2) - rty(ShamirShareInteger) = "ADD" iaddr(0) iaddr(1).
+std::string protocol_line(const ProtocolKind& kind, const TavexType& type,
+                          ProtocolAddress address, std::span<const ProtocolAddress> operands);
+
+}  // namespace mpc_vm::protocols

@@ -1,0 +1,50 @@
+#pragma once
+
+// Left and right shifts and the probabilistic truncation of a value (`left`) by an amount
+// (`right`). The amount must be public and is always asked for as a public UnsignedInteger;
+// the value is asked for in the public or Shamir-share form of the operation's type.
+
+#include "mpc_vm/protocol_records.hpp"
+
+namespace mpc_vm::protocols {
+
+struct LeftShiftPublic : TwoOperandFields {
+    static constexpr ProtocolKind kind{"LeftShiftPublic", "SHFTC", false, kNoRequirements};
+};
+
+struct LeftShiftShares : TwoOperandFields {
+    static constexpr ProtocolKind kind{"LeftShiftShares", "SHFTS", false, kNoRequirements};
+};
+
+struct RightShiftPublic : TwoOperandFields {
+    static constexpr ProtocolKind kind{"RightShiftPublic", "RSHFTC", false, kNoRequirements};
+};
+
+struct RightShiftShares : TwoOperandFields {
+    static constexpr ProtocolKind kind{"RightShiftShares", "RSHFTS", true,
+                                       kOneElementOf<RuntimeRequirementType::Trunc>};
+};
+
+struct TruncPr : TwoOperandFields {
+    static constexpr ProtocolKind kind{"TruncPr", "TruncPr", true,
+                                       kOneElementOf<RuntimeRequirementType::TruncPr>};
+    // Refused: "The amount of probabilistic truncation should be public. {amount} not
+    // supported", then "Public left type for probabilistic truncation detected, use '>>'
+    // instead. {value} not supported".
+    template <class Context>
+    static ProtocolResult transform(Context& context, const bytecode::TruncPr& operation);
+};
+
+struct LeftShift {
+    // Refused: "The amount of shift should be public. {amount} not supported".
+    template <class Context>
+    static ProtocolResult transform(Context& context, const bytecode::LeftShift& operation);
+};
+
+struct RightShift {
+    // Refused as the left shift.
+    template <class Context>
+    static ProtocolResult transform(Context& context, const bytecode::RightShift& operation);
+};
+
+}  // namespace mpc_vm::protocols

@@ -1,0 +1,71 @@
+#pragma once
+
+// Helpers shared by the protocol families: type lookups in the bytecode, type conversions,
+// operand adaptation, refusals and the shared two-operand constructors.
+
+#include <string>
+#include <utility>
+
+#include "mpc_vm/protocol_factory.hpp"
+
+namespace mpc_vm::protocols::support {
+
+using jit_compiler::bytecode2protocol::Bytecode2Protocol;
+
+template <class T>
+using Fallible = basic_types::Result<T, Bytecode2ProtocolError>;
+
+// The type stored at a bytecode address; a failed lookup is a BytecodeMemoryOverflow.
+inline Fallible<TavexType> element_type(const Context& context, BytecodeAddress address) {
+    ZARNEL_TRY(const TavexType* const type, context.bytecode().memory_element_type(address));
+    return *type;
+}
+
+inline Fallible<TavexType> public_form(const TavexType& type) {
+    ZARNEL_TRY(TavexType converted, type.as_public());
+    return converted;
+}
+
+inline Fallible<TavexType> share_form(const TavexType& type) {
+    ZARNEL_TRY(TavexType converted, type.as_shamir_share());
+    return converted;
+}
+
+// The protocol address that holds the value at `address` in `type`, building adapters when
+// the value is needed whole as an array or a tuple.
+inline Fallible<ProtocolAddress> adapt(Context& context, BytecodeAddress address,
+                                       const TavexType& type) {
+    return Bytecode2Protocol::adapted_protocol(context, address, type);
+}
+
+inline basic_types::Err<Bytecode2ProtocolError> not_supported(std::string text) {
+    return basic_types::Err{Bytecode2ProtocolError::operation_not_supported(std::move(text))};
+}
+
+// A two-operand record with the given result type, its operands asked for in the given types,
+// the left one first; an operand that cannot be given ends the constructor.
+template <class Record, class Operation>
+ProtocolResult two_operand_protocol(Context& context, const Operation& operation,
+                                    TavexType result_type, const TavexType& left_type,
+                                    const TavexType& right_type) {
+    ZARNEL_TRY(const ProtocolAddress left, adapt(context, operation.left, left_type));
+    ZARNEL_TRY(const ProtocolAddress right, adapt(context, operation.right, right_type));
+    return Record{{std::move(result_type), ProtocolAddress{}, left, right,
+                   operation.source_ref_index}};
+}
+
+// The shared constructors: the public or Shamir-share form of the operation's result type is
+// the record's type and the type both operands are asked for in.
+template <class Record, class Operation>
+ProtocolResult public_protocol(Context& context, const Operation& operation) {
+    ZARNEL_TRY(const TavexType type, public_form(operation.ty));
+    return two_operand_protocol<Record>(context, operation, type, type, type);
+}
+
+template <class Record, class Operation>
+ProtocolResult share_protocol(Context& context, const Operation& operation) {
+    ZARNEL_TRY(const TavexType type, share_form(operation.ty));
+    return two_operand_protocol<Record>(context, operation, type, type, type);
+}
+
+}  // namespace mpc_vm::protocols::support
