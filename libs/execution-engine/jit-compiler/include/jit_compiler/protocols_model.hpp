@@ -49,6 +49,8 @@ struct ProtocolsModel {
     std::map<memory::ProtocolAddress, P> protocols;
     SourceFiles source_files;
     std::vector<SourceRef> source_refs;
+    // How often each cell is read; a read of a value covers all the cells it takes laid out
+    // in full.
     ReadCounts reads;
 
     ProtocolsModel(SourceFiles source_files, std::vector<SourceRef> source_refs)
