@@ -61,6 +61,7 @@ ProtoResult<TavexType> ConvertProto<TavexType>::try_from_proto(Message message) 
     while (!steps.empty()) {
         const Step step = steps.back();
         steps.pop_back();
+        if (step.message == nullptr) return basic_types::Err{ProtoError(step.absent)};
         auto& member = step.message->tavex_type;
         if (step.kind == Step::Kind::Build) {
             if (auto* array = std::get_if<types_v1::Array>(&member)) {
@@ -90,7 +91,6 @@ ProtoResult<TavexType> ConvertProto<TavexType>::try_from_proto(Message message) 
             }
             continue;
         }
-        if (step.message == nullptr) return basic_types::Err{ProtoError(step.absent)};
         const std::size_t alternative = member.index();
         if (alternative == 0) return basic_types::Err{ProtoError(errors::tavex_type_not_set)};
         if (alternative <= kLastPrimitive) {

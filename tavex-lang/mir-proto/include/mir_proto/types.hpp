@@ -22,7 +22,7 @@ struct Array {
     Boxed<TavexType> contained_type{};  // 1
     std::uint32_t size = 0;           // 2
 
-    void clear() { *this = Array{}; }
+    void clear();
     bool operator==(const Array&) const = default;
 };
 
@@ -30,14 +30,14 @@ struct Tuple {
     Boxed<TavexType> left{};   // 1
     Boxed<TavexType> right{};  // 2
 
-    void clear() { *this = Tuple{}; }
+    void clear();
     bool operator==(const Tuple&) const = default;
 };
 
 struct Ntuple {
-    std::vector<TavexType> fields{};  // 1
+    std::vector<TavexType> fields;  // 1
 
-    void clear() { *this = Ntuple{}; }
+    void clear();
     bool operator==(const Ntuple&) const = default;
 };
 
@@ -45,14 +45,14 @@ struct ObjectEntry {
     std::string name{};       // 1
     Boxed<TavexType> type{};  // 2
 
-    void clear() { *this = ObjectEntry{}; }
+    void clear();
     bool operator==(const ObjectEntry&) const = default;
 };
 
 struct Object {
     std::vector<ObjectEntry> fields{};  // 1
 
-    void clear() { *this = Object{}; }
+    void clear();
     bool operator==(const Object&) const = default;
 };
 
@@ -78,5 +78,12 @@ struct TavexType {
     void clear() { *this = TavexType{}; }
     bool operator==(const TavexType&) const = default;
 };
+
+// Defined once `TavexType` is complete.
+inline void Array::clear() { *this = Array{}; }
+inline void Tuple::clear() { *this = Tuple{}; }
+inline void Ntuple::clear() { *this = Ntuple{}; }
+inline void ObjectEntry::clear() { *this = ObjectEntry{}; }
+inline void Object::clear() { *this = Object{}; }
 
 }  // namespace mir_proto::zarnel::tavex::types::v1

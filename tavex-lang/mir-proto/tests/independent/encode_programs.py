@@ -95,9 +95,12 @@ class Programs:
                   "Reduce", "New", "ArrayAccessor", "TupleAccessor", "NtupleAccessor",
                   "ObjectAccessor", "Cast"]
 
-    def __init__(self, modules, seed):
+    def __init__(self, modules, seed, complete=False):
         self.types, self.ops, self.mir = modules
         self.rng = random.Random(seed)
+        # Complete programs also convert into the model: every type present and set, every
+        # operation with a convertible member, enumerations in range.
+        self.complete = complete
 
     def u64(self):
         return self.rng.choice(U64_EDGES) if self.rng.random() < 0.5 else self.rng.randrange(2**64)
@@ -106,23 +109,28 @@ class Programs:
         return self.rng.choice(U32_EDGES) if self.rng.random() < 0.5 else self.rng.randrange(2**32)
 
     def enum(self, count):
-        return self.rng.choice(ENUM_EDGES) if self.rng.random() < 0.2 else self.rng.randrange(count)
+        if self.complete or self.rng.random() >= 0.2:
+            return self.rng.randrange(count)
+        return self.rng.choice(ENUM_EDGES)
+
+    def chance(self, probability):
+        return self.complete or self.rng.random() < probability
 
     def text(self):
         return "".join(self.rng.choice(ALPHABET) for _ in range(self.rng.randrange(6)))
 
     def fill_type(self, message, depth=0):
-        choice = self.rng.randrange(16)
+        choice = self.rng.randrange(13 if self.complete else 16)
         if depth > 3 or choice < 9:
             getattr(message, self.PRIMITIVES[choice % 9]).SetInParent()
         elif choice == 9:
-            if self.rng.random() < 0.9:
+            if self.chance(0.9):
                 self.fill_type(message.Array.contained_type, depth + 1)
             message.Array.size = self.u32()
         elif choice == 10:
-            if self.rng.random() < 0.9:
+            if self.chance(0.9):
                 self.fill_type(message.Tuple.left, depth + 1)
-            if self.rng.random() < 0.9:
+            if self.chance(0.9):
                 self.fill_type(message.Tuple.right, depth + 1)
             message.Tuple.SetInParent()
         elif choice == 11:
@@ -134,21 +142,23 @@ class Programs:
             for _ in range(self.rng.randrange(3)):
                 entry = message.Object.fields.add()
                 entry.name = self.text()
-                if self.rng.random() < 0.9:
+                if self.chance(0.9):
                     self.fill_type(entry.type, depth + 1)
         # 13 to 15: a type message without member
 
     def maybe_type(self, field):
-        if self.rng.random() < 0.9:
+        if self.chance(0.9):
             self.fill_type(field)
 
     def fill_operation(self, operation):
         operation.id = self.u64()
         self.maybe_type(operation.type)
         operation.source_ref_index = self.u64()
-        if self.rng.random() < 0.05:
+        if not self.complete and self.rng.random() < 0.05:
             return
-        member = self.rng.choice(self.OPERATIONS)
+        members = [name for name in self.OPERATIONS
+                   if not self.complete or name not in ("NtupleAccessor", "ObjectAccessor")]
+        member = self.rng.choice(members)
         payload = getattr(operation, member)
         payload.SetInParent()
         if member == "Binary":
@@ -183,7 +193,7 @@ class Programs:
         for _ in range(self.rng.randrange(4)):
             entry = entries.add()
             entry.id = self.u64()
-            if self.rng.random() < 0.95:
+            if self.chance(0.95):
                 self.fill_operation(entry.operation)
 
     def program(self):
@@ -255,13 +265,24 @@ def main():
     parser.add_argument("--decode-dump", required=True)
     parser.add_argument("--count", type=int, default=300)
     parser.add_argument("--seed", type=int, default=20261215)
+    parser.add_argument("--write-seeds", metavar="DIR",
+                        help="also write the hand-written and the first random programs to DIR "
+                             "(the seed corpus of the decoding fuzz target)")
     args = parser.parse_args()
 
     with tempfile.TemporaryDirectory(prefix="mir_proto_encoder_") as work:
         modules = compile_schema(args.proto_dir, work)
         generator = Programs(modules, args.seed)
-        programs = hand_written(modules) + [generator.program() for _ in range(args.count)]
+        complete = Programs(modules, args.seed + 1, complete=True)
+        programs = (hand_written(modules) + [generator.program() for _ in range(args.count)]
+                    + [complete.program() for _ in range(args.count // 10)])
         encoded = [program.SerializeToString() for program in programs]
+        if args.write_seeds:
+            complete = Programs(modules, args.seed, complete=True)
+            seeds = encoded[:10] + [complete.program().SerializeToString() for _ in range(6)]
+            for index, data in enumerate(seeds):
+                with open(os.path.join(args.write_seeds, f"program_{index}.bin"), "wb") as file:
+                    file.write(data)
         expected = [dump(program) for program in programs]
         # Back to back: merged by the package's parser and by ours alike.
         for first, second in zip(encoded[::2], encoded[1::2]):
