@@ -59,8 +59,11 @@ class ValidationContext {
     // " ({message})". The report's own source reference plays no part.
     std::vector<std::string> into_report_lines() &&;
 
-    // Renders every report as a diagnostic against the program's source files.
-    void print(std::ostream& out = std::cerr) const;
+    // Renders every report, in order, as a diagnostic against the source files of `program`
+    // (the program that was validated), to `out`. Fails with "offset overflow" or a write
+    // failure; the reports before it stay written.
+    basic_types::Result<void, ValidationError> print(const mir_model::ProgramMIR& program,
+                                                     std::ostream& out = std::cerr) const;
 
     friend bool operator==(const ValidationContext&, const ValidationContext&) = default;
 };
