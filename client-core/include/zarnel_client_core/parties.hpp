@@ -5,8 +5,6 @@
 // share trees as they are added (no constructor; made empty by the secret masker).
 
 #include <cstdint>
-#include <string>
-#include <unordered_map>
 
 #include "basic_types/party_id.hpp"
 #include "basic_types/party_jar.hpp"
@@ -26,7 +24,7 @@ kit::PyResult<basic_types::PartyId> extract_party_id(PyObject* object);
 kit::PyResult<void> add_party_id(PyObject* module);
 
 // One party's element: value name to share tree (the value library's named share trees).
-using ShareMap = std::unordered_map<std::string, masking::ShareTree>;
+using ShareMap = tavex_value::NamedValues<tavex_value::Encrypted<tavex_value::Encoded>>;
 using PartyShareMaps = basic_types::PartyJar<ShareMap>;
 
 // What a PartyJar object holds: the parties' share maps in ascending party order, and the

@@ -7,17 +7,15 @@
 // own variant; extraction copies it, so later changes to an object never reach a value
 // already taken from it.
 
-#include <string>
-#include <unordered_map>
-
 #include "tavex_value/clear.hpp"
+#include "tavex_value/value.hpp"
 #include "zarnel_client_core/kit.hpp"
 
 namespace zarnel_client_core::values {
 
 using ClearValue = tavex_value::TavexValue<tavex_value::Clear>;
 // Unordered: no order of names is promised to anybody.
-using ClearValues = std::unordered_map<std::string, ClearValue>;
+using ClearValues = tavex_value::NamedValues<tavex_value::Clear>;
 
 // A copy of the value held by an object of one of the thirteen classes; anything else fails
 // with ValueError "Unsupported TavexValue variant for conversion to PyObject".

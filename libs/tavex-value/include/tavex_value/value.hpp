@@ -68,6 +68,7 @@
 #include <vector>
 
 #include "basic_types/debug_text.hpp"
+#include "basic_types/keyed_hash.hpp"
 #include "basic_types/result.hpp"
 #include "tavex_type/index_map.hpp"
 #include "tavex_type/never_primitive_type.hpp"
@@ -523,8 +524,9 @@ class TavexValue {
 };
 
 // A named set of values, as masking takes and gives them; the order of names means nothing.
+// Names come from peers on the way back: the keyed hash keeps crafted names from colliding.
 template <ValuePrimitiveTypes K>
-using NamedValues = std::unordered_map<std::string, TavexValue<K>>;
+using NamedValues = std::unordered_map<std::string, TavexValue<K>, basic_types::KeyedHash>;
 
 // Rebuilds a value tree bottom-up with an explicit stack, never recursing.
 //

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "basic_types/debug_text.hpp"
+#include "basic_types/keyed_hash.hpp"
 
 namespace tavex_type {
 
@@ -126,7 +127,9 @@ class IndexMap {
   private:
     static constexpr std::size_t kLinearScanLimit = 8;
 
-    static std::uint64_t hash_key(const K& key) { return std::hash<K>{}(key); }
+    // The index's own hash, keyed: member names come from peers, and names chosen to collide
+    // would make every lookup a scan. The stable `hash()` below is a separate matter.
+    static std::uint64_t hash_key(const K& key) { return basic_types::KeyedHash{}(key); }
 
     std::optional<std::size_t> index_of(const K& key, std::uint64_t hash) const {
         if (slots_.empty()) {
