@@ -1,6 +1,6 @@
 #include <string>
 
-#include "siphash13.hpp"
+#include "basic_types/sip_hasher.hpp"
 #include "zarnel_client_core/parties.hpp"
 
 namespace zarnel_client_core::parties {
@@ -27,7 +27,7 @@ kit::PyResult<kit::PyRef> repr(PyObject* self) {
 // same in every process, and equal to the interpreter's hash of that message when its hash
 // randomisation is off.
 Py_hash_t hash(PyObject* self) noexcept {
-    lib::SipHasher13 hasher(0, 0);
+    basic_types::SipHasher13 hasher(0, 0);
     party_of(self).hash_into(hasher);
     const auto value = static_cast<Py_hash_t>(hasher.finish());
     return value == -1 ? -2 : value;  // -1 is the interpreter's error indicator
