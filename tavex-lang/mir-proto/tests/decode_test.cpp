@@ -155,6 +155,9 @@ std::vector<Case> cases() {
                                                .raw(array_type(integer_type(), 3).str())
                                                .raw(primitive_type(4).str()))),
        with_input_type(types::TavexType{types::TavexType::SecretInteger{}}));
+    ok("array size beyond 32 bits keeps the low 32",
+       Wire().message(3, Wire().message(1, array_type(integer_type(), (std::uint64_t{7} << 32) | 9))),
+       with_input_type(array_of(integer(), 9)));
     ok("a type without member", Wire().message(3, Wire().message(1, Wire())),
        with_input_type(types::TavexType{}));
     ok("a primitive member with content", Wire().message(3, Wire().message(1, Wire().message(
