@@ -2,6 +2,11 @@
 // degree 2, from all five parties and from three of them (degree + 1), next to the bare Shamir
 // recovery of the same 1,000 secrets from the same shares. The counter `secret` gives the time
 // per secret.
+//
+// The cost of the cross-check of redundant shares: 10 parties at degree 4 return all ten shares
+// of every secret, which are checked, against 10 parties at degree 9, whose ten shares are
+// exactly degree + 1 and leave nothing to check. Both decode and weigh ten shares per secret
+// with the precomputed coefficients of the full set, so the ratio of the two is the check's.
 
 #include <benchmark/benchmark.h>
 
@@ -19,11 +24,18 @@ namespace {
 constexpr std::size_t kSecrets = 1000;
 
 template <class P>
-shamir_sharing::ShamirSecretSharer<P> five_party_sharer() {
+shamir_sharing::ShamirSecretSharer<P> sharer_of(std::uint8_t party_count, std::uint64_t degree) {
     std::vector<basic_types::PartyId> parties;
-    for (std::uint8_t i = 1; i <= 5; ++i) parties.emplace_back(std::vector<std::uint8_t>{i, 0xaa});
-    return shamir_sharing::ShamirSecretSharer<P>::create(basic_types::PartyId(), 2, parties)
+    for (std::uint8_t i = 1; i <= party_count; ++i) {
+        parties.emplace_back(std::vector<std::uint8_t>{i, 0xaa});
+    }
+    return shamir_sharing::ShamirSecretSharer<P>::create(basic_types::PartyId(), degree, parties)
         .value();
+}
+
+template <class P>
+shamir_sharing::ShamirSecretSharer<P> five_party_sharer() {
+    return sharer_of<P>(5, 2);
 }
 
 // The encoded named sets of the first `party_count` parties, as unmasking receives them.
@@ -62,6 +74,18 @@ void BM_Unmask(benchmark::State& state) {
     per_secret(state);
 }
 
+// Ten parties, all returning; the argument is the degree (4: checked, 9: nothing to check).
+template <class P>
+void BM_UnmaskTenParties(benchmark::State& state) {
+    const auto sharer = sharer_of<P>(10, static_cast<std::uint64_t>(state.range(0)));
+    const auto jar = masked_secrets<P>(sharer, 10);
+    for (auto _ : state) {
+        auto clear = tavex_values_encrypted_to_tavex_values_clear<P>(jar, sharer);
+        benchmark::DoNotOptimize(clear);
+    }
+    per_secret(state);
+}
+
 // The sharer's own recovery of each secret from its decoded shares, nothing else.
 template <class P>
 void BM_RecoverBare(benchmark::State& state) {
@@ -86,13 +110,18 @@ void BM_RecoverBare(benchmark::State& state) {
     per_secret(state);
 }
 
-#define UNMASKING_BENCHMARKS(P)          \
-    BENCHMARK(BM_RecoverBare<P>)         \
-        ->ArgName("parties")             \
-        ->Arg(5)                         \
-        ->Arg(3)                         \
-        ->Unit(benchmark::kMicrosecond); \
-    BENCHMARK(BM_Unmask<P>)->ArgName("parties")->Arg(5)->Arg(3)->Unit(benchmark::kMicrosecond);
+#define UNMASKING_BENCHMARKS(P)                                                                 \
+    BENCHMARK(BM_RecoverBare<P>)                                                                \
+        ->ArgName("parties")                                                                    \
+        ->Arg(5)                                                                                \
+        ->Arg(3)                                                                                \
+        ->Unit(benchmark::kMicrosecond);                                                        \
+    BENCHMARK(BM_Unmask<P>)->ArgName("parties")->Arg(5)->Arg(3)->Unit(benchmark::kMicrosecond); \
+    BENCHMARK(BM_UnmaskTenParties<P>)                                                           \
+        ->ArgName("degree")                                                                     \
+        ->Arg(4)                                                                                \
+        ->Arg(9)                                                                                \
+        ->Unit(benchmark::kMicrosecond);
 UNMASKING_BENCHMARKS(math_lib::U64SafePrime)
 UNMASKING_BENCHMARKS(math_lib::U128SafePrime)
 UNMASKING_BENCHMARKS(math_lib::U256SafePrime)
