@@ -221,5 +221,20 @@ TEST(ProgramMIR, RecursionCheckWalksALongChain) {
     EXPECT_EQ(result.error().debug_string(), "FunctionRecursion(\"f0\")");
 }
 
+// Layers of two functions, each calling both functions of the next layer: 2^64 call paths,
+// so the check only ends when each function's calls are explored once.
+TEST(ProgramMIR, RecursionCheckExploresEachFunctionOnce) {
+    constexpr std::int64_t LAYERS = 64;
+    ProgramMIR program;
+    for (std::int64_t layer = 0; layer < LAYERS; ++layer) {
+        for (std::int64_t side = 0; side < 2; ++side) {
+            std::vector<std::int64_t> callees;
+            if (layer + 1 < LAYERS) callees = {2 * (layer + 1), 2 * (layer + 1) + 1};
+            program.functions.push_back(calling(2 * layer + side, "f", callees));
+        }
+    }
+    EXPECT_TRUE(program.check_function_recursion());
+}
+
 }  // namespace
 }  // namespace mir_model
