@@ -5,8 +5,8 @@
 // Each kind has a record, an aggregate with public fields in declaration order, named after the
 // kind. The twenty-two two-operand kinds share the shape `TwoOperandRecord<K>` and the three
 // one-operand kinds `OneOperandRecord<K>`; `InputReference` and `LiteralReference` share
-// `ReferenceRecord<K>`. The field `this` of the spec is spelled `this_` (a C++ keyword); texts
-// still call it "this".
+// `ReferenceRecord<K>`. The operand field that texts call "this" is spelled `this_`, `this`
+// being a C++ keyword.
 //
 //     Addition add{.id = OperationId(7), .left = OperationId(3), .right = OperationId(4),
 //                  .ty = TavexType::new_secret_integer(), .source_ref_index = SourceRefIndex(0)};
