@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -103,6 +104,49 @@ TEST(ProgramMIR, Snippet) {
                                         .length = c.length});
         ASSERT_TRUE(snippet) << c.label;
         EXPECT_EQ(snippet.value(), c.expected) << c.label;
+    }
+}
+
+// Texts made of known characters, cut and trimmed one character at a time, against snippets
+// of every size across many blocks of the character index.
+TEST(ProgramMIR, SnippetAgreesWithACharacterByCharacterCut) {
+    struct Piece {
+        const char* bytes;
+        bool white;
+    };
+    const Piece pieces[] = {{" ", true},           {"\n", true}, {"\xe3\x80\x80", true},
+                            {"\xc2\x85", true},     {"a", false},  {"\xc3\xa9", false},
+                            {"\xf0\x9f\x98\x80", false}, {"\xff", false}};
+    std::mt19937 random(12345);
+    for (int round = 0; round < 300; ++round) {
+        // Mostly blank texts, so that whole blocks are blank.
+        const std::size_t length = random() % 400;
+        std::vector<Piece> characters;
+        std::string text;
+        for (std::size_t i = 0; i < length; ++i) {
+            const bool blank = random() % 16 != 0;
+            const Piece& piece = blank ? pieces[random() % 4] : pieces[4 + random() % 4];
+            characters.push_back(piece);
+            text += piece.bytes;
+        }
+        ProgramMIR program;
+        program.source_files.emplace("f", text);
+        for (int cut = 0; cut < 20; ++cut) {
+            const auto offset = static_cast<std::uint32_t>(random() % (length + 10));
+            const auto count = static_cast<std::uint32_t>(random() % (length + 10));
+            std::size_t first = offset;
+            std::size_t end = std::min<std::size_t>(length, std::size_t{offset} + count);
+            while (first < end && characters[first].white) ++first;
+            while (end > first && characters[end - 1].white) --end;
+            std::string expected;
+            for (std::size_t i = first; i < end; ++i) expected += characters[i].bytes;
+
+            auto snippet =
+                program.snippet({.file = "f", .lineno = 1, .offset = offset, .length = count});
+            ASSERT_TRUE(snippet);
+            ASSERT_EQ(snippet.value(), expected) << "round " << round << " offset " << offset
+                                                 << " length " << count;
+        }
     }
 }
 
