@@ -13,10 +13,6 @@
 namespace mir_model::proto {
 namespace {
 
-OperationId id_from_proto(std::uint64_t id) {
-    return OperationId(static_cast<std::int64_t>(id));
-}
-
 // What every kind carries, converted in this order: `id`, `type`, `source_ref_index`.
 struct Common {
     OperationId id;
@@ -25,7 +21,7 @@ struct Common {
 };
 
 ProtoResult<Common> common_fields(operations_v1::Operation& message) {
-    const OperationId id = id_from_proto(message.id);
+    const OperationId id = operation_id_from_proto(message.id);
     if (!message.type) return basic_types::Err{ProtoError(errors::type_not_set)};
     ZARNEL_TRY(tavex_type::TavexType ty,
                try_into_model<tavex_type::TavexType>(std::move(*message.type)));
@@ -36,9 +32,12 @@ ProtoResult<Common> common_fields(operations_v1::Operation& message) {
 
 ProtoResult<TupleIndex> ConvertProto<TupleIndex>::try_from_proto(Message message) {
     switch (message) {
-        case 0: return TupleIndex::Left;
-        case 1: return TupleIndex::Right;
-        default: return basic_types::Err{ProtoError(errors::invalid_tuple_index)};
+        case 0:
+            return TupleIndex::Left;
+        case 1:
+            return TupleIndex::Right;
+        default:
+            return basic_types::Err{ProtoError(errors::invalid_tuple_index)};
     }
 }
 
@@ -49,8 +48,8 @@ ProtoResult<Operation> two_operand(operations_v1::Operation&& message,
                                    operations_v1::BinaryOperation&& member) {
     ZARNEL_TRY(Common common, common_fields(message));
     return Operation(TwoOperandRecord<Kind>{.id = common.id,
-                                            .left = id_from_proto(member.left),
-                                            .right = id_from_proto(member.right),
+                                            .left = operation_id_from_proto(member.left),
+                                            .right = operation_id_from_proto(member.right),
                                             .ty = std::move(common.ty),
                                             .source_ref_index = common.source_ref_index});
 }
@@ -60,7 +59,7 @@ ProtoResult<Operation> one_operand(operations_v1::Operation&& message,
                                    operations_v1::UnaryOperation&& member) {
     ZARNEL_TRY(Common common, common_fields(message));
     return Operation(OneOperandRecord<Kind>{.id = common.id,
-                                            .this_ = id_from_proto(member.this_),
+                                            .this_ = operation_id_from_proto(member.this_),
                                             .ty = std::move(common.ty),
                                             .source_ref_index = common.source_ref_index});
 }
@@ -69,9 +68,9 @@ ProtoResult<Operation> if_else(operations_v1::Operation&& message,
                                operations_v1::IfElseOperation&& member) {
     ZARNEL_TRY(Common common, common_fields(message));
     return Operation(IfElse{.id = common.id,
-                            .this_ = id_from_proto(member.cond),
-                            .arg_0 = id_from_proto(member.first),
-                            .arg_1 = id_from_proto(member.second),
+                            .this_ = operation_id_from_proto(member.cond),
+                            .arg_0 = operation_id_from_proto(member.first),
+                            .arg_1 = operation_id_from_proto(member.second),
                             .ty = std::move(common.ty),
                             .source_ref_index = common.source_ref_index});
 }
@@ -79,9 +78,8 @@ ProtoResult<Operation> if_else(operations_v1::Operation&& message,
 ProtoResult<Operation> random(operations_v1::Operation&& message,
                               operations_v1::Operation::Random&&) {
     ZARNEL_TRY(Common common, common_fields(message));
-    return Operation(Random{.id = common.id,
-                            .ty = std::move(common.ty),
-                            .source_ref_index = common.source_ref_index});
+    return Operation(Random{
+        .id = common.id, .ty = std::move(common.ty), .source_ref_index = common.source_ref_index});
 }
 
 ProtoResult<Operation> input_reference(operations_v1::Operation&& message,
@@ -106,7 +104,7 @@ ProtoResult<Operation> arg_reference(operations_v1::Operation&& message,
                                      operations_v1::TavexFunctionArgRef&& member) {
     ZARNEL_TRY(Common common, common_fields(message));
     return Operation(TavexFunctionArgRef{.id = common.id,
-                                         .function_id = id_from_proto(member.function_id),
+                                         .function_id = operation_id_from_proto(member.function_id),
                                          .refers_to = std::move(member.refers_to),
                                          .ty = std::move(common.ty),
                                          .source_ref_index = common.source_ref_index});
@@ -116,8 +114,8 @@ ProtoResult<Operation> map(operations_v1::Operation&& message,
                            operations_v1::MapOperation&& member) {
     ZARNEL_TRY(Common common, common_fields(message));
     return Operation(Map{.id = common.id,
-                         .function_id = id_from_proto(member.fn),
-                         .inner = id_from_proto(member.child),
+                         .function_id = operation_id_from_proto(member.fn),
+                         .inner = operation_id_from_proto(member.child),
                          .ty = std::move(common.ty),
                          .source_ref_index = common.source_ref_index});
 }
@@ -126,9 +124,9 @@ ProtoResult<Operation> reduce(operations_v1::Operation&& message,
                               operations_v1::ReduceOperation&& member) {
     ZARNEL_TRY(Common common, common_fields(message));
     return Operation(Reduce{.id = common.id,
-                            .function_id = id_from_proto(member.fn),
-                            .inner = id_from_proto(member.child),
-                            .initial = id_from_proto(member.initial),
+                            .function_id = operation_id_from_proto(member.fn),
+                            .inner = operation_id_from_proto(member.child),
+                            .initial = operation_id_from_proto(member.initial),
                             .ty = std::move(common.ty),
                             .source_ref_index = common.source_ref_index});
 }
@@ -138,7 +136,8 @@ ProtoResult<Operation> new_(operations_v1::Operation&& message,
     ZARNEL_TRY(Common common, common_fields(message));
     std::vector<OperationId> elements;
     elements.reserve(member.elements.size());
-    for (std::uint64_t element : member.elements) elements.push_back(id_from_proto(element));
+    for (std::uint64_t element : member.elements)
+        elements.push_back(operation_id_from_proto(element));
     return Operation(New{.id = common.id,
                          .ty = std::move(common.ty),
                          .elements = std::move(elements),
@@ -150,7 +149,7 @@ ProtoResult<Operation> array_accessor(operations_v1::Operation&& message,
     ZARNEL_TRY(Common common, common_fields(message));
     return Operation(ArrayAccessor{.id = common.id,
                                    .index = member.index,
-                                   .source = id_from_proto(member.source),
+                                   .source = operation_id_from_proto(member.source),
                                    .ty = std::move(common.ty),
                                    .source_ref_index = common.source_ref_index});
 }
@@ -158,7 +157,7 @@ ProtoResult<Operation> array_accessor(operations_v1::Operation&& message,
 ProtoResult<Operation> tuple_accessor(operations_v1::Operation&& message,
                                       operations_v1::TupleAccessor&& member) {
     ZARNEL_TRY(Common common, common_fields(message));
-    const OperationId source = id_from_proto(member.source);
+    const OperationId source = operation_id_from_proto(member.source);
     ZARNEL_TRY(TupleIndex index, try_into_model<TupleIndex>(member.index));
     return Operation(TupleAccessor{.id = common.id,
                                    .index = index,
@@ -183,7 +182,7 @@ ProtoResult<Operation> cast(operations_v1::Operation&& message,
     ZARNEL_TRY(Common common, common_fields(message));
     return Operation(Cast{.id = common.id,
                           .to = common.ty,
-                          .target = id_from_proto(member.target),
+                          .target = operation_id_from_proto(member.target),
                           .ty = std::move(common.ty),
                           .source_ref_index = common.source_ref_index});
 }
@@ -199,17 +198,28 @@ using UnaryConversion = ProtoResult<Operation> (*)(operations_v1::Operation&&,
 
 // By `variant`, in the order of the wire enumerations.
 constexpr std::array<BinaryConversion, 22> binary_conversions{
-    op_proto_to_model::addition,           op_proto_to_model::subtraction,
-    op_proto_to_model::multiplication,     op_proto_to_model::less_than,
-    op_proto_to_model::less_or_equal_than, op_proto_to_model::greater_than,
-    op_proto_to_model::greater_or_equal_than, op_proto_to_model::public_output_equality,
-    op_proto_to_model::equals,             op_proto_to_model::modulo,
-    op_proto_to_model::power,              op_proto_to_model::division,
-    op_proto_to_model::left_shift,         op_proto_to_model::right_shift,
-    op_proto_to_model::trunc_pr,           op_proto_to_model::not_equals,
-    op_proto_to_model::boolean_and,        op_proto_to_model::boolean_or,
-    op_proto_to_model::boolean_xor,        op_proto_to_model::zip,
-    op_proto_to_model::inner_product,      op_proto_to_model::ecdsa_sign};
+    op_proto_to_model::addition,
+    op_proto_to_model::subtraction,
+    op_proto_to_model::multiplication,
+    op_proto_to_model::less_than,
+    op_proto_to_model::less_or_equal_than,
+    op_proto_to_model::greater_than,
+    op_proto_to_model::greater_or_equal_than,
+    op_proto_to_model::public_output_equality,
+    op_proto_to_model::equals,
+    op_proto_to_model::modulo,
+    op_proto_to_model::power,
+    op_proto_to_model::division,
+    op_proto_to_model::left_shift,
+    op_proto_to_model::right_shift,
+    op_proto_to_model::trunc_pr,
+    op_proto_to_model::not_equals,
+    op_proto_to_model::boolean_and,
+    op_proto_to_model::boolean_or,
+    op_proto_to_model::boolean_xor,
+    op_proto_to_model::zip,
+    op_proto_to_model::inner_product,
+    op_proto_to_model::ecdsa_sign};
 constexpr std::array<UnaryConversion, 3> unary_conversions{
     op_proto_to_model::unzip, op_proto_to_model::reveal, op_proto_to_model::not_};
 
@@ -232,7 +242,8 @@ ProtoResult<Operation> ConvertProto<Operation>::try_from_proto(Message message) 
             if constexpr (std::is_same_v<Member, std::monostate>) {
                 return basic_types::Err{ProtoError(errors::operation_not_set)};
             } else if constexpr (std::is_same_v<Member, operations_v1::BinaryOperation>) {
-                const BinaryConversion* conversion = by_variant(binary_conversions, content.variant);
+                const BinaryConversion* conversion =
+                    by_variant(binary_conversions, content.variant);
                 if (conversion == nullptr) return basic_types::Err{ProtoError(errors::bad_variant)};
                 return (*conversion)(std::move(message), std::move(content));
             } else if constexpr (std::is_same_v<Member, operations_v1::UnaryOperation>) {
@@ -275,7 +286,7 @@ ProtoResult<OperationMap> try_operations_proto_to_model(
     std::vector<mir_v1::OperationMapEntry> entries) {
     OperationMap operations;
     for (auto& entry : entries) {
-        const OperationId key = id_from_proto(entry.id);
+        const OperationId key = operation_id_from_proto(entry.id);
         if (!entry.operation) return basic_types::Err{ProtoError(errors::operation_value_not_set)};
         ZARNEL_TRY(Operation operation, try_into_model<Operation>(std::move(*entry.operation)));
         operations.insert_or_assign(key, std::move(operation));

@@ -1,6 +1,10 @@
 // The program and its records from messages.
 
+#include <cstdint>
+#include <map>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -16,10 +20,6 @@ ProtoResult<TavexType> required_type(std::optional<types_v1::TavexType>& field,
                                      std::string_view absent = errors::type_not_set) {
     if (!field) return basic_types::Err{ProtoError(absent)};
     return try_into_model<TavexType>(std::move(*field));
-}
-
-OperationId id_from_proto(std::uint64_t id) {
-    return OperationId(static_cast<std::int64_t>(id));
 }
 
 }  // namespace
@@ -54,7 +54,7 @@ ProtoResult<Literal> ConvertProto<Literal>::try_from_proto(Message message) {
 ProtoResult<Output> ConvertProto<Output>::try_from_proto(Message message) {
     ZARNEL_TRY(TavexType ty, required_type(message.type));
     return Output{.name = std::move(message.name),
-                  .operation_id = id_from_proto(message.operation_id),
+                  .operation_id = operation_id_from_proto(message.operation_id),
                   .party = std::move(message.party),
                   .ty = std::move(ty),
                   .source_ref_index = SourceRefIndex(message.source_ref_index)};
@@ -68,22 +68,25 @@ ProtoResult<TavexFunctionArg> ConvertProto<TavexFunctionArg>::try_from_proto(Mes
 }
 
 ProtoResult<TavexFunction> ConvertProto<TavexFunction>::try_from_proto(Message message) {
-    ZARNEL_TRY(OperationMap operations, try_operations_proto_to_model(std::move(message.operations)));
+    ZARNEL_TRY(OperationMap operations,
+               try_operations_proto_to_model(std::move(message.operations)));
     ZARNEL_TRY(TavexType return_type,
                required_type(message.return_type, errors::return_type_not_set));
     ZARNEL_TRY(std::vector<TavexFunctionArg> args,
                try_into_model<std::vector<TavexFunctionArg>>(std::move(message.args)));
-    return TavexFunction{.id = id_from_proto(message.id),
-                         .args = std::move(args),
-                         .name = std::move(message.name),
-                         .operations = std::move(operations),
-                         .return_operation_id = id_from_proto(message.return_operation_id),
-                         .return_type = std::move(return_type),
-                         .source_ref_index = SourceRefIndex(message.source_ref_index)};
+    return TavexFunction{
+        .id = operation_id_from_proto(message.id),
+        .args = std::move(args),
+        .name = std::move(message.name),
+        .operations = std::move(operations),
+        .return_operation_id = operation_id_from_proto(message.return_operation_id),
+        .return_type = std::move(return_type),
+        .source_ref_index = SourceRefIndex(message.source_ref_index)};
 }
 
 ProtoResult<ProgramMIR> ConvertProto<ProgramMIR>::try_from_proto(Message message) {
-    ZARNEL_TRY(OperationMap operations, try_operations_proto_to_model(std::move(message.operations)));
+    ZARNEL_TRY(OperationMap operations,
+               try_operations_proto_to_model(std::move(message.operations)));
     ZARNEL_TRY(std::vector<TavexFunction> functions,
                try_into_model<std::vector<TavexFunction>>(std::move(message.functions)));
     ZARNEL_TRY(std::vector<Party> parties,

@@ -25,15 +25,24 @@ using Message = types_v1::TavexType;
 // The kind of each primitive member, by its alternative in the oneof (1 to 9).
 TavexType primitive(std::size_t alternative) {
     switch (alternative) {
-        case 1: return TavexType::new_integer();
-        case 2: return TavexType::new_unsigned_integer();
-        case 3: return TavexType::new_boolean();
-        case 4: return TavexType::new_secret_integer();
-        case 5: return TavexType::new_secret_unsigned_integer();
-        case 6: return TavexType::new_secret_boolean();
-        case 7: return TavexType::new_ecdsa_private_key();
-        case 8: return TavexType::new_ecdsa_digest_message();
-        default: return TavexType::new_ecdsa_signature();
+        case 1:
+            return TavexType::new_integer();
+        case 2:
+            return TavexType::new_unsigned_integer();
+        case 3:
+            return TavexType::new_boolean();
+        case 4:
+            return TavexType::new_secret_integer();
+        case 5:
+            return TavexType::new_secret_unsigned_integer();
+        case 6:
+            return TavexType::new_secret_boolean();
+        case 7:
+            return TavexType::new_ecdsa_private_key();
+        case 8:
+            return TavexType::new_ecdsa_digest_message();
+        default:
+            return TavexType::new_ecdsa_signature();
     }
 }
 

@@ -23,10 +23,18 @@ namespace m = mir_v1;
 
 constexpr std::uint64_t kMaxU64 = std::numeric_limits<std::uint64_t>::max();
 
-t::TavexType integer() { return {t::TavexType::Integer{}}; }
-t::TavexType boolean() { return {t::TavexType::Boolean{}}; }
-t::TavexType no_member() { return {}; }
-t::TavexType of(t::TavexType::Member member) { return {std::move(member)}; }
+t::TavexType integer() {
+    return {t::TavexType::Integer{}};
+}
+t::TavexType boolean() {
+    return {t::TavexType::Boolean{}};
+}
+t::TavexType no_member() {
+    return {};
+}
+t::TavexType of(t::TavexType::Member member) {
+    return {std::move(member)};
+}
 t::TavexType array(std::optional<t::TavexType> element, std::uint32_t size) {
     t::Array message{.size = size};
     if (element) message.contained_type = std::move(*element);
@@ -66,16 +74,19 @@ TEST(ProtoTypeTest, Kinds) {
         {{t::TavexType::EcdsaPrivateKey{}}, TavexType::new_ecdsa_private_key()},
         {{t::TavexType::EcdsaDigestMessage{}}, TavexType::new_ecdsa_digest_message()},
         {{t::TavexType::EcdsaSignature{}}, TavexType::new_ecdsa_signature()},
-        {array(integer(), 4294967295u), TavexType::make_array(TavexType::new_integer(), 4294967295u)},
+        {array(integer(), 4294967295u),
+         TavexType::make_array(TavexType::new_integer(), 4294967295u)},
         {array(integer(), 0), TavexType::make_array(TavexType::new_integer(), 0)},
         {{t::Ntuple{}}, TavexType::make_n_tuple({})},
         {{t::Object{}}, TavexType::make_object({})},
-        {array(tuple(integer(), of(t::Object{{entry("x", of(t::Ntuple{{boolean(), integer()}}))}})), 2),
+        {array(tuple(integer(), of(t::Object{{entry("x", of(t::Ntuple{{boolean(), integer()}}))}})),
+               2),
          TavexType::make_array(
              TavexType::make_tuple(
                  TavexType::new_integer(),
-                 TavexType::make_object({{"x", TavexType::make_n_tuple({TavexType::new_boolean(),
-                                                                        TavexType::new_integer()})}})),
+                 TavexType::make_object(
+                     {{"x", TavexType::make_n_tuple(
+                                {TavexType::new_boolean(), TavexType::new_integer()})}})),
              2)},
     };
     for (const auto& [message, expected] : cases) {
@@ -108,9 +119,9 @@ TEST(ProtoTypeTest, FirstFaultInConversionOrder) {
 }
 
 TEST(ProtoTypeTest, ObjectEntriesOfOneNameKeepTheFirstPositionAndTheLastType) {
-    auto converted = try_into_model<TavexType>(
-        of(t::Object{{entry("a", integer()), entry("b", boolean()),
-                      entry("a", of(t::TavexType::SecretInteger{}))}}));
+    auto converted =
+        try_into_model<TavexType>(of(t::Object{{entry("a", integer()), entry("b", boolean()),
+                                                entry("a", of(t::TavexType::SecretInteger{}))}}));
     ASSERT_TRUE(converted);
     const auto& members = converted->object().types;
     ASSERT_EQ(members.size(), 2u);
@@ -131,7 +142,8 @@ TEST(ProtoIdentifierTest, SameBitsAsSigned) {
 // ---- operations ----------------------------------------------------------------------------
 
 o::Operation operation(o::Operation::Member member, std::optional<t::TavexType> type = integer()) {
-    return {.id = 7, .type = std::move(type), .source_ref_index = 3, .operation = std::move(member)};
+    return {
+        .id = 7, .type = std::move(type), .source_ref_index = 3, .operation = std::move(member)};
 }
 
 std::string converted_text(o::Operation message) {
@@ -144,18 +156,28 @@ constexpr OperationId kId{7};
 constexpr SourceRefIndex kSource{3};
 
 TEST(ProtoOperationTest, BinaryVariantsInWireOrder) {
-    const OperationKind kinds[] = {
-        OperationKind::Addition,        OperationKind::Subtraction,
-        OperationKind::Multiplication,  OperationKind::LessThan,
-        OperationKind::LessOrEqualThan, OperationKind::GreaterThan,
-        OperationKind::GreaterOrEqualThan, OperationKind::PublicOutputEquality,
-        OperationKind::Equals,          OperationKind::Modulo,
-        OperationKind::Power,           OperationKind::Division,
-        OperationKind::LeftShift,       OperationKind::RightShift,
-        OperationKind::TruncPr,         OperationKind::NotEquals,
-        OperationKind::BooleanAnd,      OperationKind::BooleanOr,
-        OperationKind::BooleanXor,      OperationKind::Zip,
-        OperationKind::InnerProduct,    OperationKind::EcdsaSign};
+    const OperationKind kinds[] = {OperationKind::Addition,
+                                   OperationKind::Subtraction,
+                                   OperationKind::Multiplication,
+                                   OperationKind::LessThan,
+                                   OperationKind::LessOrEqualThan,
+                                   OperationKind::GreaterThan,
+                                   OperationKind::GreaterOrEqualThan,
+                                   OperationKind::PublicOutputEquality,
+                                   OperationKind::Equals,
+                                   OperationKind::Modulo,
+                                   OperationKind::Power,
+                                   OperationKind::Division,
+                                   OperationKind::LeftShift,
+                                   OperationKind::RightShift,
+                                   OperationKind::TruncPr,
+                                   OperationKind::NotEquals,
+                                   OperationKind::BooleanAnd,
+                                   OperationKind::BooleanOr,
+                                   OperationKind::BooleanXor,
+                                   OperationKind::Zip,
+                                   OperationKind::InnerProduct,
+                                   OperationKind::EcdsaSign};
     for (std::int32_t variant = 0; variant < 22; ++variant) {
         auto converted =
             try_into_model<Operation>(operation(o::BinaryOperation{variant, 1, kMaxU64}));
@@ -195,8 +217,10 @@ TEST(ProtoOperationTest, MembersIntoTheirKinds) {
          New{kId, ty, {OperationId(1), OperationId(-1)}, kSource}},
         {operation(o::ArrayAccessor{4294967295u, 9}),
          ArrayAccessor{kId, 4294967295u, OperationId(9), ty, kSource}},
-        {operation(o::TupleAccessor{1, 9}), TupleAccessor{kId, TupleIndex::Right, OperationId(9), ty, kSource}},
-        {operation(o::TupleAccessor{0, 9}), TupleAccessor{kId, TupleIndex::Left, OperationId(9), ty, kSource}},
+        {operation(o::TupleAccessor{1, 9}),
+         TupleAccessor{kId, TupleIndex::Right, OperationId(9), ty, kSource}},
+        {operation(o::TupleAccessor{0, 9}),
+         TupleAccessor{kId, TupleIndex::Left, OperationId(9), ty, kSource}},
         // `to` is the operation's type, whatever `cast_to` holds.
         {operation(o::CastOperation{8, boolean()}), Cast{kId, ty, OperationId(8), ty, kSource}},
         {operation(o::CastOperation{8, std::nullopt}), Cast{kId, ty, OperationId(8), ty, kSource}},
@@ -331,12 +355,18 @@ TEST(ProtoProgramTest, FirstFaultInConversionOrder) {
     const Fault top_level_entry = [](m::ProgramMir& p) { p.operations.push_back({}); };
     const Fault body_entry = [](m::ProgramMir& p) { p.functions[0].operations.push_back({}); };
     const Fault return_type = [](m::ProgramMir& p) { p.functions[0].return_type.reset(); };
-    const Fault empty_return_type = [](m::ProgramMir& p) { p.functions[0].return_type = no_member(); };
+    const Fault empty_return_type = [](m::ProgramMir& p) {
+        p.functions[0].return_type = no_member();
+    };
     const Fault arg_type = [](m::ProgramMir& p) { p.functions[0].args[1].type.reset(); };
     const Fault input_type = [](m::ProgramMir& p) { p.inputs[0].type.reset(); };
     const Fault empty_input_type = [](m::ProgramMir& p) { p.inputs[0].type = no_member(); };
-    const Fault literal_type = [](m::ProgramMir& p) { p.literals[0].type = array(std::nullopt, 1); };
-    const Fault output_type = [](m::ProgramMir& p) { p.outputs[0].type = tuple(integer(), std::nullopt); };
+    const Fault literal_type = [](m::ProgramMir& p) {
+        p.literals[0].type = array(std::nullopt, 1);
+    };
+    const Fault output_type = [](m::ProgramMir& p) {
+        p.outputs[0].type = tuple(integer(), std::nullopt);
+    };
     const std::vector<std::pair<std::vector<Fault>, std::string_view>> cases = {
         {{top_level_entry, return_type}, errors::operation_value_not_set},
         {{body_entry, return_type}, errors::operation_value_not_set},

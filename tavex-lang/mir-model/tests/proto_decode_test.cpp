@@ -32,27 +32,29 @@ TEST(ProtoDecodeTest, EmptyBytesAreTheEmptyProgram) {
 Wire entry(std::uint64_t id, const Wire& operation) {
     return Wire().uint(1, id).message(2, operation);
 }
-Wire operation(std::uint64_t id, const Wire& type, std::uint64_t source_ref_index, std::uint64_t member,
-               const Wire& content) {
+Wire operation(std::uint64_t id, const Wire& type, std::uint64_t source_ref_index,
+               std::uint64_t member, const Wire& content) {
     return Wire().uint(1, id).message(2, type).uint(3, source_ref_index).message(member, content);
 }
 
 const std::string& program_bytes() {
     static const std::string bytes = [] {
         const Wire secret_integer = primitive_type(4);
-        const Wire pair = Wire().message(11, Wire().message(1, integer_type()).message(2, primitive_type(3)));
+        const Wire pair =
+            Wire().message(11, Wire().message(1, integer_type()).message(2, primitive_type(3)));
         return Wire()
-            .message(1, Wire()
-                            .uint(1, 100)
-                            .message(2, Wire().text(1, "v").message(2, integer_type()).uint(3, 2))
-                            .text(3, "double")
-                            .message(4, entry(1, operation(1, integer_type(), 2, 10,
-                                                           Wire().uint(1, 100).text(2, "v"))))
-                            .message(4, entry(2, operation(2, integer_type(), 2, 4,
-                                                           Wire().uint(1, 0).uint(2, 1).uint(3, 1))))
-                            .uint(5, 2)
-                            .message(6, integer_type())
-                            .uint(7, 2))
+            .message(1,
+                     Wire()
+                         .uint(1, 100)
+                         .message(2, Wire().text(1, "v").message(2, integer_type()).uint(3, 2))
+                         .text(3, "double")
+                         .message(4, entry(1, operation(1, integer_type(), 2, 10,
+                                                        Wire().uint(1, 100).text(2, "v"))))
+                         .message(4, entry(2, operation(2, integer_type(), 2, 4,
+                                                        Wire().uint(1, 0).uint(2, 1).uint(3, 1))))
+                         .uint(5, 2)
+                         .message(6, integer_type())
+                         .uint(7, 2))
             .message(2, Wire().text(1, "dealer").uint(2, 0))
             .message(3, Wire()
                             .message(1, array_type(secret_integer, 3))
@@ -69,15 +71,22 @@ const std::string& program_bytes() {
                             .uint(5, 9))
             .message(6, entry(3, operation(3, array_type(secret_integer, 3), 1, 8,
                                            Wire().text(1, "xs"))))
-            .message(6, entry(6, operation(6, secret_integer, 1, 12,
-                                           Wire().uint(1, 100).uint(2, 3).uint(3, ~std::uint64_t{0}))))
+            .message(6,
+                     entry(6, operation(6, secret_integer, 1, 12,
+                                        Wire().uint(1, 100).uint(2, 3).uint(3, ~std::uint64_t{0}))))
             .message(6, entry(~std::uint64_t{0},
                               operation(~std::uint64_t{0}, pair, 0, 13, Wire().packed(1, {4, 5}))))
             .message(6, entry(4, operation(4, integer_type(), 0, 9, Wire().text(1, "ten"))))
-            .message(6, entry(5, operation(5, primitive_type(3), 0, 15, Wire().uint(1, 1).uint(2, 4))))
+            .message(6,
+                     entry(5, operation(5, primitive_type(3), 0, 15, Wire().uint(1, 1).uint(2, 4))))
             .message(6, entry(7, operation(7, primitive_type(1), 3, 18,
                                            Wire().uint(1, 6).message(2, primitive_type(3)))))
-            .message(7, Wire().text(1, "main.py").text(2, "parties = [dealer]\n  xs = input()\ndef double(v):\n    return v + v\n"))
+            .message(
+                7,
+                Wire()
+                    .text(1, "main.py")
+                    .text(2,
+                          "parties = [dealer]\n  xs = input()\ndef double(v):\n    return v + v\n"))
             .message(8, Wire().text(1, "main.py").uint(2, 1).uint(3, 11).uint(4, 6))
             .message(8, Wire().text(1, "main.py").uint(2, 2).uint(3, 19).uint(4, 15))
             .message(8, Wire().text(1, "main.py").uint(2, 3).uint(3, 34).uint(4, 14))
@@ -91,42 +100,55 @@ TEST(ProtoDecodeTest, DecodedProgramInItsTextForm) {
     ASSERT_TRUE(program) << program.error().to_string();
     // Lines of operations are filled with blanks to 100 bytes before "# "; the Reduce line is
     // longer and gets none. The output and the cast name source references past the list.
-    EXPECT_EQ(program->text_repr(),
+    EXPECT_EQ(
+        program->text_repr(),
         "Parties:\n"
         "  dealer   # dealer  -> main.py:1\n"
         "Inputs:\n"
-        "  xs: ty(Array [SecretInteger:3]) party(dealer) doc(the values)   # xs = input()  -> main.py:2\n"
+        "  xs: ty(Array [SecretInteger:3]) party(dealer) doc(the values)   # xs = input()  -> "
+        "main.py:2\n"
         "Literals:\n"
         "  ten: ty(Integer) val(10)\n"
         "Outputs:\n"
         "  total: ty(SecretInteger) oid(6) party(dealer)   # \n"
         "Functions:\n"
         "  double: args(v: ty(Integer)) rty(Integer) roid(2)    # def double(v):  -> main.py:3\n"
-        "    oid(1) rty(Integer) = TavexFunctionArgRef to(v)                                                     # def double(v):  -> main.py:3\n"
-        "    oid(2) rty(Integer) = Addition oid(1) oid(1)                                                        # def double(v):  -> main.py:3\n"
+        "    oid(1) rty(Integer) = TavexFunctionArgRef to(v)                                       "
+        "              # def double(v):  -> main.py:3\n"
+        "    oid(2) rty(Integer) = Addition oid(1) oid(1)                                          "
+        "              # def double(v):  -> main.py:3\n"
         "Operations:\n"
-        "oid(-1) rty(Tuple (Integer, Boolean)) = New from(oid(4), oid(5))                                    # dealer  -> main.py:1\n"
-        "oid(3) rty(Array [SecretInteger:3]) = InputReference to(xs)                                         # xs = input()  -> main.py:2\n"
-        "oid(4) rty(Integer) = LiteralReference to(ten)                                                      # dealer  -> main.py:1\n"
-        "oid(5) rty(Boolean) = TupleAccessor oid(4) idx(right)                                               # dealer  -> main.py:1\n"
-        "oid(6) rty(SecretInteger) = Reduce fn(OperationId(100)) target(OperationId(3)) initial(invalid operation ID)# xs = input()  -> main.py:2\n"
-        "oid(7) rty(Integer) = Cast oid(6)                                                                   # \n");
+        "oid(-1) rty(Tuple (Integer, Boolean)) = New from(oid(4), oid(5))                          "
+        "          # dealer  -> main.py:1\n"
+        "oid(3) rty(Array [SecretInteger:3]) = InputReference to(xs)                               "
+        "          # xs = input()  -> main.py:2\n"
+        "oid(4) rty(Integer) = LiteralReference to(ten)                                            "
+        "          # dealer  -> main.py:1\n"
+        "oid(5) rty(Boolean) = TupleAccessor oid(4) idx(right)                                     "
+        "          # dealer  -> main.py:1\n"
+        "oid(6) rty(SecretInteger) = Reduce fn(OperationId(100)) target(OperationId(3)) "
+        "initial(invalid operation ID)# xs = input()  -> main.py:2\n"
+        "oid(7) rty(Integer) = Cast oid(6)                                                         "
+        "          # \n");
 }
 
 TEST(ProtoDecodeTest, AnyDecodingFaultIsOneText) {
     const std::string& bytes = program_bytes();
     for (std::size_t length : {std::size_t{1}, bytes.size() / 2, bytes.size() - 1}) {
-        auto program = ConvertProto<ProgramMIR>::try_decode(std::string_view(bytes).substr(0, length));
+        auto program =
+            ConvertProto<ProgramMIR>::try_decode(std::string_view(bytes).substr(0, length));
         ASSERT_FALSE(program);
         EXPECT_EQ(program.error().to_string(), "protobuf parsing error: protobuf decoding failed");
     }
-    auto bad_text = ConvertProto<ProgramMIR>::try_decode(Wire().message(2, Wire().text(1, "\xff")).str());
+    auto bad_text =
+        ConvertProto<ProgramMIR>::try_decode(Wire().message(2, Wire().text(1, "\xff")).str());
     ASSERT_FALSE(bad_text);
     EXPECT_EQ(bad_text.error().message(), errors::decoding_failed);
 }
 
 TEST(ProtoDecodeTest, ConversionFaultsAfterDecoding) {
-    auto no_type = ConvertProto<ProgramMIR>::try_decode(Wire().message(3, Wire().text(3, "x")).str());
+    auto no_type =
+        ConvertProto<ProgramMIR>::try_decode(Wire().message(3, Wire().text(3, "x")).str());
     ASSERT_FALSE(no_type);
     EXPECT_EQ(no_type.error().to_string(), "protobuf parsing error: type not set");
     auto empty_type =

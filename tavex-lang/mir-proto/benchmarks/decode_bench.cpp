@@ -46,7 +46,8 @@ const std::string& benchmark_program() {
                         .message(4, Wire().uint(1, id % 22).uint(2, id - 1).uint(3, id - 2));
                     break;
                 case 4:
-                    operation.message(2, primitive_type(6)).message(5, Wire().uint(1, 2).uint(2, id - 1));
+                    operation.message(2, primitive_type(6))
+                        .message(5, Wire().uint(1, 2).uint(2, id - 1));
                     break;
                 case 5:
                     operation.message(2, secret_array)
@@ -72,7 +73,8 @@ const std::string& benchmark_program() {
                                .uint(5, 2));
         program.message(7, Wire().text(1, "main.py").text(2, std::string(4000, 'x')));
         for (std::uint32_t line = 0; line < 1000; ++line) {
-            program.message(8, Wire().text(1, "main.py").uint(2, line).uint(3, 4 * line).uint(4, 4));
+            program.message(8,
+                            Wire().text(1, "main.py").uint(2, line).uint(3, 4 * line).uint(4, 4));
         }
         return program.str();
     }();

@@ -18,9 +18,15 @@ namespace {
 template <class Message>
 void write_message(std::string& out, const Message& message);
 
-void write_value(std::string& out, std::uint64_t value) { out += std::to_string(value); }
-void write_value(std::string& out, std::uint32_t value) { out += std::to_string(value); }
-void write_value(std::string& out, std::int32_t value) { out += std::to_string(value); }
+void write_value(std::string& out, std::uint64_t value) {
+    out += std::to_string(value);
+}
+void write_value(std::string& out, std::uint32_t value) {
+    out += std::to_string(value);
+}
+void write_value(std::string& out, std::int32_t value) {
+    out += std::to_string(value);
+}
 void write_value(std::string& out, const std::string& value) {
     out += basic_types::quote_debug(value);
 }
@@ -82,7 +88,8 @@ void write_field(std::string& out, const Message& message, const Descriptor& fie
         out += '(';
         std::visit(
             [&out](const auto& alternative) {
-                if constexpr (!std::is_same_v<std::decay_t<decltype(alternative)>, std::monostate>) {
+                if constexpr (!std::is_same_v<std::decay_t<decltype(alternative)>,
+                                              std::monostate>) {
                     write_message(out, alternative);
                 }
             },

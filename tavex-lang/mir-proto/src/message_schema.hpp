@@ -124,8 +124,8 @@ struct Schema<ops::Operation> {
             4,
             "operation",
             {"Binary", "Unary", "Ifelse", "Random", "InputRef", "LiteralRef", "ArgRef", "Map",
-             "Reduce", "New", "ArrayAccessor", "TupleAccessor", "NtupleAccessor",
-             "ObjectAccessor", "Cast"}}};
+             "Reduce", "New", "ArrayAccessor", "TupleAccessor", "NtupleAccessor", "ObjectAccessor",
+             "Cast"}}};
 };
 template <>
 struct Schema<ops::BinaryOperation> {
@@ -260,11 +260,10 @@ struct Schema<mir::Party> {
 template <>
 struct Schema<mir::Input> {
     static constexpr std::string_view name = "Input";
-    static constexpr std::tuple fields{Field<&mir::Input::type>{1, "type"},
-                                       Field<&mir::Input::party>{2, "party"},
-                                       Field<&mir::Input::name>{3, "name"},
-                                       Field<&mir::Input::doc>{4, "doc"},
-                                       Field<&mir::Input::source_ref_index>{5, "source_ref_index"}};
+    static constexpr std::tuple fields{
+        Field<&mir::Input::type>{1, "type"}, Field<&mir::Input::party>{2, "party"},
+        Field<&mir::Input::name>{3, "name"}, Field<&mir::Input::doc>{4, "doc"},
+        Field<&mir::Input::source_ref_index>{5, "source_ref_index"}};
 };
 template <>
 struct Schema<mir::Literal> {

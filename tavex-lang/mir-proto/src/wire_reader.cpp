@@ -52,7 +52,7 @@ struct Reader {
 [[gnu::noinline]] bool read_varint_slow(Reader& r, const std::uint8_t* end, std::uint64_t& out) {
     const std::uint8_t* p = r.pos;
     std::uint64_t value = 0;
-    for (int i = 0; i < 10; ++i) {
+    for (int i = 0;; ++i) {
         if (p == end) return r.fail("input ends inside a varint");
         const std::uint8_t byte = *p++;
         // The tenth byte holds bit 63 alone and must end the varint.
@@ -64,7 +64,6 @@ struct Reader {
             return true;
         }
     }
-    return r.fail("varint longer than ten bytes");
 }
 
 inline bool read_varint(Reader& r, const std::uint8_t* end, std::uint64_t& out) {
@@ -109,7 +108,7 @@ bool valid_utf8(const std::uint8_t* p, const std::uint8_t* end) {
             continue;
         }
         std::size_t length;
-        std::uint8_t low = 0x80;  // bounds of the second byte, to refuse overlong forms,
+        std::uint8_t low = 0x80;   // bounds of the second byte, to refuse overlong forms,
         std::uint8_t high = 0xbf;  // surrogates and code points above U+10FFFF
         if (lead >= 0xc2 && lead <= 0xdf) {
             length = 2;
@@ -241,7 +240,8 @@ bool read_field(Reader& r, const std::uint8_t* end, std::uint32_t wire_type, int
         return false;
     }
     if (!valid_utf8(r.pos, content_end)) return r.fail("text that is not valid UTF-8");
-    member.assign(reinterpret_cast<const char*>(r.pos), static_cast<std::size_t>(content_end - r.pos));
+    member.assign(reinterpret_cast<const char*>(r.pos),
+                  static_cast<std::size_t>(content_end - r.pos));
     r.pos = content_end;
     return true;
 }
@@ -331,7 +331,8 @@ bool read_described(Reader& r, const std::uint8_t* end, Message& message, const 
         static constexpr auto readers =
             alternative_readers<Variant>(std::make_index_sequence<Descriptor::member_count>{});
         const std::uint32_t index = number - field.first_number;
-        ok = expect_wire_type(r, wire_type, kLengthDelimited) && readers[index](r, end, budget, member);
+        ok = expect_wire_type(r, wire_type, kLengthDelimited) &&
+             readers[index](r, end, budget, member);
         field_name = field.member_names[index];
     } else {
         ok = read_field(r, end, wire_type, budget, member);

@@ -22,7 +22,9 @@ namespace types = zarnel::tavex::types::v1;
 namespace ops = zarnel::tavex::operations::v1;
 namespace mir = zarnel::tavex::mir::v1;
 
-types::TavexType integer() { return {types::TavexType::Integer{}}; }
+types::TavexType integer() {
+    return {types::TavexType::Integer{}};
+}
 types::TavexType array_of(types::TavexType element, std::uint32_t size) {
     return {types::Array{std::move(element), size}};
 }
@@ -44,7 +46,9 @@ mir::ProgramMir with_operation(ops::Operation operation, std::uint64_t entry_id 
     return program;
 }
 // The bytes of a program whose one top-level operation entry holds `operation`.
-Wire operation_entry(const Wire& operation) { return Wire().message(6, Wire().message(2, operation)); }
+Wire operation_entry(const Wire& operation) {
+    return Wire().message(6, Wire().message(2, operation));
+}
 
 struct Case {
     const char* name;
@@ -104,7 +108,8 @@ std::vector<Case> cases() {
     std::string eleven_bytes(10, '\x80');
     eleven_bytes += '\x00';
     fails("eleven-byte varint", Wire().message(2, Wire().key(2, Wire::kVarint).raw(eleven_bytes)));
-    fails("input ends inside a varint", Wire().message(2, Wire().key(2, Wire::kVarint).raw("\x80")));
+    fails("input ends inside a varint",
+          Wire().message(2, Wire().key(2, Wire::kVarint).raw("\x80")));
 
     // Wire types of known fields.
     fails("uint64 field as length-delimited", Wire().message(2, Wire().text(2, "")));
@@ -118,9 +123,12 @@ std::vector<Case> cases() {
 
     // Lengths and texts.
     fails("length beyond the input", Wire().key(2, Wire::kLengthDelimited).varint(5).raw("abc"));
-    fails("nested field running past its length",
-          Wire().key(2, Wire::kLengthDelimited).varint(2).key(1, Wire::kLengthDelimited).varint(3)
-              .raw("abc"));
+    fails("nested field running past its length", Wire()
+                                                      .key(2, Wire::kLengthDelimited)
+                                                      .varint(2)
+                                                      .key(1, Wire::kLengthDelimited)
+                                                      .varint(3)
+                                                      .raw("abc"));
     fails("unknown length-delimited field beyond the input",
           Wire().key(9, Wire::kLengthDelimited).varint(1));
     fails("fixed64 beyond the input", Wire().key(9, Wire::kFixed64).raw("1234567"));
@@ -137,8 +145,12 @@ std::vector<Case> cases() {
     mir::ProgramMir refs;
     refs.source_refs.push_back({"b", 5, 7, 0});
     ok("last scalar wins, uint32 truncated",
-       Wire().message(8, Wire().text(1, "a").uint(2, (std::uint64_t{1} << 32) | 5).uint(3, 1)
-                             .text(1, "b").uint(3, 7)),
+       Wire().message(8, Wire()
+                             .text(1, "a")
+                             .uint(2, (std::uint64_t{1} << 32) | 5)
+                             .uint(3, 1)
+                             .text(1, "b")
+                             .uint(3, 7)),
        refs);
 
     // Singular messages merge; oneof members replace or merge.
@@ -151,28 +163,30 @@ std::vector<Case> cases() {
        Wire().message(3, Wire().message(1, integer_type()).message(1, primitive_type(3))),
        with_input_type(types::TavexType{types::TavexType::Boolean{}}));
     ok("an array member replaced by SecretInteger",
-       Wire().message(3, Wire().message(1, Wire()
-                                               .raw(array_type(integer_type(), 3).str())
-                                               .raw(primitive_type(4).str()))),
+       Wire().message(
+           3, Wire().message(
+                  1, Wire().raw(array_type(integer_type(), 3).str()).raw(primitive_type(4).str()))),
        with_input_type(types::TavexType{types::TavexType::SecretInteger{}}));
     ok("array size beyond 32 bits keeps the low 32",
-       Wire().message(3, Wire().message(1, array_type(integer_type(), (std::uint64_t{7} << 32) | 9))),
+       Wire().message(3,
+                      Wire().message(1, array_type(integer_type(), (std::uint64_t{7} << 32) | 9))),
        with_input_type(array_of(integer(), 9)));
     ok("a type without member", Wire().message(3, Wire().message(1, Wire())),
        with_input_type(types::TavexType{}));
-    ok("a primitive member with content", Wire().message(3, Wire().message(1, Wire().message(
-                                                                1, Wire().uint(1, 9).text(2, "x")))),
+    ok("a primitive member with content",
+       Wire().message(3, Wire().message(1, Wire().message(1, Wire().uint(1, 9).text(2, "x")))),
        with_input_type(integer()));
     ok("Ntuple sent twice appends its fields",
        Wire().message(3, Wire().message(1, Wire()
                                                .message(12, Wire().message(1, integer_type()))
                                                .message(12, Wire().message(1, primitive_type(3))))),
-       with_input_type(types::TavexType{types::Ntuple{
-           {integer(), types::TavexType{types::TavexType::Boolean{}}}}}));
+       with_input_type(types::TavexType{
+           types::Ntuple{{integer(), types::TavexType{types::TavexType::Boolean{}}}}}));
     ok("Object entries of one name both kept",
-       Wire().message(3, Wire().message(1, Wire().message(
-                                               13, Wire()
-                                                       .message(1, Wire().text(1, "a").message(2, integer_type()))
+       Wire().message(
+           3, Wire().message(1, Wire().message(13, Wire()
+                                                       .message(1, Wire().text(1, "a").message(
+                                                                       2, integer_type()))
                                                        .message(1, Wire().text(1, "a"))))),
        with_input_type(types::TavexType{types::Object{{{"a", integer()}, {"a", {}}}}}));
 
@@ -182,11 +196,13 @@ std::vector<Case> cases() {
                            .message(4, Wire().uint(3, 9))),
        with_operation({.operation = ops::BinaryOperation{3, 1, 9}}));
     ok("Binary then Unary leaves Unary",
-       operation_entry(Wire().message(4, Wire().uint(1, 3).uint(2, 1)).message(5, Wire().uint(2, 4))),
+       operation_entry(
+           Wire().message(4, Wire().uint(1, 3).uint(2, 1)).message(5, Wire().uint(2, 4))),
        with_operation({.operation = ops::UnaryOperation{0, 4}}));
     ok("variant out of range kept", operation_entry(Wire().message(4, Wire().uint(1, 22))),
        with_operation({.operation = ops::BinaryOperation{22, 0, 0}}));
-    ok("negative variant kept", operation_entry(Wire().message(4, Wire().uint(1, ~std::uint64_t{0}))),
+    ok("negative variant kept",
+       operation_entry(Wire().message(4, Wire().uint(1, ~std::uint64_t{0}))),
        with_operation({.operation = ops::BinaryOperation{-1, 0, 0}}));
     ok("Random with content", operation_entry(Wire().uint(1, 5).message(7, Wire().uint(1, 1))),
        with_operation({.id = 5, .operation = ops::Operation::Random{}}));
@@ -239,8 +255,8 @@ std::vector<Case> cases() {
     // With 48 arrays the innermost empty message is read with budget 0, the type around it
     // with budget 1: an unknown field fails in the first and is skipped in the second.
     fails("unknown field where the budget is spent",
-          operation_entry(Wire().message(
-              2, nested_array_type(48, Wire().message(1, Wire().uint(5, 1))))));
+          operation_entry(
+              Wire().message(2, nested_array_type(48, Wire().message(1, Wire().uint(5, 1))))));
     ok("unknown field one level higher",
        operation_entry(
            Wire().message(2, nested_array_type(48, Wire().uint(20, 1).raw(integer_type().str())))),

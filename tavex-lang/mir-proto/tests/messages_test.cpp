@@ -24,8 +24,8 @@ TEST(EnumerationTest, NamesAndNumbers) {
     EXPECT_EQ(as_str_name(ops::TupleIndex::RIGHT), "RIGHT");
     EXPECT_EQ(from_str_name<V>("ADDITION"), V::ADDITION);
     EXPECT_EQ(from_str_name<V>("ECDSA_SIGN"), V::ECDSA_SIGN);
-    for (const char* name : {"addition", "Addition", "BINARY_OPERATION_VARIANT_ADDITION", "",
-                             "ADDITION "}) {
+    for (const char* name :
+         {"addition", "Addition", "BINARY_OPERATION_VARIANT_ADDITION", "", "ADDITION "}) {
         EXPECT_EQ(from_str_name<V>(name), std::nullopt) << name;
     }
     EXPECT_TRUE(is_valid<V>(21));
@@ -68,8 +68,9 @@ TEST(MessagesTest, CopiesAreDeepAndClearResets) {
     auto& left = *std::get<types::Tuple>(copy.tavex_type).left;
     std::get<types::Array>(left.tavex_type).size = 4;
     EXPECT_NE(copy, original);
-    EXPECT_EQ(std::get<types::Array>(std::get<types::Tuple>(original.tavex_type).left->tavex_type).size,
-              3u);
+    EXPECT_EQ(
+        std::get<types::Array>(std::get<types::Tuple>(original.tavex_type).left->tavex_type).size,
+        3u);
 
     mir::ProgramMir program;
     program.inputs.push_back({.type = original, .name = "a"});
@@ -89,9 +90,10 @@ TEST(MessagesTest, AbsentAndEmptyDiffer) {
 }
 
 TEST(MessagesTest, DebugText) {
-    ops::Operation operation{.id = 3,
-                             .type = tuple_of_arrays(),
-                             .operation = ops::BinaryOperation{.variant = 0, .left = 1, .right = 2}};
+    ops::Operation operation{
+        .id = 3,
+        .type = tuple_of_arrays(),
+        .operation = ops::BinaryOperation{.variant = 0, .left = 1, .right = 2}};
     EXPECT_EQ(debug_string(operation),
               "Operation { id: 3, type: TavexType { tavex_type: Tuple(Tuple { left: TavexType { "
               "tavex_type: Array(Array { contained_type: TavexType { tavex_type: Integer(Empty {}) "
@@ -102,11 +104,12 @@ TEST(MessagesTest, DebugText) {
     program.operations.push_back({.id = 1});
     program.source_files = {{"b", "x\n"}, {"a", ""}};
     program.source_refs.push_back({"a", 1, 2, 3});
-    EXPECT_EQ(debug_string(program),
-              "ProgramMir { functions: [], parties: [], inputs: [], literals: [], outputs: [], "
-              "operations: [OperationMapEntry { id: 1, operation: None }], source_files: {\"a\": "
-              "\"\", \"b\": \"x\\n\"}, source_refs: [SourceRef { file: \"a\", lineno: 1, offset: 2, "
-              "length: 3 }] }");
+    EXPECT_EQ(
+        debug_string(program),
+        "ProgramMir { functions: [], parties: [], inputs: [], literals: [], outputs: [], "
+        "operations: [OperationMapEntry { id: 1, operation: None }], source_files: {\"a\": "
+        "\"\", \"b\": \"x\\n\"}, source_refs: [SourceRef { file: \"a\", lineno: 1, offset: 2, "
+        "length: 3 }] }");
     EXPECT_EQ(debug_string(ops::NewOperation{{1, 2}}), "NewOperation { elements: [1, 2] }");
     EXPECT_EQ(debug_string(ops::Operation{}),
               "Operation { id: 0, type: None, source_ref_index: 0, operation: None }");

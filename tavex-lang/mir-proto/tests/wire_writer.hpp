@@ -82,8 +82,12 @@ class Wire {
 
 // Type messages (zarnel.tavex.types.v1.TavexType) by member number: 1 Integer ... 9
 // EcdsaSignature carry an empty message, 10 Array, 11 Tuple, 12 Ntuple, 13 Object.
-inline Wire primitive_type(std::uint64_t member) { return Wire().message(member, Wire()); }
-inline Wire integer_type() { return primitive_type(1); }
+inline Wire primitive_type(std::uint64_t member) {
+    return Wire().message(member, Wire());
+}
+inline Wire integer_type() {
+    return primitive_type(1);
+}
 inline Wire array_type(const Wire& element, std::uint64_t size) {
     return Wire().message(10, Wire().message(1, element).uint(2, size));
 }

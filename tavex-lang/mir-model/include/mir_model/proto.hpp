@@ -102,12 +102,16 @@ struct DecodableProto {
 
 // ---- identifiers, texts, lists and maps ----------------------------------------------------
 
-// The same 64 bits read as a signed number: 2^64 - 1 is -1, the invalid id.
+// The same 64 bits read as a signed number: 2^64 - 1 is -1, the invalid id. Cannot fail.
+constexpr OperationId operation_id_from_proto(std::uint64_t id) noexcept {
+    return OperationId(static_cast<std::int64_t>(id));
+}
+
 template <>
 struct ConvertProto<OperationId> {
     using Message = std::uint64_t;
     static ProtoResult<OperationId> try_from_proto(Message message) {
-        return OperationId(static_cast<std::int64_t>(message));
+        return operation_id_from_proto(message);
     }
 };
 

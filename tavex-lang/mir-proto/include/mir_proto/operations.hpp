@@ -55,11 +55,11 @@ namespace mir_proto {
 template <>
 struct EnumNames<zarnel::tavex::operations::v1::BinaryOperationVariant> {
     static constexpr std::array<std::string_view, 22> names = {
-        "ADDITION",     "SUBTRACTION", "MULTIPLICATION", "LESS_THAN",
-        "LESS_EQ",      "GREATER_THAN", "GREATER_EQ",    "EQUALS_PUBLIC_OUTPUT",
-        "EQUALS",       "MODULO",      "POWER",          "DIVISION",
-        "LEFT_SHIFT",   "RIGHT_SHIFT", "TRUNC_PR",       "NOT_EQUALS",
-        "BOOL_AND",     "BOOL_OR",     "BOOL_XOR",       "ZIP",
+        "ADDITION",      "SUBTRACTION",  "MULTIPLICATION", "LESS_THAN",
+        "LESS_EQ",       "GREATER_THAN", "GREATER_EQ",     "EQUALS_PUBLIC_OUTPUT",
+        "EQUALS",        "MODULO",       "POWER",          "DIVISION",
+        "LEFT_SHIFT",    "RIGHT_SHIFT",  "TRUNC_PR",       "NOT_EQUALS",
+        "BOOL_AND",      "BOOL_OR",      "BOOL_XOR",       "ZIP",
         "INNER_PRODUCT", "ECDSA_SIGN"};
 };
 
@@ -129,7 +129,7 @@ struct LiteralReference {
 
 struct TavexFunctionArgRef {
     std::uint64_t function_id = 0;  // 1
-    std::string refers_to{};          // 2
+    std::string refers_to{};        // 2
 
     void clear() { *this = TavexFunctionArgRef{}; }
     bool operator==(const TavexFunctionArgRef&) const = default;
@@ -189,7 +189,7 @@ struct NtupleAccessor {
 };
 
 struct ObjectAccessor {
-    std::string key{};           // 1
+    std::string key{};         // 1
     std::uint64_t source = 0;  // 2
 
     void clear() { *this = ObjectAccessor{}; }
@@ -198,7 +198,7 @@ struct ObjectAccessor {
 
 struct CastOperation {
     std::uint64_t target = 0;                       // 1
-    std::optional<types::v1::TavexType> cast_to{};    // 2
+    std::optional<types::v1::TavexType> cast_to{};  // 2
 
     void clear() { *this = CastOperation{}; }
     bool operator==(const CastOperation&) const = default;
@@ -214,9 +214,9 @@ struct Operation {
                                 MapOperation, ReduceOperation, NewOperation, ArrayAccessor,
                                 TupleAccessor, NtupleAccessor, ObjectAccessor, CastOperation>;
 
-    std::uint64_t id = 0;                      // 1
+    std::uint64_t id = 0;                        // 1
     std::optional<types::v1::TavexType> type{};  // 2
-    std::uint64_t source_ref_index = 0;        // 3
+    std::uint64_t source_ref_index = 0;          // 3
     Member operation{};                          // 4 to 18
 
     void clear() { *this = Operation{}; }

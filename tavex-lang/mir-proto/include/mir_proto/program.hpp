@@ -21,14 +21,14 @@ namespace mir_proto::zarnel::tavex::mir::v1 {
 struct TavexFunctionArg {
     std::string name{};                          // 1
     std::optional<types::v1::TavexType> type{};  // 2
-    std::uint64_t source_ref_index = 0;        // 3
+    std::uint64_t source_ref_index = 0;          // 3
 
     void clear() { *this = TavexFunctionArg{}; }
     bool operator==(const TavexFunctionArg&) const = default;
 };
 
 struct OperationMapEntry {
-    std::uint64_t id = 0;                                // 1
+    std::uint64_t id = 0;                                  // 1
     std::optional<operations::v1::Operation> operation{};  // 2
 
     void clear() { *this = OperationMapEntry{}; }
@@ -36,20 +36,20 @@ struct OperationMapEntry {
 };
 
 struct TavexFunction {
-    std::uint64_t id = 0;                             // 1
+    std::uint64_t id = 0;                               // 1
     std::vector<TavexFunctionArg> args{};               // 2
     std::string name{};                                 // 3
     std::vector<OperationMapEntry> operations{};        // 4
-    std::uint64_t return_operation_id = 0;            // 5
+    std::uint64_t return_operation_id = 0;              // 5
     std::optional<types::v1::TavexType> return_type{};  // 6
-    std::uint64_t source_ref_index = 0;               // 7
+    std::uint64_t source_ref_index = 0;                 // 7
 
     void clear() { *this = TavexFunction{}; }
     bool operator==(const TavexFunction&) const = default;
 };
 
 struct Party {
-    std::string name{};                    // 1
+    std::string name{};                  // 1
     std::uint64_t source_ref_index = 0;  // 2
 
     void clear() { *this = Party{}; }
@@ -61,7 +61,7 @@ struct Input {
     std::string party{};                         // 2
     std::string name{};                          // 3
     std::string doc{};                           // 4
-    std::uint64_t source_ref_index = 0;        // 5
+    std::uint64_t source_ref_index = 0;          // 5
 
     void clear() { *this = Input{}; }
     bool operator==(const Input&) const = default;
@@ -79,34 +79,34 @@ struct Literal {
 
 struct Output {
     std::string name{};                          // 1
-    std::uint64_t operation_id = 0;            // 2
+    std::uint64_t operation_id = 0;              // 2
     std::string party{};                         // 3
     std::optional<types::v1::TavexType> type{};  // 4
-    std::uint64_t source_ref_index = 0;        // 5
+    std::uint64_t source_ref_index = 0;          // 5
 
     void clear() { *this = Output{}; }
     bool operator==(const Output&) const = default;
 };
 
 struct SourceRef {
-    std::string file{};            // 1
-    std::uint32_t lineno = 0;    // 2
-    std::uint32_t offset = 0;    // 3
-    std::uint32_t length = 0;    // 4
+    std::string file{};        // 1
+    std::uint32_t lineno = 0;  // 2
+    std::uint32_t offset = 0;  // 3
+    std::uint32_t length = 0;  // 4
 
     void clear() { *this = SourceRef{}; }
     bool operator==(const SourceRef&) const = default;
 };
 
 struct ProgramMir {
-    std::vector<TavexFunction> functions{};            // 1
-    std::vector<Party> parties{};                      // 2
-    std::vector<Input> inputs{};                       // 3
-    std::vector<Literal> literals{};                   // 4
-    std::vector<Output> outputs{};                     // 5
-    std::vector<OperationMapEntry> operations{};       // 6
+    std::vector<TavexFunction> functions{};             // 1
+    std::vector<Party> parties{};                       // 2
+    std::vector<Input> inputs{};                        // 3
+    std::vector<Literal> literals{};                    // 4
+    std::vector<Output> outputs{};                      // 5
+    std::vector<OperationMapEntry> operations{};        // 6
     std::map<std::string, std::string> source_files{};  // 7
-    std::vector<SourceRef> source_refs{};              // 8
+    std::vector<SourceRef> source_refs{};               // 8
 
     // The whole of `bytes` as one message (no length prefix, no framing), or why it is not
     // well-formed. Nothing of a message that fails to decode is kept.

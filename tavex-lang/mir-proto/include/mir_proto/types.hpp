@@ -20,7 +20,7 @@ struct TavexType;
 
 struct Array {
     Boxed<TavexType> contained_type{};  // 1
-    std::uint32_t size = 0;           // 2
+    std::uint32_t size = 0;             // 2
 
     void clear();
     bool operator==(const Array&) const = default;
@@ -80,10 +80,20 @@ struct TavexType {
 };
 
 // Defined once `TavexType` is complete.
-inline void Array::clear() { *this = Array{}; }
-inline void Tuple::clear() { *this = Tuple{}; }
-inline void Ntuple::clear() { *this = Ntuple{}; }
-inline void ObjectEntry::clear() { *this = ObjectEntry{}; }
-inline void Object::clear() { *this = Object{}; }
+inline void Array::clear() {
+    *this = Array{};
+}
+inline void Tuple::clear() {
+    *this = Tuple{};
+}
+inline void Ntuple::clear() {
+    *this = Ntuple{};
+}
+inline void ObjectEntry::clear() {
+    *this = ObjectEntry{};
+}
+inline void Object::clear() {
+    *this = Object{};
+}
 
 }  // namespace mir_proto::zarnel::tavex::types::v1

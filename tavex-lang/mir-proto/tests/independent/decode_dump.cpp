@@ -16,7 +16,8 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "cannot read %s\n", argv[i]);
             return 2;
         }
-        const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        const std::string bytes((std::istreambuf_iterator<char>(file)),
+                                std::istreambuf_iterator<char>());
         auto decoded = mir_proto::zarnel::tavex::mir::v1::ProgramMir::decode(bytes);
         const std::string line = decoded ? mir_proto::debug_string(*decoded)
                                          : "decode failed: " + decoded.error().to_string();
