@@ -1,0 +1,36 @@
+#include "mpc_vm/compiler.hpp"
+
+#include "jit_compiler/bytecode2protocol.hpp"
+#include "jit_compiler/mir2bytecode.hpp"
+#include "mpc_vm/protocol_factory.hpp"
+#include "tavex_compiler_backend/program_contract.hpp"
+
+namespace mpc_vm {
+
+using jit_compiler::JitCompilerError;
+using jit_compiler::bytecode2protocol::Bytecode2Protocol;
+using jit_compiler::mir2bytecode::MIR2Bytecode;
+using jit_compiler::models::bytecode::ProgramBytecode;
+using protocols::MPCProtocol;
+
+basic_types::Result<std::pair<MPCCompiler::Compiled, ProgramBytecode>, JitCompilerError>
+MPCCompiler::compile_with_bytecode(mir_model::ProgramMIR program) {
+    // The model is released on every path when this function returns.
+    const mir_model::ProgramMIR model = std::move(program);
+    ZARNEL_TRY(tavex_compiler_backend::ProgramContract contract,
+               tavex_compiler_backend::ProgramContract::from_program_mir(model));
+    ZARNEL_TRY(ProgramBytecode bytecode, MIR2Bytecode::transform(model));
+    ZARNEL_TRY(auto protocols_model,
+               (Bytecode2Protocol::transform<MPCProtocol, bytecode2protocol::MPCProtocolFactory>(
+                   bytecode)));
+    return std::pair<Compiled, ProgramBytecode>{
+        Compiled{std::move(contract), std::move(protocols_model)}, std::move(bytecode)};
+}
+
+basic_types::Result<MPCCompiler::Compiled, JitCompilerError> MPCCompiler::compile(
+    mir_model::ProgramMIR program) {
+    ZARNEL_TRY(auto compiled, compile_with_bytecode(std::move(program)));
+    return std::move(compiled.first);
+}
+
+}  // namespace mpc_vm
