@@ -231,7 +231,7 @@ struct Bytecode2Protocol {
     // Adapters nest as deep as the compound value they rebuild; no value the system can
     // build is deeper than the type model's depth limit, and a deeper request is refused
     // before it could exhaust the stack.
-    static constexpr std::size_t kMaxAdapterDepth = tavex_type::MAX_RECURSION_DEPTH;
+    static constexpr std::size_t MAX_ADAPTER_DEPTH = tavex_type::MAX_RECURSION_DEPTH;
 
     // The protocols model of `bytecode`, which is not changed: the literals, the input memory
     // scheme, every operation in heap address order, then every output in output address
@@ -263,9 +263,9 @@ struct Bytecode2Protocol {
         if (!is_array && ty.to_type_kind() != tavex_type::TavexTypeKind::Tuple) {
             return basic_types::Err{Bytecode2ProtocolError::adapter_not_found()};
         }
-        if (context.adapter_depth_ >= kMaxAdapterDepth) {
+        if (context.adapter_depth_ >= MAX_ADAPTER_DEPTH) {
             return basic_types::Err{Bytecode2ProtocolError::logic(
-                "compound value nested deeper than " + std::to_string(kMaxAdapterDepth) +
+                "compound value nested deeper than " + std::to_string(MAX_ADAPTER_DEPTH) +
                 " levels")};
         }
         ++context.adapter_depth_;
