@@ -316,8 +316,9 @@ bool read_alternative(Reader& r, const std::uint8_t* end, int budget, Variant& v
 
 template <class Variant, std::size_t... Index>
 constexpr auto alternative_readers(std::index_sequence<Index...>) {
-    using Reader_ = bool (*)(Reader&, const std::uint8_t*, int, Variant&);
-    return std::array<Reader_, sizeof...(Index)>{&read_alternative<Index + 1, Variant>...};
+    using AlternativeReader = bool (*)(Reader&, const std::uint8_t*, int, Variant&);
+    return std::array<AlternativeReader, sizeof...(Index)>{
+        &read_alternative<Index + 1, Variant>...};
 }
 
 template <class Message, class Descriptor>

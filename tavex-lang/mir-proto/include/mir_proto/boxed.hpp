@@ -26,8 +26,10 @@ class Boxed {
     bool has_value() const noexcept { return value_ != nullptr; }
     explicit operator bool() const noexcept { return has_value(); }
 
-    T& operator*() const noexcept { return *value_; }
-    T* operator->() const noexcept { return value_.get(); }
+    T& operator*() noexcept { return *value_; }
+    const T& operator*() const noexcept { return *value_; }
+    T* operator->() noexcept { return value_.get(); }
+    const T* operator->() const noexcept { return value_.get(); }
 
     // Sets the default message and returns it.
     T& emplace() {
