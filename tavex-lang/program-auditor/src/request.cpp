@@ -1,0 +1,83 @@
+#include "program_auditor/request.hpp"
+
+#include <array>
+#include <string_view>
+#include <utility>
+#include <variant>
+
+#include "mir_model/proto.hpp"
+#include "tavex_compiler_backend/validation.hpp"
+
+namespace program_auditor {
+
+using basic_types::Err;
+using mpc_vm::MPCCompiler;
+using mpc_vm::protocols::MPCProtocol;
+using mpc_vm::requirements::MPCProgramRequirements;
+
+basic_types::Result<ProgramAuditorRequest, ProgramAuditorError> ProgramAuditorRequest::from_raw_mir(
+    std::span<const std::uint8_t> bytes) {
+    auto program = mir_model::proto::ConvertProto<mir_model::ProgramMIR>::try_decode(bytes);
+    if (!program) {
+        return Err{ProgramAuditorError::unexpected("error while deserializing MIR " +
+                                                   program.error().to_string())};
+    }
+    return from_mir(*program);
+}
+
+basic_types::Result<ProgramAuditorRequest, ProgramAuditorError> ProgramAuditorRequest::from_mir(
+    const mir_model::ProgramMIR& program) {
+    {
+        auto validation = tavex_compiler_backend::validate(program);
+        if (!validation) {
+            return Err{ProgramAuditorError::unexpected("error during MIR validation: " +
+                                                       validation.error().to_string())};
+        }
+        if (!validation->is_successful()) {
+            return Err{ProgramAuditorError::invalid_mir(std::move(*validation).into_report_lines())};
+        }
+    }
+    ZARNEL_TRY(const MPCCompiler::Compiled compiled, MPCCompiler::compile(program));
+    auto requirements = MPCProgramRequirements::from_program(compiled);
+    if (!requirements) {
+        return Err{ProgramAuditorError::unexpected("error calculating pre-processing elements " +
+                                                   requirements.error().to_string())};
+    }
+    ZARNEL_TRY(const std::uint64_t memory_size, calculate_program_memory(compiled));
+    ZARNEL_TRY(InstructionsMap instructions, calculate_instructions_map(compiled));
+    return ProgramAuditorRequest{
+        .memory_size = memory_size,
+        .total_instructions = compiled.model.protocols.size(),
+        .instructions = std::move(instructions),
+        .preprocessing_requirements = std::move(requirements).value(),
+    };
+}
+
+basic_types::Result<std::uint64_t, ProgramAuditorError>
+ProgramAuditorRequest::calculate_program_memory(const MPCCompiler::Compiled& program) {
+    if (program.model.protocols.empty()) {
+        return Err{ProgramAuditorError::unexpected(
+            "This program is insecure because it has 0 operations and therefore leaks the input")};
+    }
+    return program.model.memory_size();
+}
+
+basic_types::Result<InstructionsMap, ProgramAuditorError>
+ProgramAuditorRequest::calculate_instructions_map(const MPCCompiler::Compiled& program) {
+    // Counted by kind first: one array increment per protocol instead of a text hash, and
+    // each kind has one name.
+    constexpr std::size_t kinds = std::variant_size_v<MPCProtocol::Record>;
+    std::array<std::uint64_t, kinds> counts{};
+    std::array<std::string_view, kinds> names{};
+    for (const auto& [address, protocol] : program.model.protocols) {
+        const std::size_t kind = protocol.record().index();
+        if (counts[kind]++ == 0) names[kind] = protocol.name();
+    }
+    InstructionsMap instructions;
+    for (std::size_t kind = 0; kind < kinds; ++kind) {
+        if (counts[kind] != 0) instructions.emplace(names[kind], counts[kind]);
+    }
+    return instructions;
+}
+
+}  // namespace program_auditor
