@@ -184,7 +184,7 @@ TEST(BytecodeMemory, HugeDeclaredSizesAreRefusedBeforeLayout) {
         memory.add_input(input("h", TavexType::make_array(secret(), 1'000'000'000'000)));
     ASSERT_FALSE(huge);
     EXPECT_EQ(huge.error().kind(), BytecodeMemoryError::Kind::CapacityExceeded);
-    EXPECT_EQ(huge.error().to_string(), "memory exceeds the limit of 4194304 cells");
+    EXPECT_EQ(huge.error().to_string(), "memory exceeds the limit of 1048576 cells");
     EXPECT_EQ(memory.input_memory_size(), 0u);
     EXPECT_EQ(memory.inputs_count(), 0u);
 

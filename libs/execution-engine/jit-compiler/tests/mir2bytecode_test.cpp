@@ -453,13 +453,13 @@ TEST(MIR2Bytecode, FailureTexts) {
         const TavexType huge = TavexType::make_array(secret(), 1'000'000'000'000);
         p.input("x", huge).reference(1, "x", huge);
         cases.push_back({"huge input", p, Kind::MemoryLimitExceeded,
-                         "program memory exceeds the limit of 4194304 cells"});
+                         "program memory exceeds the limit of 1048576 cells"});
     }
     {
         Program p = base();
         p.output("o", 1, TavexType::make_array(pair(), UINT64_MAX / 2));
         cases.push_back({"output past any count", p, Kind::MemoryLimitExceeded,
-                         "program memory exceeds the limit of 4194304 cells"});
+                         "program memory exceeds the limit of 1048576 cells"});
     }
     for (const Case& c : cases) {
         const auto bytecode = c.program.compile();
@@ -484,7 +484,7 @@ TEST(MIR2Bytecode, CausesAreKept) {
     q.input("x", huge).reference(1, "x", huge);
     const auto memory = q.compile();
     ASSERT_FALSE(memory);
-    EXPECT_EQ(memory.error().cause()->to_string(), "memory exceeds the limit of 4194304 cells");
+    EXPECT_EQ(memory.error().cause()->to_string(), "memory exceeds the limit of 1048576 cells");
 }
 
 TEST(MIR2Bytecode, OperandFailuresNameTheRecord) {
@@ -536,6 +536,31 @@ TEST(MIR2Bytecode, LongChains) {
     const auto refused = ring.compile();
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error().kind(), Kind::OperationCycle);
+}
+
+}  // namespace
+
+namespace {
+
+// The limit holds for all inputs and outputs together; the largest program it admits compiles,
+// one load per cell.
+TEST(MIR2Bytecode, InputAtTheCellLimit) {
+    const std::uint64_t limit = jit_compiler::models::memory::MAX_MEMORY_CELLS;
+    const TavexType half = TavexType::make_array(secret(), limit / 2);
+    Program two_halves;
+    two_halves.input("x", half).input("y", half);
+    const auto refused = two_halves.compile();
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().kind(), Kind::MemoryLimitExceeded);
+
+    const TavexType largest = TavexType::make_array(secret(), limit - 2);
+    Program program;
+    program.input("x", largest).reference(1, "x", largest).array_accessor(2, 1, limit - 3);
+    program.output("last", 2);
+    const auto admitted = program.compile();
+    ASSERT_TRUE(admitted) << admitted.error().to_string();
+    EXPECT_EQ(admitted->operations_count(), limit - 1);
+    EXPECT_EQ(inner_of_output(*admitted, 0), addr(limit - 2));
 }
 
 }  // namespace

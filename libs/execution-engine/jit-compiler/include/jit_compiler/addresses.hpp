@@ -41,11 +41,11 @@ std::string_view address_type_text(AddressType kind) noexcept;
 // "Input", "Output", "Heap", "Literals".
 std::string_view address_type_name(AddressType kind) noexcept;
 
-// The most cells the input and output pools of one program hold together. Every input cell
-// becomes one heap operation and later one protocol, so a program is refused well before its
-// compilation could exhaust memory: a type of a few bytes can declare 10^12 cells, and no
-// declared size is laid out before it has been checked against this bound.
-inline constexpr std::uint64_t MAX_MEMORY_CELLS = std::uint64_t{1} << 22;
+// The most cells the input and output pools of one program hold together (2^20). Every input
+// cell becomes one heap operation (about 100 bytes) and later one protocol, so this bounds a
+// compilation to a few hundred MiB and well under a second: a type of a few bytes can declare
+// 10^12 cells, and no declared size is laid out before it has been checked against this bound.
+inline constexpr std::uint64_t MAX_MEMORY_CELLS = std::uint64_t{1} << 20;
 
 // "memory overflow": a cell count that does not fit in 64 bits.
 class AddressCountError {
@@ -139,7 +139,7 @@ using BytecodeAddress = models::memory::Address<BytecodeAddressTraits>;
 //                         "out of memory BytecodeAddress(7, Literals): literal not found"
 //   IllegalMemoryAccess   "illegal memory access"
 //   AddressCount          the wrapped `AddressCountError`'s text, "memory overflow"
-//   CapacityExceeded      "memory exceeds the limit of 4194304 cells": a value whose cells
+//   CapacityExceeded      "memory exceeds the limit of 1048576 cells": a value whose cells
 //                         would take the pools past `MAX_MEMORY_CELLS`
 class BytecodeMemoryError {
   public:

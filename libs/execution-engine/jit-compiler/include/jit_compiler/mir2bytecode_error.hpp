@@ -46,7 +46,7 @@ using models::memory::AddressCountError;
 //   OperationCycle                 "operation {} depends on its own result"
 //   OperationIdMismatch            "operation {} is stored under {}", the record's id, then
 //                                  the key of the program's operation map
-//   MemoryLimitExceeded            "program memory exceeds the limit of 4194304 cells"
+//   MemoryLimitExceeded            "program memory exceeds the limit of 1048576 cells"
 //                                  (cause: the memory error)
 //   NewElementCountMismatch        "operation {} builds a value of {} members from {}
 //                                  elements"
