@@ -391,6 +391,13 @@ TEST(MIR2Bytecode, FailureTexts) {
                          "offset calculation for an array accessor failed"});
     }
     {
+        Program p = base();
+        p.op(mir::New{.id = id(2), .ty = TavexType::make_array(secret(), 1), .elements = {id(1)}});
+        p.array_accessor(3, 2, 1).output("o", 3);
+        cases.push_back({"index past a new array", p, Kind::ArrayAccessorOffset,
+                         "offset calculation for an array accessor failed"});
+    }
+    {
         Program p;
         p.input("x", TavexType::make_array(secret(), 3))
             .reference(1, "x", TavexType::make_array(secret(), 3))

@@ -21,7 +21,7 @@
 //     (NewElementCountMismatch);
 //   - an input reference whose type differs from the input's declared type
 //     (InputTypeMismatch);
-//   - an array accessor whose index lies outside the array of an input (ArrayAccessorOffset).
+//   - an array accessor whose index lies past the array it reads (ArrayAccessorOffset).
 // Accessors into an input step over each earlier member's complete cells, so members that are
 // themselves arrays or tuples are found; into a value built by `New` they count one cell per
 // member, where its `Get` stands.
