@@ -75,7 +75,7 @@ TEST(ProgramMIR, Snippet) {
         std::uint32_t length;
         std::string expected;
     };
-    const std::string long_text = std::string(200, ' ') + "x" + std::string(70, '\n') + "yz" +
+    const std::string long_text = std::string(200, ' ') + std::string("x").append(70, '\n').append("yz") +
                                   std::string(300, '\t');
     const Case cases[] = {
         {"length 0", "abc", 1, 0, ""},
@@ -93,9 +93,9 @@ TEST(ProgramMIR, Snippet) {
         {"bytes outside UTF-8 count one each", "\xff\xfe" "ab", 2, 1, "a"},
         {"truncated sequence at the end", "ab\xe2\x82", 2, 5, "\xe2\x82"},
         {"long blank stretches across blocks", long_text, 0, 600,
-         "x" + std::string(70, '\n') + "yz"},
+         std::string("x").append(70, '\n').append("yz")},
         {"cut inside a long blank stretch", long_text, 10, 150, ""},
-        {"stretch ending in a later block", long_text, 150, 122, "x" + std::string(70, '\n') + "y"},
+        {"stretch ending in a later block", long_text, 150, 122, std::string("x").append(70, '\n').append("y")},
     };
     for (const Case& c : cases) {
         ProgramMIR program;
@@ -253,7 +253,7 @@ TEST(ProgramMIR, RecursionCheckWalksALongChain) {
     constexpr std::int64_t LENGTH = 100'000;
     ProgramMIR program;
     for (std::int64_t i = 0; i < LENGTH - 1; ++i) {
-        program.functions.push_back(calling(i, "f" + std::to_string(i), {i + 1}));
+        program.functions.push_back(calling(i, std::string("f").append(std::to_string(i)), {i + 1}));
     }
     program.functions.push_back(calling(LENGTH - 1, "last", {}));
     EXPECT_TRUE(program.check_function_recursion());
