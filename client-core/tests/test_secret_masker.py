@@ -113,9 +113,9 @@ class TestConstruction:
     def test_repeated_party_refused(self, bits):
         with pytest.raises(ValueError) as error:
             CONSTRUCTORS[bits](1, [party(1), party(2), party(1)])
-        message = str(error.value)
-        assert message.startswith("creating new secret masker failed: ")
-        assert "01" in message
+        assert str(error.value) == (
+            "creating new secret masker failed: party 01 appears more than once"
+        )
 
     def test_argument_errors(self):
         new = zcc.SecretMasker.new_64_bit_safe_prime
@@ -128,7 +128,9 @@ class TestConstruction:
         assert str(error.value).startswith("argument 'polynomial_degree': ")
         with pytest.raises(TypeError) as error:
             new(1, "abc")
-        assert str(error.value).startswith("argument 'parties': ")
+        assert str(error.value) == (
+            "argument 'parties': 'str' object cannot be taken as a sequence of items"
+        )
         with pytest.raises(TypeError) as error:
             new(1, 5)
         assert str(error.value) == "argument 'parties': 'int' object cannot be converted to 'Sequence'"
@@ -359,6 +361,38 @@ class TestUnmaskFailures:
             "adding element into party jar failed: party 01 already provided element"
         )
         assert masker.unmask(jar) == {"x": zcc.SecretInteger(3)}
+
+    def test_exact_texts_of_refused_share_sets(self):
+        masker = CONSTRUCTORS[64](1, parties(3))
+        shares = masker.mask({"b": zcc.SecretBlob(bytearray(20)), "x": zcc.SecretInteger(3)})
+        blob = shares[party(2)]["b"]
+        shorter = EncryptedValue.ShamirSharesBlob(blob.values[:-1], blob.original_size)
+        relabelled = EncryptedValue.ShamirShareBoolean(shares[party(2)]["x"].value)
+        empty = EncryptedValue.Array(EncryptedType.ShamirShareInteger(), [])
+        cases = [
+            ({"b": shorter}, "wrong blob size"),
+            ({"x": relabelled}, "invalid type: ShamirShareBoolean"),
+        ]
+        for replacement, text in cases:
+            tampered = {owner: dict(values) for owner, values in shares.items()}
+            tampered[party(2)].update(replacement)
+            with pytest.raises(ValueError) as error:
+                masker.unmask(fill_jar(masker, tampered))
+            assert str(error.value) == "unmasking failed: " + text
+        jar = masker.build_jar()
+        for owner in parties(3):
+            jar.add_element(owner, {"a": empty})
+        with pytest.raises(ValueError) as error:
+            masker.unmask(jar)
+        assert str(error.value) == "unmasking failed: only a non-empty vector is allowed"
+
+    def test_blob_below_the_threshold(self):
+        party_list = parties(5)
+        masker = CONSTRUCTORS[64](2, party_list)
+        shares = masker.mask({"b": zcc.SecretBlob(bytearray(b"threshold"))})
+        with pytest.raises(ValueError) as error:
+            masker.unmask(fill_jar(masker, shares, party_list[:2]))
+        assert str(error.value) == "unmasking failed: blob could not be recovered from shares"
 
     def test_unmasked_tuple_has_no_class(self):
         masker = CONSTRUCTORS[64](1, parties(2))

@@ -44,6 +44,7 @@
 // add_module function per class group, in the module's registration order.
 
 #include "zarnel_client_core/kit/args.hpp"
+#include "zarnel_client_core/kit/budget.hpp"
 #include "zarnel_client_core/kit/convert.hpp"
 #include "zarnel_client_core/kit/error.hpp"
 #include "zarnel_client_core/kit/guard.hpp"

@@ -129,17 +129,31 @@ kit::PyResult<kit::PyRef> empty_item(PyObject*, PyObject* index) {
     return kit::Err{kit::index_error("tuple index out of range")};
 }
 
+// The variant a getter reads: TypeError if the object holds another one.
+template <class V>
+kit::PyResult<const V*> held_variant(PyObject* self) {
+    const V* held = std::get_if<V>(&object_of(self).value);
+    if (held == nullptr) {
+        return kit::Err{kit::type_error("object does not hold the variant of its class")};
+    }
+    return held;
+}
+
 kit::PyResult<kit::PyRef> array_inner_type(PyObject* self) {
-    return read_reference(std::get<Array>(object_of(self).value).inner_type);
+    ZARNEL_TRY(const Array* array, held_variant<Array>(self));
+    return read_reference(array->inner_type);
 }
 kit::PyResult<kit::PyRef> array_size(PyObject* self) {
-    return kit::to_python_int(std::get<Array>(object_of(self).value).size);
+    ZARNEL_TRY(const Array* array, held_variant<Array>(self));
+    return kit::to_python_int(array->size);
 }
 kit::PyResult<kit::PyRef> tuple_left(PyObject* self) {
-    return read_reference(std::get<Tuple>(object_of(self).value).left);
+    ZARNEL_TRY(const Tuple* tuple, held_variant<Tuple>(self));
+    return read_reference(tuple->left);
 }
 kit::PyResult<kit::PyRef> tuple_right(PyObject* self) {
-    return read_reference(std::get<Tuple>(object_of(self).value).right);
+    ZARNEL_TRY(const Tuple* tuple, held_variant<Tuple>(self));
+    return read_reference(tuple->right);
 }
 
 kit::PyResult<void> set_match_args(PyTypeObject* type, std::initializer_list<const char*> names) {
@@ -149,8 +163,7 @@ kit::PyResult<void> set_match_args(PyTypeObject* type, std::initializer_list<con
         ZARNEL_TRY(kit::PyRef text, kit::checked(PyUnicode_FromString(name)));
         PyTuple_SetItem(tuple.get(), position++, text.release());
     }
-    return kit::checked_status(
-        PyObject_SetAttrString(reinterpret_cast<PyObject*>(type), "__match_args__", tuple.get()));
+    return kit::set_class_attribute(type, "__match_args__", tuple.get());
 }
 
 template <std::size_t I>
@@ -216,8 +229,7 @@ kit::PyResult<void> add_variant_classes(PyTypeObject* base, const VariantHolders
         auto type = holders[i]->get();
         if (!type) return kit::Err{std::move(type).error()};
         auto status =
-            kit::checked_status(PyObject_SetAttrString(reinterpret_cast<PyObject*>(base), names[i],
-                                                       reinterpret_cast<PyObject*>(type.value())));
+            kit::set_class_attribute(base, names[i], reinterpret_cast<PyObject*>(type.value()));
         if (!status) return status;
     }
     return {};
@@ -282,8 +294,9 @@ const EncryptedTavexType* borrow_type(PyObject* object) {
 }
 
 kit::PyResult<EncryptedTavexType> extract_type(PyObject* object) {
+    // A reference the collector has cleared reads as None, as the getters show it.
     if (!type_base_holder().holds(object))
-        return kit::Err{kit::cannot_convert(object, "EncryptedTavexType")};
+        return kit::Err{kit::cannot_convert(object ? object : Py_None, "EncryptedTavexType")};
     return object_of(object).value;
 }
 

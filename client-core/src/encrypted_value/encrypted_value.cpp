@@ -196,12 +196,44 @@ kit::PyResult<void> read_field(PyObject* object, EncryptedTavexType& out) {
     ZARNEL_TRY(out, extract_type(object));
     return {};
 }
+// The elements a copy of `value` makes: its nodes and byte strings (a Tuple's members are
+// shared, not copied).
+std::uint64_t copy_size(const EncryptedTavexValue& value) {
+    std::uint64_t elements = 0;
+    std::vector<const EncryptedTavexValue*> pending{&value};
+    while (!pending.empty()) {
+        const EncryptedTavexValue& node = *pending.back();
+        pending.pop_back();
+        ++elements;
+        if (const auto* blob = std::get_if<ShamirSharesBlob>(&node.variant)) {
+            elements += blob->values.size();
+        } else if (const auto* key = std::get_if<value_variants::EcdsaPrivateKey>(&node.variant)) {
+            elements += key->public_shares.size();
+        } else if (const auto* array = std::get_if<Array>(&node.variant)) {
+            for (const EncryptedTavexValue& element : array->values) pending.push_back(&element);
+        }
+    }
+    return elements;
+}
+
+// The items are held before any converts; every copy is charged to one budget before any is
+// made, so a refused call copies nothing.
 kit::PyResult<void> read_field(PyObject* object, std::vector<EncryptedTavexValue>& out) {
-    return kit::for_each_item(object, [&out](PyObject* item) -> kit::PyResult<void> {
-        ZARNEL_TRY(EncryptedTavexValue value, extract_value(item));
-        out.push_back(std::move(value));
-        return {};
-    });
+    ZARNEL_TRY(std::vector<kit::PyRef> items, kit::to_item_list(object));
+    std::vector<const EncryptedTavexValue*> held;
+    held.reserve(items.size());
+    kit::ExpansionBudget budget;
+    for (const kit::PyRef& item : items) {
+        const EncryptedTavexValue* value = borrow_value(item.get());
+        if (value == nullptr) {
+            return kit::Err{kit::cannot_convert(item.get(), "EncryptedTavexValue")};
+        }
+        ZARNEL_TRY_VOID(budget.copy(item.get(), [value] { return copy_size(*value); }));
+        held.push_back(value);
+    }
+    out.reserve(held.size());
+    for (const EncryptedTavexValue* value : held) out.push_back(*value);
+    return {};
 }
 kit::PyResult<void> read_field(PyObject* object, SharedValueObject& out) {
     if (!value_base_holder().holds(object)) {
@@ -288,7 +320,11 @@ kit::PyResult<kit::PyRef> construct(PyTypeObject* type, const kit::CallArgs& cal
 template <std::size_t I, std::size_t F>
 kit::PyResult<kit::PyRef> get_field(PyObject* self) {
     static constexpr auto field = std::get<F>(fields_of<Variant<I>>());
-    return field_to_python(std::get<I>(object_of(self).value.variant).*(field.member));
+    const Variant<I>* held = std::get_if<I>(&object_of(self).value.variant);
+    if (held == nullptr) {
+        return kit::Err{kit::type_error("object does not hold the variant of its class")};
+    }
+    return field_to_python(held->*(field.member));
 }
 
 template <std::size_t I, std::size_t... F>
@@ -319,8 +355,7 @@ kit::PyResult<void> set_match_args(PyTypeObject* type) {
         },
         fields);
     ZARNEL_TRY_VOID(std::move(filled));
-    return kit::checked_status(
-        PyObject_SetAttrString(reinterpret_cast<PyObject*>(type), "__match_args__", tuple.get()));
+    return kit::set_class_attribute(type, "__match_args__", tuple.get());
 }
 
 template <std::size_t I>
@@ -389,8 +424,9 @@ const EncryptedTavexValue* borrow_value(PyObject* object) {
 }
 
 kit::PyResult<EncryptedTavexValue> extract_value(PyObject* object) {
+    // A reference the collector has cleared reads as None, as the getters show it.
     if (!value_base_holder().holds(object)) {
-        return kit::Err{kit::cannot_convert(object, "EncryptedTavexValue")};
+        return kit::Err{kit::cannot_convert(object ? object : Py_None, "EncryptedTavexValue")};
     }
     return object_of(object).value;
 }

@@ -63,6 +63,12 @@ PyResult<mpz_class> to_big_int(PyObject* object) {
         if (small == -1 && PyErr_Occurred()) return Err{Error::fetch()};
         return mpz_class(small);
     }
+    ZARNEL_TRY(PyRef bits, checked(PyObject_CallMethod(index.get(), "bit_length", nullptr)));
+    const unsigned long long width = PyLong_AsUnsignedLongLong(bits.get());
+    if (width == static_cast<unsigned long long>(-1) && PyErr_Occurred()) {
+        return Err{Error::fetch()};
+    }
+    if (width > max_big_int_bits) return Err{out_of_range()};
     ZARNEL_TRY(PyRef text, checked(PyNumber_ToBase(index.get(), 16)));
     return from_hex_text(text.get());
 }
@@ -199,6 +205,15 @@ PyResult<std::vector<std::uint8_t>> to_byte_string(PyObject* object) {
         return {};
     }));
     return bytes;
+}
+
+PyResult<std::vector<PyRef>> to_item_list(PyObject* sequence) {
+    std::vector<PyRef> items;
+    ZARNEL_TRY_VOID(for_each_item(sequence, [&items](PyObject* item) -> PyResult<void> {
+        items.push_back(PyRef::borrow(item));
+        return {};
+    }));
+    return items;
 }
 
 PyResult<PyRef> to_python_int(const mpz_class& value) {

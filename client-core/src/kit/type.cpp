@@ -43,6 +43,16 @@ PyResult<PyRef> equality_result(bool equal, int op) {
     }
 }
 
+PyResult<void> set_class_attribute(PyTypeObject* type, const char* name, PyObject* value) {
+    // The type's own assignment refuses on an immutable class; the generic one writes the
+    // class dictionary, after which the attribute cache must forget the class.
+    ZARNEL_TRY(PyRef key, checked(PyUnicode_FromString(name)));
+    ZARNEL_TRY_VOID(checked_status(
+        PyObject_GenericSetAttr(reinterpret_cast<PyObject*>(type), key.get(), value)));
+    PyType_Modified(type);
+    return {};
+}
+
 PyResult<PyTypeObject*> TypeHolder::get() {
     if (type_ != nullptr) return type_;
     ClassSpec spec = describe_();
@@ -59,7 +69,7 @@ PyResult<PyTypeObject*> TypeHolder::get() {
     slots.push_back({Py_tp_getset, properties_.data()});
     slots.push_back({0, nullptr});
 
-    unsigned int flags = Py_TPFLAGS_DEFAULT;
+    unsigned int flags = Py_TPFLAGS_DEFAULT | Py_TPFLAGS_IMMUTABLETYPE;
     if (spec.subclassable) flags |= Py_TPFLAGS_BASETYPE;
     if (spec.garbage_collected) flags |= Py_TPFLAGS_HAVE_GC;
     PyType_Spec type_spec{qualified_name_.c_str(), spec.basic_size, 0, flags, slots.data()};

@@ -45,22 +45,7 @@ kit::Error unsupported_value() {
     return kit::value_error("Unsupported TavexValue variant for conversion to PyObject");
 }
 
-// Credit for the elements held directly, debit for those reached through shared objects.
-class ExpansionBudget {
-  public:
-    kit::PyResult<void> visit(bool shared) {
-        if (!shared) {
-            ++balance_;
-            return {};
-        }
-        if (--balance_ < 0)
-            return kit::Err{kit::value_error("shared objects expand to too many elements")};
-        return {};
-    }
-
-  private:
-    std::int64_t balance_ = shared_expansion_allowance;
-};
+using kit::ExpansionBudget;
 
 // ---- TavexType -> EncryptedTavexType ------------------------------------------------------
 

@@ -15,20 +15,21 @@ ClearValue& held(PyObject* self) {
     return kit::payload<ClearValue>(self);
 }
 
-kit::PyResult<std::vector<ClearValue>> collect_elements(PyObject* sequence) {
-    std::vector<ClearValue> elements;
-    ZARNEL_TRY_VOID(
-        kit::for_each_item(sequence, [&elements](PyObject* item) -> kit::PyResult<void> {
-            ZARNEL_TRY(ClearValue element, pyany_to_tavex_value_clear(item));
-            elements.push_back(std::move(element));
-            return {};
-        }));
-    return elements;
-}
-
 kit::PyResult<kit::PyRef> construct(PyTypeObject* type, const kit::CallArgs& call) {
     ZARNEL_TRY(auto args, kit::bind(call, "Array.__new__()", std::array{"value"}));
-    ZARNEL_TRY(std::vector<ClearValue> elements, kit::argument(args[0], "value", collect_elements));
+    // The argument becomes a list of objects first; then each item converts, first to last.
+    ZARNEL_TRY(std::vector<kit::PyRef> items, kit::argument(args[0], "value", kit::to_item_list));
+    // Every copy is charged before any is made, so a refused call copies nothing.
+    std::vector<const ClearValue*> held;
+    held.reserve(items.size());
+    kit::ExpansionBudget budget;
+    for (const kit::PyRef& item : items) {
+        ZARNEL_TRY(const ClearValue* value, charge_copy(item.get(), budget));
+        held.push_back(value);
+    }
+    std::vector<ClearValue> elements;
+    elements.reserve(held.size());
+    for (const ClearValue* value : held) elements.push_back(*value);
     if (elements.empty()) return kit::Err{kit::value_error("Array must have at least one element")};
     auto array = ClearValue::new_array_non_empty(std::move(elements));
     if (!array) return kit::Err{kit::value_error_from(array.error())};

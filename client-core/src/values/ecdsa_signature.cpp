@@ -103,7 +103,11 @@ constexpr LeafClassDef ecdsa_signature_def{
     "    import os\n"
     "\n"
     "    signature = EcdsaSignature((bytearray(os.urandom(32)), bytearray(os.urandom(32))))\n"
-    "    print(\"Signature is: \", signature.value)\n",
+    "    print(\"Signature is: \", signature.value)\n"
+    "\n"
+    ".. code-block:: text\n"
+    "\n"
+    "    >>> Signature is:  (bytearray(b'\\x8f\\x1e...'), bytearray(b'\\xa4\\x07...'))\n",
     "expected ecdsa signature",
     TavexTypeKind::EcdsaSignature,
     true,

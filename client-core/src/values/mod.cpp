@@ -79,7 +79,31 @@ kit::PyResult<kit::PyRef> (*from_clear_of(TavexTypeKind kind))(ClearValue) {
     }
 }
 
+// The elements a copy of `value` makes.
+std::uint64_t copy_size(const ClearValue& value) {
+    std::uint64_t elements = 0;
+    std::vector<const ClearValue*> pending{&value};
+    while (!pending.empty()) {
+        const ClearValue& node = *pending.back();
+        pending.pop_back();
+        ++elements;
+        if (const auto* blob = node.as_secret_blob()) elements += blob->size() / 32;
+        for (std::size_t i = 0; i < node.child_count(); ++i) pending.push_back(&node.child(i));
+    }
+    return elements;
+}
+
 }  // namespace
+
+kit::PyResult<const ClearValue*> charge_copy(PyObject* object, kit::ExpansionBudget& budget) {
+    for (const ClassEntry& entry : extraction_order) {
+        if (!entry.holder().holds(object)) continue;
+        const ClearValue& held = kit::payload<ClearValue>(object);
+        ZARNEL_TRY_VOID(budget.copy(object, [&held] { return copy_size(held); }));
+        return &held;
+    }
+    return kit::Err{kit::value_error(unsupported_variant)};
+}
 
 kit::PyResult<ClearValue> pyany_to_tavex_value_clear(PyObject* object) {
     for (const ClassEntry& entry : extraction_order) {
@@ -93,11 +117,17 @@ kit::PyResult<ClearValues> pydict_to_tavex_values_clear(PyObject* dict) {
     Py_ssize_t position = 0;
     PyObject* key = nullptr;
     PyObject* item = nullptr;
+    // The dict holds its values during both walks: no Python code runs in them. Every copy is
+    // charged before any is made, so a refused call copies nothing.
+    kit::ExpansionBudget budget;
+    std::vector<std::pair<std::string, const ClearValue*>> held;
     while (PyDict_Next(dict, &position, &key, &item)) {
         ZARNEL_TRY(std::string name, kit::to_utf8(key));
-        ZARNEL_TRY(ClearValue value, pyany_to_tavex_value_clear(item));
-        values.insert_or_assign(std::move(name), std::move(value));
+        ZARNEL_TRY(const ClearValue* value, charge_copy(item, budget));
+        held.emplace_back(std::move(name), value);
     }
+    values.reserve(held.size());
+    for (auto& [name, value] : held) values.insert_or_assign(std::move(name), *value);
     return values;
 }
 

@@ -17,7 +17,13 @@ namespace zarnel_client_core::kit {
 // TypeError; a value out of range with OverflowError. Wrap a call in kit::argument to add
 // the "argument '<name>': " prefix to its TypeError.
 
-// Any object with an integer index (int, bool, __index__), any size.
+// Integers wider than this many bits are refused before GMP sees them: GMP aborts the process
+// when an allocation fails, and the widest field of the module has 256 bits.
+inline constexpr std::uint64_t max_big_int_bits = std::uint64_t{1} << 20;
+
+// Any object with an integer index (int, bool, __index__) of at most max_big_int_bits bits
+// besides the sign; a wider one fails with OverflowError "out of range integral type
+// conversion attempted".
 PyResult<mpz_class> to_big_int(PyObject* object);
 // As to_big_int; a negative value fails with OverflowError "can't convert negative int to
 // unsigned".
@@ -41,8 +47,8 @@ PyResult<PyObject*> expect_tuple(PyObject* object);
 PyResult<PyObject*> expect_dict(PyObject* object);
 
 // A sequence that is not a str: every item in iteration order, borrowed through `visit`
-// (which returns PyResult<void>). A str fails with TypeError "a str cannot be taken as a
-// sequence of items", any other non-sequence with the 'Sequence' TypeError.
+// (which returns PyResult<void>). A str fails with TypeError "'str' object cannot be taken as
+// a sequence of items", any other non-sequence with the 'Sequence' TypeError.
 PyResult<void> for_each_item(PyObject* sequence,
                              PyResult<void> (*visit)(PyObject* item, void* context), void* context);
 template <class Visit>
@@ -54,6 +60,9 @@ PyResult<void> for_each_item(PyObject* sequence, Visit&& visit) {
         },
         &visit);
 }
+// The items of a sequence, read as for_each_item and held, before any of them is converted:
+// a sequence that changes or fails while its items convert cannot change what was read.
+PyResult<std::vector<PyRef>> to_item_list(PyObject* sequence);
 // A sequence (not a str) of integers 0 to 255; bytes, bytearray, list and tuple are read
 // directly. An item out of range fails with OverflowError "out of range integral type
 // conversion attempted".

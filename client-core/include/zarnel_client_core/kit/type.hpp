@@ -147,7 +147,8 @@ struct ClassSpec {
     std::vector<PyType_Slot> slots;       // without the terminating entry
     std::vector<PyMethodDef> methods;     // without the terminating entry
     std::vector<PyGetSetDef> properties;  // without the terminating entry
-    // Runs once on the new type (class attributes such as variant classes, __match_args__).
+    // Runs once on the new type (class attributes such as variant classes, __match_args__,
+    // set with `set_class_attribute`).
     PyResult<void> (*finish)(PyTypeObject* type) = nullptr;
 
     template <class Function>
@@ -167,6 +168,11 @@ ClassSpec class_of(const char* name) {
     return spec;
 }
 
+// Every class is immutable (Py_TPFLAGS_IMMUTABLETYPE): Python code can neither set, replace
+// nor delete its attributes, nor move an object to another class through `__class__`. The
+// class attributes it has are set here, while a ClassSpec's `finish` runs.
+PyResult<void> set_class_attribute(PyTypeObject* type, const char* name, PyObject* value);
+
 // Holds one class's type object: built from its ClassSpec on the first request, then kept for
 // the life of the process. A failure to build it is RuntimeError "An error occurred while
 // initializing class <name>" with the cause attached; a later request tries again.
@@ -179,9 +185,10 @@ class TypeHolder {
     PyResult<PyTypeObject*> get();
     // Only after a successful get().
     PyTypeObject* type() const { return type_; }
-    // Whether `object` is an instance of the class (or of a subclass).
+    // Whether `object` is an instance of the class (or of a subclass); never for null (a
+    // reference the collector has cleared).
     bool holds(PyObject* object) const {
-        return type_ != nullptr && PyObject_TypeCheck(object, type_);
+        return type_ != nullptr && object != nullptr && PyObject_TypeCheck(object, type_);
     }
 
   private:

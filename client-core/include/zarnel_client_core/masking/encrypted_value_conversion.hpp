@@ -32,7 +32,7 @@ namespace zarnel_client_core::masking {
 
 using ShareTree = tavex_value::TavexValue<tavex_value::Encrypted<tavex_value::Encoded>>;
 
-inline constexpr std::int64_t shared_expansion_allowance = std::int64_t{1} << 20;
+inline constexpr std::int64_t shared_expansion_allowance = kit::expansion_allowance;
 
 // A share tree as the native value of its EncryptedTavexValue variant class. Fails with
 // ValueError "Unsupported TavexValue variant for conversion to PyObject" (a secret leaf, an
