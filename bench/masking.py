@@ -8,6 +8,9 @@ and recover the same 1,000 secrets over the same prime field:
 - MPyC: ``thresha.random_split`` of the 1,000 field elements into the parties' shares and
   ``thresha.recombine`` of every party's shares (the result reduced into the field).
 
+The column "unmask" is our ``SecretMasker.unmask`` of the full jar alone: every party returns,
+so at every point the shares exceed degree + 1 and are cross-checked.
+
 Each figure is the best of several runs, divided by the number of secrets. The benchmark needs
 MPyC beside the module, in its own environment, never in the module's:
 
@@ -50,16 +53,20 @@ def ours(bits, parties, degree, numbers, runs):
     masker = CONSTRUCTORS[bits](degree, party_ids)
     values = {f"v{index}": zcc.SecretInteger(number) for index, number in enumerate(numbers)}
 
-    def round_trip():
+    def fill_jar():
         shares = masker.mask(values)
         jar = masker.build_jar()
         for party, party_values in shares.items():
             jar.add_element(party, party_values)
-        return masker.unmask(jar)
+        return jar
+
+    def round_trip():
+        return masker.unmask(fill_jar())
 
     recovered = round_trip()
     assert all(recovered[name] == value for name, value in values.items())
-    return best_of(runs, round_trip)
+    jar = fill_jar()
+    return best_of(runs, round_trip), best_of(runs, lambda: masker.unmask(jar))
 
 
 def mpyc(bits, parties, degree, numbers, runs):
@@ -84,18 +91,21 @@ def main():
 
     count = arguments.secrets
     print(f"µs per secret (mask + unmask), {count} secrets, best of {arguments.runs} runs")
-    print(f"{'prime':>5} {'n':>3} {'t':>3} {'ours':>9} {'MPyC':>9} {'MPyC/ours':>10}")
+    print(
+        f"{'prime':>5} {'n':>3} {'t':>3} {'ours':>9} {'MPyC':>9} {'MPyC/ours':>10} "
+        f"{'unmask':>9}"
+    )
     for bits, modulus in PRIMES.items():
         # Secrets in the signed range of the field: 0 .. floor(p/2).
         numbers = [secrets.randbelow(modulus // 2 + 1) for _ in range(count)]
         for parties, degree in POINTS:
-            ours_seconds = ours(bits, parties, degree, numbers, arguments.runs)
+            ours_seconds, unmask_seconds = ours(bits, parties, degree, numbers, arguments.runs)
             mpyc_seconds = mpyc(bits, parties, degree, numbers, arguments.runs)
             ours_us = ours_seconds / count * 1e6
             mpyc_us = mpyc_seconds / count * 1e6
             print(
                 f"{bits:>5} {parties:>3} {degree:>3} {ours_us:>9.2f} {mpyc_us:>9.2f} "
-                f"{mpyc_us / ours_us:>9.1f}x"
+                f"{mpyc_us / ours_us:>9.1f}x {unmask_seconds / count * 1e6:>9.2f}"
             )
 
 
