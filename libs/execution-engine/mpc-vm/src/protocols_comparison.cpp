@@ -106,13 +106,14 @@ ProtocolResult PublicOutputEquality::transform(Context& context,
             context, operation, support::share_form(comparison.left), TavexType::new_boolean());
     }
     // Two public operands: a plain public equality, each operand in its own type.
-    return support::two_operand_protocol<EqualsPublic>(context, operation, TavexType::new_boolean(),
-                                                       comparison.left, comparison.right);
+    return support::two_operand_protocol<EqualsPublic>(
+        context, operation, TavexType::new_boolean(), comparison.left, comparison.right);
 }
 
 // The one context this catalogue is used with.
 template ProtocolResult LessThan::transform(Context&, const bytecode::LessThan&);
 template ProtocolResult Equals::transform(Context&, const bytecode::Equals&);
-template ProtocolResult PublicOutputEquality::transform(Context&, const bytecode::PublicOutputEquality&);
+template ProtocolResult PublicOutputEquality::transform(Context&,
+                                                        const bytecode::PublicOutputEquality&);
 
 }  // namespace mpc_vm::protocols

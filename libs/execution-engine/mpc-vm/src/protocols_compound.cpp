@@ -11,12 +11,6 @@ namespace {
 using jit_compiler::models::memory::address_count;
 using support::Fallible;
 
-// A secret member type is asked for as shares; a public one as it is.
-Fallible<TavexType> member_type(TavexType type) {
-    if (type.is_secret()) return support::share_form(type);
-    return type;
-}
-
 // Whether an operation behind a header heads a compound member laid out in full (an input
 // loaded member by member), rather than standing for one member (a `Get` of a value built by
 // a `New`, or a `Load` of a primitive cell).
@@ -25,10 +19,9 @@ bool is_laid_out_header(const bytecode::Operation& operation) {
 }
 
 // How far apart the members of a compound value lie, judged from the first member.
-Fallible<std::uint64_t> member_stride(const bytecode::Operation& first,
-                                      const TavexType& member_type) {
+Fallible<std::uint64_t> member_stride(const bytecode::Operation& first, const TavexType& member) {
     if (!is_laid_out_header(first)) return std::uint64_t{1};
-    ZARNEL_TRY(const std::uint64_t cells, address_count(member_type));
+    ZARNEL_TRY(const std::uint64_t cells, address_count(member));
     return cells;
 }
 
@@ -37,7 +30,7 @@ Fallible<std::uint64_t> member_stride(const bytecode::Operation& first,
 template <class Context>
 ProtocolResult NewArray::transform(Context& context, BytecodeAddress address,
                                    TavexType inner_type, std::uint64_t size) {
-    ZARNEL_TRY(TavexType element_type, member_type(std::move(inner_type)));
+    ZARNEL_TRY(TavexType element_type, support::share_form_if_secret(std::move(inner_type)));
     ZARNEL_TRY(BytecodeAddress element, address.next());
     ZARNEL_TRY(const bytecode::Operation* first, context.bytecode().operation(element));
     if (first == nullptr) {
@@ -60,13 +53,14 @@ ProtocolResult NewArray::transform(Context& context, BytecodeAddress address,
 template <class Context>
 ProtocolResult NewTuple::transform(Context& context, BytecodeAddress address,
                                    TavexType left_type, TavexType right_type) {
-    ZARNEL_TRY(TavexType left, member_type(std::move(left_type)));
+    ZARNEL_TRY(TavexType left, support::share_form_if_secret(std::move(left_type)));
     ZARNEL_TRY(const BytecodeAddress left_address, address.next());
     ZARNEL_TRY(const ProtocolAddress left_protocol, support::adapt(context, left_address, left));
-    ZARNEL_TRY(TavexType right, member_type(std::move(right_type)));
+    ZARNEL_TRY(TavexType right, support::share_form_if_secret(std::move(right_type)));
     // The right member follows the left one, or the left member's whole cells when the left
     // member heads a value laid out in full (an input tuple whose left member is compound).
-    ZARNEL_TRY(const bytecode::Operation* left_operation, context.bytecode().operation(left_address));
+    ZARNEL_TRY(const bytecode::Operation* left_operation,
+               context.bytecode().operation(left_address));
     std::uint64_t stride = 1;
     if (left_operation != nullptr) {
         ZARNEL_TRY(stride, member_stride(*left_operation, left));

@@ -60,17 +60,12 @@ ProtocolResult public_protocol(Context& context, const bytecode::InnerProduct& o
                                                            producers, support::public_form);
 }
 
-// A secret vector is asked for as shares, a public one in its own type.
-Fallible<TavexType> mixed_operand_type(TavexType producer) {
-    if (producer.is_secret()) return support::share_form(producer);
-    return producer;
-}
-
 ProtocolResult share_public_protocol(Context& context, const bytecode::InnerProduct& operation) {
     ZARNEL_TRY(ProducerTypes producers, producer_types(context, operation));
     ZARNEL_TRY(TavexType result, support::share_form(operation.ty));
-    ZARNEL_TRY(const TavexType left, mixed_operand_type(std::move(producers.left)));
-    ZARNEL_TRY(const TavexType right, mixed_operand_type(std::move(producers.right)));
+    // A secret vector is asked for as shares, a public one in its own type.
+    ZARNEL_TRY(const TavexType left, support::share_form_if_secret(std::move(producers.left)));
+    ZARNEL_TRY(const TavexType right, support::share_form_if_secret(std::move(producers.right)));
     return support::two_operand_protocol<InnerProductSharePublic>(context, operation,
                                                                   std::move(result), left, right);
 }

@@ -31,6 +31,12 @@ inline Fallible<TavexType> share_form(const TavexType& type) {
     return converted;
 }
 
+// A secret type in its Shamir-share form, a public one as it is.
+inline Fallible<TavexType> share_form_if_secret(TavexType type) {
+    if (type.is_secret()) return share_form(type);
+    return type;
+}
+
 // The protocol address that holds the value at `address` in `type`, building adapters when
 // the value is needed whole as an array or a tuple.
 inline Fallible<ProtocolAddress> adapt(Context& context, BytecodeAddress address,

@@ -37,12 +37,14 @@ TEST(PlannedPrograms, SecretPlusPublicInput) {
     ProgramBuilder program;
     const bc::BytecodeAddress a = program.input(SI);
     const bc::BytecodeAddress b = program.input(I);
-    const bc::BytecodeAddress sum = program.operation(bc::Addition{.ty = SI, .left = a, .right = b});
+    const bc::BytecodeAddress sum =
+        program.operation(bc::Addition{.ty = SI, .left = a, .right = b});
     program.output(sum, SI);
     const Planned planned = program.plan();
     ASSERT_TRUE(planned) << planned.error().to_string();
     EXPECT_EQ(lines(planned), std::vector<std::string>{
-                                  R"(addr(2) - rty(ShamirShareInteger) = "ADD" iaddr(0) iaddr(1))"});
+                                  R"(addr(2) - rty(ShamirShareInteger) = "ADD" iaddr(0) )"
+                                  R"(iaddr(1))"});
     EXPECT_EQ(planned->memory_size(), 3u);
     EXPECT_EQ(planned->output_memory_scheme.at("out0").ty, SSI);
     EXPECT_TRUE(tally_of(*planned).runtime_elements().empty());

@@ -116,7 +116,9 @@ TEST(MPCProtocol, TextLinesAndDependenciesByShape) {
         {p::RandomBoolean{{TavexType::new_shamir_share_boolean(), heap(4), {}}},
          {},
          "addr(4) - rty(ShamirShareBoolean) = RANDOM-BOOLEAN"},
-        {p::RandomInteger{{share, heap(0), {}}}, {}, "addr(0) - rty(ShamirShareInteger) = RANDOM-INTEGER"},
+        {p::RandomInteger{{share, heap(0), {}}},
+         {},
+         "addr(0) - rty(ShamirShareInteger) = RANDOM-INTEGER"},
         {p::NewArray{{{heap(5), heap(6)}, TavexType::make_array(share, 2), heap(7), {}}},
          {heap(5), heap(6)},
          R"x(addr(7) - rty(Array [ShamirShareInteger:2]) = NEWA ["addr(5)", "addr(6)"])x"},
@@ -142,7 +144,8 @@ TEST(MPCProtocol, ReceivesItsAddressInPlace) {
     MPCProtocol protocol = p::TruncPr{{TavexType::new_shamir_share_integer(), ProtocolAddress{},
                                        input_cell(0), heap(1), SourceRefIndex{7}}};
     EXPECT_EQ(protocol.address(), heap(0));
-    EXPECT_EQ(protocol.to_string(), R"(addr(0) - rty(ShamirShareInteger) = "TruncPr" iaddr(0) addr(1))");
+    EXPECT_EQ(protocol.to_string(),
+              R"(addr(0) - rty(ShamirShareInteger) = "TruncPr" iaddr(0) addr(1))");
     protocol.with_address(heap(12));
     EXPECT_EQ(protocol.address(), heap(12));
     EXPECT_EQ(protocol.get_if<p::TruncPr>()->address, heap(12));

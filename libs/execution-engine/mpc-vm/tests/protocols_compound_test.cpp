@@ -20,7 +20,8 @@ TEST(CompoundProtocols, ArrayInputPassedThrough) {
     const Planned planned = passed_through(array_of(SI, 3));
     EXPECT_EQ(lines(planned),
               std::vector<std::string>{
-                  R"x(addr(4) - rty(Array [ShamirShareInteger:3]) = NEWA ["iaddr(1)", "iaddr(2)", "iaddr(3)"])x"});
+                  R"x(addr(4) - rty(Array [ShamirShareInteger:3]) = NEWA ["iaddr(1)", )x"
+                  R"x("iaddr(2)", "iaddr(3)"])x"});
     EXPECT_EQ(planned->memory_size(), 8u);
 }
 
@@ -33,7 +34,8 @@ TEST(CompoundProtocols, ArrayOfTuplesStepsOverEachTuplesCells) {
                   "iaddr(3))",
                   "addr(6) - rty(Tuple (ShamirShareInteger, ShamirShareInteger)) = NEWT (iaddr(5), "
                   "iaddr(6))",
-                  R"x(addr(9) - rty(Array [Tuple (ShamirShareInteger, ShamirShareInteger):2]) = NEWA ["addr(3)", "addr(6)"])x",
+                  R"x(addr(9) - rty(Array [Tuple (ShamirShareInteger, ShamirShareInteger):2]) = )x"
+                  R"x(NEWA ["addr(3)", "addr(6)"])x",
               }));
     EXPECT_EQ(planned->memory_size(), 12u);
     EXPECT_EQ(planned->protocols.at({9, AddressType::Heap}).ty(), array_of(shares, 2));
@@ -44,7 +46,8 @@ TEST(CompoundProtocols, TupleWithACompoundLeftMemberFindsItsRightMemberBehindIt)
     // member at the sixth cell.
     EXPECT_EQ(lines(passed_through(tuple_of(array_of(SI, 3), SI))),
               (std::vector<std::string>{
-                  R"x(addr(3) - rty(Array [ShamirShareInteger:3]) = NEWA ["iaddr(2)", "iaddr(3)", "iaddr(4)"])x",
+                  R"x(addr(3) - rty(Array [ShamirShareInteger:3]) = NEWA ["iaddr(2)", )x"
+                  R"x("iaddr(3)", "iaddr(4)"])x",
                   "addr(7) - rty(Tuple (Array [ShamirShareInteger:3], ShamirShareInteger)) = NEWT "
                   "(addr(3), iaddr(5))",
               }));
@@ -80,7 +83,8 @@ TEST(CompoundProtocols, ArrayBuiltByNewTakesItsElementsThroughPointers) {
     program.output(built, array_of(SI, 2));
     EXPECT_EQ(lines(program.plan()),
               std::vector<std::string>{
-                  R"x(addr(2) - rty(Array [ShamirShareInteger:2]) = NEWA ["iaddr(1)", "iaddr(0)"])x"});
+                  R"x(addr(2) - rty(Array [ShamirShareInteger:2]) = NEWA ["iaddr(1)", )x"
+                  R"x("iaddr(0)"])x"});
 }
 
 TEST(CompoundProtocols, EmptyArrayStillLooksBehindItsHeader) {
@@ -127,21 +131,26 @@ TEST(InnerProductProtocols, EachVectorInItsOwnType) {
           R"(addr(16) - rty(Integer) = "INNPC" addr(8) addr(12))"}},
         {array_of(I, 3), array_of(SI, 3), SI,
          {R"x(addr(8) - rty(Array [Integer:3]) = NEWA ["iaddr(1)", "iaddr(2)", "iaddr(3)"])x",
-          R"x(addr(12) - rty(Array [ShamirShareInteger:3]) = NEWA ["iaddr(5)", "iaddr(6)", "iaddr(7)"])x",
+          R"x(addr(12) - rty(Array [ShamirShareInteger:3]) = NEWA ["iaddr(5)", "iaddr(6)", )x"
+          R"x("iaddr(7)"])x",
           R"(addr(16) - rty(ShamirShareInteger) = "INNPM" addr(8) addr(12))"}},
         // The secret vector on the left stays on the left.
         {array_of(SI, 3), array_of(I, 3), SI,
-         {R"x(addr(8) - rty(Array [ShamirShareInteger:3]) = NEWA ["iaddr(1)", "iaddr(2)", "iaddr(3)"])x",
+         {R"x(addr(8) - rty(Array [ShamirShareInteger:3]) = NEWA ["iaddr(1)", "iaddr(2)", )x"
+          R"x("iaddr(3)"])x",
           R"x(addr(12) - rty(Array [Integer:3]) = NEWA ["iaddr(5)", "iaddr(6)", "iaddr(7)"])x",
           R"(addr(16) - rty(ShamirShareInteger) = "INNPM" addr(8) addr(12))"}},
         {array_of(SI, 3), array_of(SI, 3), SI,
-         {R"x(addr(8) - rty(Array [ShamirShareInteger:3]) = NEWA ["iaddr(1)", "iaddr(2)", "iaddr(3)"])x",
-          R"x(addr(12) - rty(Array [ShamirShareInteger:3]) = NEWA ["iaddr(5)", "iaddr(6)", "iaddr(7)"])x",
+         {R"x(addr(8) - rty(Array [ShamirShareInteger:3]) = NEWA ["iaddr(1)", "iaddr(2)", )x"
+          R"x("iaddr(3)"])x",
+          R"x(addr(12) - rty(Array [ShamirShareInteger:3]) = NEWA ["iaddr(5)", "iaddr(6)", )x"
+          R"x("iaddr(7)"])x",
           R"(addr(16) - rty(ShamirShareInteger) = "INNPS" addr(8) addr(12))"}},
         // Sizes and element kinds are not compared.
         {array_of(I, 2), array_of(U, 3), I,
          {R"x(addr(7) - rty(Array [Integer:2]) = NEWA ["iaddr(1)", "iaddr(2)"])x",
-          R"x(addr(10) - rty(Array [UnsignedInteger:3]) = NEWA ["iaddr(4)", "iaddr(5)", "iaddr(6)"])x",
+          R"x(addr(10) - rty(Array [UnsignedInteger:3]) = NEWA ["iaddr(4)", "iaddr(5)", )x"
+          R"x("iaddr(6)"])x",
           R"(addr(14) - rty(Integer) = "INNPC" addr(7) addr(10))"}},
         {I, I, I, {R"(addr(2) - rty(Integer) = "INNPC" iaddr(0) iaddr(1))"}},
         {array_of(PublicKey, 2), array_of(PublicKey, 2), SI,

@@ -32,7 +32,8 @@ TEST(ModuloProtocols, SelectionByOperandKinds) {
         {SU, U, SU, R"(addr(2) - rty(ShamirShareUnsignedInteger) = "MODM" iaddr(0) iaddr(1))"},
         {SI, SI, SI, R"(addr(2) - rty(ShamirShareInteger) = "MODS" iaddr(0) iaddr(1))"},
         {I, SI, SI, R"(addr(2) - rty(ShamirShareInteger) = "MODS" iaddr(0) iaddr(1))"},
-        {SI, U, SI, "operation type SecretInteger mod UnsignedInteger not supported is not supported"},
+        {SI, U, SI, "operation type SecretInteger mod UnsignedInteger not supported is not "
+                    "supported"},
         {Blob, I, I, "operation type SecretBlob mod Integer not supported is not supported"},
     });
     EXPECT_EQ(error_over_missing_operands<bc::Modulo>(), missing_operation(100));
@@ -113,7 +114,8 @@ TEST(ShiftProtocols, ALiteralAmountIsReadAtItsLiteralCell) {
     program.operation(bc::RightShift{.ty = SI, .left = value, .right = amount});
     const Planned planned = program.plan();
     EXPECT_EQ(lines(planned), std::vector<std::string>{
-                                  R"(addr(1) - rty(ShamirShareInteger) = "RSHFTS" iaddr(0) laddr(0))"});
+                                  R"(addr(1) - rty(ShamirShareInteger) = "RSHFTS" iaddr(0) )"
+                                  R"(laddr(0))"});
     EXPECT_EQ(planned->memory_size(), 2u);
 }
 

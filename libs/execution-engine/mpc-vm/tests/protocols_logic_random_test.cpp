@@ -90,9 +90,12 @@ TEST(LogicProtocols, ChoiceBetweenArraysAdaptsEachBranchAsShares) {
         });
     EXPECT_EQ(lines(planned),
               (std::vector<std::string>{
-                  R"x(addr(9) - rty(Array [ShamirShareInteger:3]) = NEWA ["iaddr(2)", "iaddr(3)", "iaddr(4)"])x",
-                  R"x(addr(13) - rty(Array [ShamirShareInteger:3]) = NEWA ["iaddr(6)", "iaddr(7)", "iaddr(8)"])x",
-                  R"(addr(17) - rty(Array [ShamirShareInteger:3]) = "IFELSE" iaddr(0) addr(9) addr(13))",
+                  R"x(addr(9) - rty(Array [ShamirShareInteger:3]) = NEWA ["iaddr(2)", )x"
+                  R"x("iaddr(3)", "iaddr(4)"])x",
+                  R"x(addr(13) - rty(Array [ShamirShareInteger:3]) = NEWA ["iaddr(6)", )x"
+                  R"x("iaddr(7)", "iaddr(8)"])x",
+                  R"(addr(17) - rty(Array [ShamirShareInteger:3]) = "IFELSE" iaddr(0) addr(9) )"
+                  R"(addr(13))",
               }));
 }
 
