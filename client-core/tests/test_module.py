@@ -17,8 +17,9 @@ class TestModule:
         assert zcc.__doc__ == ""
 
     def test_registration_order(self):
-        assert zcc.__all__[:16] == VALUE_CLASSES + ["EncryptedTavexValue", "EncryptedTavexType",
-                                                    "PartyId"]
+        assert zcc.__all__[:19] == VALUE_CLASSES + [
+            "EncryptedTavexValue", "EncryptedTavexType", "ProgramRequirements", "ProgramMetadata",
+            "extract_program_metadata", "PartyId"]
 
     def test_public_names_are_exactly_all(self):
         public = {name for name in vars(zcc) if not name.startswith("__")}

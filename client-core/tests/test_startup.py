@@ -4,8 +4,6 @@ import pytest
 
 import zarnel_client_core as zcc
 
-# The program-metadata names (ProgramRequirements, ProgramMetadata, extract_program_metadata)
-# come between EncryptedTavexType and PartyId once they exist.
 REGISTRATION_ORDER = [
     "SecretUnsignedInteger",
     "SecretInteger",
@@ -22,6 +20,9 @@ REGISTRATION_ORDER = [
     "StoreId",
     "EncryptedTavexValue",
     "EncryptedTavexType",
+    "ProgramRequirements",
+    "ProgramMetadata",
+    "extract_program_metadata",
     "PartyId",
     "PartyJar",
     "TavexValuesClassification",

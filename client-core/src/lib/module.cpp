@@ -4,6 +4,7 @@
 #include "zarnel_client_core/kit.hpp"
 #include "zarnel_client_core/masking/registration.hpp"
 #include "zarnel_client_core/parties.hpp"
+#include "zarnel_client_core/programs.hpp"
 #include "zarnel_client_core/values.hpp"
 
 namespace zarnel_client_core {
@@ -29,8 +30,7 @@ PyObject* initialised_module = nullptr;
 kit::PyResult<void> register_names(PyObject* module) {
     ZARNEL_TRY_VOID(values::add_module(module));
     ZARNEL_TRY_VOID(encrypted_value::add_module(module));
-    // The program classes (ProgramRequirements, ProgramMetadata, extract_program_metadata)
-    // come here once they exist.
+    ZARNEL_TRY_VOID(programs::add_module(module));
     ZARNEL_TRY_VOID(parties::add_party_id(module));
     ZARNEL_TRY_VOID(parties::add_party_jar(module));
     ZARNEL_TRY_VOID(masking::add_tavex_values_classification(module));
