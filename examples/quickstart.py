@@ -67,3 +67,12 @@ print("two parties recover the salary:", masker.unmask(partial)["salary"])
 
 # What the values amount to once masked, for storing them with the parties.
 print(masker.classify_values(values))
+
+# Measuring a compiled program without running it: the memory it needs, its protocol
+# instructions and the preprocessing elements the parties must prepare. salaries.bin was made
+# by make_salaries_program.py beside this script.
+with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "salaries.bin"), "rb") as f:
+    metadata = zcc.extract_program_metadata(f.read())
+print("memory size:", metadata.memory_size, "cells")
+print("instructions:", metadata.total_instructions, dict(sorted(metadata.instructions.items())))
+print("preprocessing:", metadata.preprocessing_requirements.runtime_elements)
