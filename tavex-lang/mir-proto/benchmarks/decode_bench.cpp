@@ -94,5 +94,22 @@ void BM_DecodeProgram(benchmark::State& state) {
 }
 BENCHMARK(BM_DecodeProgram)->Unit(benchmark::kMillisecond);
 
+// One list sent as `state.range(0)` packed runs of one element each: the time per element
+// stays flat as the list grows.
+void BM_DecodeOneElementPackedRuns(benchmark::State& state) {
+    const auto runs_count = static_cast<std::uint64_t>(state.range(0));
+    Wire runs;
+    for (std::uint64_t i = 0; i < runs_count; ++i) runs.packed(1, {i});
+    const std::string bytes =
+        Wire().message(6, Wire().message(2, Wire().message(13, runs))).str();
+    for (auto _ : state) {
+        auto program = zarnel::tavex::mir::v1::ProgramMir::decode(bytes);
+        if (!program) state.SkipWithError("decoding failed");
+        benchmark::DoNotOptimize(program);
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * runs_count));
+}
+BENCHMARK(BM_DecodeOneElementPackedRuns)->RangeMultiplier(10)->Range(1'000, 100'000);
+
 }  // namespace
 }  // namespace mir_proto::benchmarks

@@ -283,10 +283,13 @@ bool read_field(Reader& r, const std::uint8_t* end, std::uint32_t wire_type, int
     if (!expect_wire_type(r, wire_type, kLengthDelimited) || !read_length(r, end, content_end)) {
         return false;
     }
-    // Every varint of the run ends in a byte below 0x80; the bytes are all there.
+    // Every varint of the run ends in a byte below 0x80; the bytes are all there. The list
+    // grows at least twofold, so that many short runs in one list stay linear.
     const auto count = static_cast<std::size_t>(
         std::count_if(r.pos, content_end, [](std::uint8_t byte) { return byte < 0x80; }));
-    member.reserve(member.size() + count);
+    if (member.capacity() - member.size() < count) {
+        member.reserve(std::max(member.size() + count, 2 * member.capacity()));
+    }
     while (r.pos < content_end) {
         if (!read_varint(r, content_end, value)) return false;
         member.push_back(value);

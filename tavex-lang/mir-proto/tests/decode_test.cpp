@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "mir_proto/debug_text.hpp"
@@ -315,6 +316,20 @@ TEST(DecodeTest, FailureNamesTheLevelsDownToTheField) {
     EXPECT_EQ(decoded.error().to_string(),
               "known field with another wire type at ProgramMir.functions / "
               "TavexFunction.operations / OperationMapEntry.operation / Operation.id");
+}
+
+// Writers may send every element of a list as a packed run of its own: a list of 10^5 such
+// runs is read in one pass, not by growing the list one run at a time.
+TEST(DecodeTest, ManyOneElementPackedRunsInOneList) {
+    constexpr std::uint64_t kRuns = 100'000;
+    Wire runs;
+    for (std::uint64_t i = 0; i < kRuns; ++i) runs.packed(1, {i});
+    auto decoded = mir::ProgramMir::decode(operation_entry(Wire().message(13, runs)).span());
+    ASSERT_TRUE(decoded.has_value()) << decoded.error().to_string();
+    const auto& elements =
+        std::get<ops::NewOperation>(decoded->operations.at(0).operation->operation).elements;
+    ASSERT_EQ(elements.size(), kRuns);
+    for (std::uint64_t i = 0; i < kRuns; ++i) ASSERT_EQ(elements[i], i);
 }
 
 TEST(DecodeTest, NothingReservedForAnAnnouncedLength) {
