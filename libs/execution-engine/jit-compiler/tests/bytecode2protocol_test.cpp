@@ -338,6 +338,26 @@ TEST(Bytecode2Protocol, AdapterNestingIsBounded) {
     }
 }
 
+// One value asked for in ever other sizes costs the sum of those sizes; the members of all
+// adapters are bounded, so that a program cannot make the pass quadratic.
+TEST(Bytecode2Protocol, AdapterMembersAreBounded) {
+    const std::uint64_t limit = Bytecode2Protocol::MAX_ADAPTER_MEMBERS;
+    const std::string refusal =
+        "logic error: adapters exceed the limit of " + std::to_string(limit) + " members";
+    ProgramBuilder program;
+    std::uint64_t size = 1;
+    while (size * (size + 1) / 2 <= limit) ++size;
+    const auto value = program.input("x", array_of(kInteger, size));
+    program.output("whole", value, array_of(kInteger, size));
+    for (std::uint64_t k = 1; k < size; ++k) {
+        program.operation(bc::IfElse{.ty = array_of(kInteger, k), .cond = value, .left = value,
+                                     .right = value});
+    }
+    const auto model = program.transform();
+    ASSERT_FALSE(model);
+    EXPECT_EQ(model.error().to_string(), refusal);
+}
+
 TEST(Bytecode2ProtocolContext, PublicValuesAreAlsoLinkedAsShares) {
     const TavexType digest = TavexType::new_ecdsa_digest_message();
     const TavexType key = TavexType::new_ecdsa_public_key();

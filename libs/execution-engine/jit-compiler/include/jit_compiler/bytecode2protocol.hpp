@@ -177,6 +177,8 @@ class Bytecode2ProtocolContext {
     std::unordered_map<BytecodeAddress, BytecodeAddress> pointers_;
     // Adapters being built right now, one inside the other.
     std::size_t adapter_depth_ = 0;
+    // Members of every adapter asked for so far.
+    std::uint64_t adapter_members_ = 0;
 };
 
 // A factory of protocols `P`: a type without state whose static operations each build the
@@ -232,6 +234,11 @@ struct Bytecode2Protocol {
     // build is deeper than the type model's depth limit, and a deeper request is refused
     // before it could exhaust the stack.
     static constexpr std::size_t MAX_ADAPTER_DEPTH = tavex_type::MAX_RECURSION_DEPTH;
+    // The members that all adapters of one pass may list together. An adapter's size comes
+    // from the type it is asked for, which validation does not tie to the value's own size,
+    // so one value asked for in many sizes would otherwise cost time quadratic in the
+    // program. Every value fits the memory limit, and so does rebuilding each one whole.
+    static constexpr std::uint64_t MAX_ADAPTER_MEMBERS = models::memory::MAX_MEMORY_CELLS;
 
     // The protocols model of `bytecode`, which is not changed: the literals, the input memory
     // scheme, every operation in heap address order, then every output in output address
@@ -275,6 +282,15 @@ struct Bytecode2Protocol {
                                                       ty.tuple().right_type);
         --context.adapter_depth_;
         if (!adapter) return basic_types::Err{std::move(adapter).error()};
+        // Counted from the members listed: one adapter costs at most the program's size, and
+        // the pass ends once they add up past the limit.
+        const std::uint64_t members = adapter.value().dependencies().size();
+        if (members > MAX_ADAPTER_MEMBERS - context.adapter_members_) {
+            return basic_types::Err{Bytecode2ProtocolError::logic(
+                "adapters exceed the limit of " + std::to_string(MAX_ADAPTER_MEMBERS) +
+                " members")};
+        }
+        context.adapter_members_ += members;
         return context.add_protocol(resolved, std::move(adapter).value());
     }
 
