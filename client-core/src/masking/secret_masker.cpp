@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "basic_types/keyed_hash.hpp"
 #include "values_classification.hpp"
 #include "zarnel_client_core/encrypted_value.hpp"
 #include "zarnel_client_core/kit.hpp"
@@ -110,7 +111,9 @@ class NameObjects {
     }
 
   private:
-    std::unordered_map<std::string, kit::PyRef> objects_;
+    // Names come from the caller: hashed under the process key, so crafted collisions cannot
+    // make a call quadratic.
+    std::unordered_map<std::string, kit::PyRef, basic_types::KeyedHash> objects_;
     // Keys of `objects_` (whose nodes never move) with their objects, by first position.
     std::vector<std::pair<const std::string*, PyObject*>> in_order_;
 };
