@@ -45,7 +45,7 @@ for entry in "${interpreters[@]}"; do
   echo "=== CPython $version ($python)"
   rm -rf "$venv"
   "$python" -m venv "$venv"
-  "$venv/bin/python" -m pip install --quiet --disable-pip-version-check pytest numpy
+  "$venv/bin/python" -m pip install --quiet --disable-pip-version-check pytest numpy hypothesis protobuf grpcio-tools
   "$venv/bin/python" -m pip install --quiet --disable-pip-version-check --no-deps "$wheel"
   # Run from the tests' folder so that the installed module is the one imported.
   if ! (cd client-core/tests && "../../$venv/bin/python" -m pytest -q -p no:cacheprovider "${@:-.}"); then
