@@ -120,12 +120,17 @@ PyResult<std::vector<std::uint8_t>> bytes_to_vector(PyObject* object) {
     return copy_bytes(PyBytes_AsString(object), PyBytes_Size(object));
 }
 
-PyResult<std::string> to_utf8(PyObject* object) {
+PyResult<std::string_view> utf8_view(PyObject* object) {
     if (!PyUnicode_Check(object)) return Err{cannot_convert(object, "PyString")};
     Py_ssize_t size = 0;
     const char* data = PyUnicode_AsUTF8AndSize(object, &size);
     if (data == nullptr) return Err{Error::fetch()};
-    return std::string(data, static_cast<std::size_t>(size));
+    return std::string_view(data, static_cast<std::size_t>(size));
+}
+
+PyResult<std::string> to_utf8(PyObject* object) {
+    ZARNEL_TRY(const std::string_view text, utf8_view(object));
+    return std::string(text);
 }
 
 PyResult<PyObject*> expect_tuple(PyObject* object) {

@@ -5,11 +5,9 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
-#include "basic_types/keyed_hash.hpp"
 #include "values_classification.hpp"
 #include "zarnel_client_core/encrypted_value.hpp"
 #include "zarnel_client_core/kit.hpp"
@@ -86,56 +84,106 @@ kit::PyResult<values::ClearValues> clear_values_argument(const kit::CallArgs& ca
     return values::pydict_to_tavex_values_clear(dict);
 }
 
-// The name objects of one result: every party's dict holds the same names, so each str is
-// made (and hashed by the interpreter) once. The parties' names come in the same order, as a
-// rule: the name at a position is first compared with the one met there before, and looked up
-// only when they differ.
-class NameObjects {
-  public:
-    kit::PyResult<PyObject*> get(std::size_t position, const std::string& name) {
-        if (position < in_order_.size() && *in_order_[position].first == name) {
-            return in_order_[position].second;
-        }
-        auto [entry, inserted] = objects_.try_emplace(name);
-        if (inserted) {
-            auto text = kit::to_python_str(name);
-            if (!text) {
-                objects_.erase(entry);
-                return kit::Err{std::move(text).error()};
-            }
-            entry->second = std::move(text).value();
-        }
-        if (position == in_order_.size())
-            in_order_.emplace_back(&entry->first, entry->second.get());
-        return entry->second.get();
-    }
-
-  private:
-    // Names come from the caller: hashed under the process key, so crafted collisions cannot
-    // make a call quadratic.
-    std::unordered_map<std::string, kit::PyRef, basic_types::KeyedHash> objects_;
-    // Keys of `objects_` (whose nodes never move) with their objects, by first position.
-    std::vector<std::pair<const std::string*, PyObject*>> in_order_;
+// The input of one mask call, borrowed from a private copy of the caller's dict (which keeps
+// them alive and which no other code can reach): its keys and the values its objects hold, in
+// the dict's order.
+struct MaskInput {
+    std::vector<PyObject*> names;
+    std::vector<const values::ClearValue*> values;
+    // Whether every key is an exact str: then each party's dict starts as a copy of the
+    // private one, whose keys cannot run Python code when hashed or compared, and every value
+    // is replaced.
+    bool exact_names = true;
 };
 
-kit::PyResult<kit::PyRef> mask(PyObject* self, const kit::CallArgs& call) {
-    ZARNEL_TRY(values::ClearValues clear, clear_values_argument(call, "SecretMasker.mask()"));
-    auto masked = masker_of(self).masker.mask(std::move(clear));
-    if (!masked) return kit::Err{kit::value_error("masking failed: " + masked.error().to_string())};
+kit::PyResult<MaskInput> read_mask_input(PyObject* dict) {
+    MaskInput input;
+    const auto size = static_cast<std::size_t>(PyDict_Size(dict));
+    input.names.reserve(size);
+    input.values.reserve(size);
+    kit::ExpansionBudget budget;
+    Py_ssize_t position = 0;
+    PyObject* key = nullptr;
+    PyObject* item = nullptr;
+    while (PyDict_Next(dict, &position, &key, &item)) {
+        ZARNEL_TRY_VOID(kit::utf8_view(key));
+        ZARNEL_TRY(const values::ClearValue* value, values::charge_copy(item, budget));
+        input.exact_names &= PyUnicode_CheckExact(key) != 0;
+        input.names.push_back(key);
+        input.values.push_back(value);
+    }
+    return input;
+}
 
-    ZARNEL_TRY(kit::PyRef result, kit::checked(PyDict_New()));
-    NameObjects names;
-    for (auto& [party, trees] : std::move(masked).value().into_elements()) {
-        ZARNEL_TRY(kit::PyRef party_values, kit::checked(PyDict_New()));
-        std::size_t position = 0;
-        for (auto& [name, tree] : trees) {
-            ZARNEL_TRY(auto native, encrypted_value_from_share_tree(std::move(tree)));
-            ZARNEL_TRY(kit::PyRef object, encrypted_value::wrap_value(std::move(native)));
-            ZARNEL_TRY(PyObject * key, names.get(position++, name));
-            ZARNEL_TRY_VOID(
-                kit::checked_status(PyDict_SetItem(party_values.get(), key, object.get())));
+// The encrypted value variant of a field-element leaf of `kind` holding `bytes`.
+encrypted_value::EncryptedTavexValue element_leaf_value(tavex_type::TavexTypeKind kind,
+                                                        std::span<const std::uint8_t> bytes) {
+    namespace vv = encrypted_value::value_variants;
+    encrypted_value::Bytes value(bytes.begin(), bytes.end());
+    switch (kind) {
+        case tavex_type::TavexTypeKind::ShamirShareInteger:
+            return {vv::ShamirShareInteger{std::move(value)}};
+        case tavex_type::TavexTypeKind::ShamirShareUnsignedInteger:
+            return {vv::ShamirShareUnsignedInteger{std::move(value)}};
+        case tavex_type::TavexTypeKind::ShamirShareBoolean:
+            return {vv::ShamirShareBoolean{std::move(value)}};
+        case tavex_type::TavexTypeKind::Integer:
+            return {vv::PublicInteger{std::move(value)}};
+        case tavex_type::TavexTypeKind::UnsignedInteger:
+            return {vv::PublicUnsignedInteger{std::move(value)}};
+        default:
+            return {vv::PublicBoolean{std::move(value)}};
+    }
+}
+
+// Party j's object of one masked value.
+kit::PyResult<kit::PyRef> masked_object(tavex_value::MaskedSequence& masked,
+                                        const tavex_value::MaskedSequence::Entry& entry,
+                                        std::size_t j) {
+    if (entry.leaf_kind) {
+        return encrypted_value::wrap_value(
+            element_leaf_value(*entry.leaf_kind, masked.element(entry, j)));
+    }
+    ZARNEL_TRY(auto native,
+               encrypted_value_from_share_tree(std::move(masked.trees[entry.first + j])));
+    return encrypted_value::wrap_value(std::move(native));
+}
+
+kit::PyResult<kit::PyRef> mask(PyObject* self, const kit::CallArgs& call) {
+    ZARNEL_TRY(auto args, kit::bind(call, "SecretMasker.mask()", std::array{"values"}));
+    ZARNEL_TRY(PyObject * argument, kit::argument(args[0], "values", kit::expect_dict));
+    // Copied first: the allocations below may run finalizers, which could change the caller's
+    // dict.
+    ZARNEL_TRY(kit::PyRef copy, kit::checked(PyDict_Copy(argument)));
+    PyObject* dict = copy.get();
+    ZARNEL_TRY(MaskInput input, read_mask_input(dict));
+    const SecretMasker& masker = masker_of(self).masker;
+    tavex_value::MaskedSequence masked;
+    auto status = masker.mask_sequence(input.values, masked);
+    if (!status) return kit::Err{kit::value_error("masking failed: " + status.error().to_string())};
+
+    // Keys that are not exact str objects are replaced by new ones of the same text.
+    std::vector<kit::PyRef> names;
+    if (!input.exact_names) {
+        names.reserve(input.names.size());
+        for (PyObject* key : input.names) {
+            ZARNEL_TRY(const std::string_view text, kit::utf8_view(key));
+            ZARNEL_TRY(kit::PyRef name, kit::to_python_str(text));
+            names.push_back(std::move(name));
         }
-        ZARNEL_TRY(kit::PyRef party_object, parties::wrap_party_id(std::move(party)));
+    }
+    ZARNEL_TRY(kit::PyRef result, kit::checked(PyDict_New()));
+    const auto parties = masker.parties();
+    for (std::size_t j = 0; j < parties.size(); ++j) {
+        ZARNEL_TRY(kit::PyRef party_values,
+                   kit::checked(input.exact_names ? PyDict_Copy(dict) : PyDict_New()));
+        for (std::size_t i = 0; i < masked.entries.size(); ++i) {
+            ZARNEL_TRY(kit::PyRef object, masked_object(masked, masked.entries[i], j));
+            PyObject* name = input.exact_names ? input.names[i] : names[i].get();
+            ZARNEL_TRY_VOID(
+                kit::checked_status(PyDict_SetItem(party_values.get(), name, object.get())));
+        }
+        ZARNEL_TRY(kit::PyRef party_object, parties::wrap_party_id(parties[j]));
         ZARNEL_TRY_VOID(kit::checked_status(
             PyDict_SetItem(result.get(), party_object.get(), party_values.get())));
     }

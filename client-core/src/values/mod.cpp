@@ -99,6 +99,11 @@ kit::PyResult<const ClearValue*> charge_copy(PyObject* object, kit::ExpansionBud
     for (const ClassEntry& entry : extraction_order) {
         if (!entry.holder().holds(object)) continue;
         const ClearValue& held = kit::payload<ClearValue>(object);
+        // A leaf of fixed size costs the same however often it comes up: it is not looked up.
+        if (!held.is_compound() && held.as_secret_blob() == nullptr) {
+            budget.credit(1);
+            return &held;
+        }
         ZARNEL_TRY_VOID(budget.copy(object, [&held] { return copy_size(held); }));
         return &held;
     }

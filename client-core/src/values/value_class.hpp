@@ -93,12 +93,6 @@ class LeafClass {
     }
 };
 
-// The value an object of one of the thirteen classes holds, with one copy of it charged to
-// `budget` (see kit/budget.hpp; a blob's bytes count one element per 32); any other object
-// fails as in pyany_to_tavex_value_clear. Valid while the object lives and no Python code
-// runs.
-kit::PyResult<const ClearValue*> charge_copy(PyObject* object, kit::ExpansionBudget& budget);
-
 // The classes, one holder each (defined in the family files).
 kit::TypeHolder& integer_holder();
 kit::TypeHolder& secret_integer_holder();

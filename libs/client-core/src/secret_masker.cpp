@@ -21,6 +21,12 @@ basic_types::Result<PartyShareTrees, tavex_value::ClearToEncryptedError> ShamirP
 }
 
 template <math_lib::SafePrimeModulus P>
+basic_types::Result<void, tavex_value::ClearToEncryptedError> ShamirProxy<P>::mask_sequence(
+    std::span<const ClearValue* const> values, tavex_value::MaskedSequence& out) const {
+    return tavex_value::mask_sequence(values, sharer_, out);
+}
+
+template <math_lib::SafePrimeModulus P>
 basic_types::Result<NamedClearValues, tavex_value::EncryptedToClearError> ShamirProxy<P>::unmask(
     const PartyShareTrees& jar) const {
     return tavex_value::tavex_values_encrypted_to_tavex_values_clear(jar, sharer_);

@@ -101,6 +101,26 @@ TYPED_TEST(ShamirTest, RecoversFromFullAndPartialSets) {
     }
 }
 
+// Degrees on both sides of the stack buffer for coefficients: any t + 1 of the shares give
+// the secret back, so they lie on one polynomial of degree t.
+TYPED_TEST(ShamirTest, SharesWrittenInPlaceRecover) {
+    using F = TypeParam;
+    auto& rng = math_lib::thread_rng();
+    for (const std::uint64_t t : {0, 1, 4, 63, 64, 70}) {
+        const std::size_t n = static_cast<std::size_t>(t) + 3;
+        const auto shamir = Shamir<F>::create(PartyId(), t, parties(n)).value();
+        const auto secret = F::gen_random_element(rng);
+        std::vector<typename F::Element> values(n);
+        shamir.generate_shares_into(secret, values);
+        Shares<F> shares;
+        for (std::size_t j = 0; j < n; ++j) shares.emplace_back(shamir.parties()[j], values[j]);
+        const std::size_t needed = static_cast<std::size_t>(t) + 1;
+        EXPECT_EQ(shamir.recover_secret(std::span(shares).first(needed)).value(), secret) << t;
+        EXPECT_EQ(shamir.recover_secret(std::span(shares).last(needed)).value(), secret) << t;
+        EXPECT_EQ(shamir.recover_secret(shares).value(), secret) << t;
+    }
+}
+
 TYPED_TEST(ShamirTest, RecoveryFailures) {
     using F = TypeParam;
     const auto shamir = Shamir<F>::create(PartyId(), 1, parties(4)).value();

@@ -1,10 +1,14 @@
 #include "tavex_value/masking.hpp"
 
+#include <sodium.h>
+
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <cstdint>
 #include <iterator>
 #include <limits>
+#include <optional>
 #include <span>
 #include <utility>
 #include <vector>
@@ -22,28 +26,98 @@ template <class P>
 using Sharer = shamir_sharing::ShamirSecretSharer<P>;
 using Status = basic_types::Result<void, ClearToEncryptedError>;
 
-// Calls `each(share)` with the Shamir share of `secret` of every party, in party order, from a
-// fresh random polynomial. The protocol instance gives the shares by ascending abscissa, which
-// is the party order, so no map keyed by party is built only to be taken apart again.
-template <class P, class Each>
-Status for_each_share(const math_lib::ModularNumber<P>& secret, const Sharer<P>& sharer,
-                      Each&& each) {
-    auto points = sharer.prime_shamir().generate_shares(secret, false);
-    if (!points) {
-        return basic_types::Err{
-            ClearToEncryptedError(shamir_sharing::GenerateSharesError(points.error()))};
+// The parties' elements of a field-element leaf, written to `out` in party order: the Shamir
+// shares of a secret integer, unsigned integer or boolean from a fresh random polynomial, or the
+// same copy of a public one for everybody. Gives the kind of the parties' leaves, or none for a
+// leaf of any other kind. The one conversion of these leaves, for whole trees and for the
+// sequences of `mask_sequence` alike.
+template <class P>
+basic_types::Result<std::optional<TavexTypeKind>, ClearToEncryptedError> element_leaf(
+    const ClearValue& leaf, const Sharer<P>& sharer, std::span<math_lib::ModularNumber<P>> out) {
+    using Element = math_lib::ModularNumber<P>;
+    assert(out.size() == sharer.party_count());
+    const auto boolean = [](bool value) { return value ? Element::ONE : Element::ZERO; };
+    const auto share = [&](const Element& secret, TavexTypeKind kind) {
+        sharer.prime_shamir().generate_shares_into(secret, out);
+        return std::optional<TavexTypeKind>(kind);
+    };
+    const auto copy = [&](const Element& value, TavexTypeKind kind) {
+        std::ranges::fill(out, value);
+        return std::optional<TavexTypeKind>(kind);
+    };
+    switch (leaf.to_type_kind()) {
+        case TavexTypeKind::SecretInteger: {
+            ZARNEL_TRY(const Element element, to_modular_number<P>(*leaf.as_secret_integer()));
+            return share(element, TavexTypeKind::ShamirShareInteger);
+        }
+        case TavexTypeKind::SecretUnsignedInteger: {
+            ZARNEL_TRY(const Element element,
+                       to_modular_number<P>(*leaf.as_secret_unsigned_integer()));
+            return share(element, TavexTypeKind::ShamirShareUnsignedInteger);
+        }
+        case TavexTypeKind::SecretBoolean:
+            return share(boolean(*leaf.as_secret_boolean()), TavexTypeKind::ShamirShareBoolean);
+        case TavexTypeKind::Integer: {
+            ZARNEL_TRY(const Element element, to_modular_number<P>(*leaf.as_integer()));
+            return copy(element, TavexTypeKind::Integer);
+        }
+        case TavexTypeKind::UnsignedInteger: {
+            ZARNEL_TRY(const Element element, to_modular_number<P>(*leaf.as_unsigned_integer()));
+            return copy(element, TavexTypeKind::UnsignedInteger);
+        }
+        case TavexTypeKind::Boolean:
+            return copy(boolean(*leaf.as_boolean()), TavexTypeKind::Boolean);
+        default:
+            return std::optional<TavexTypeKind>();
     }
-    assert(points->size() == sharer.party_count());
-    for (const auto& point : points->points()) each(point.y);
-    return {};
 }
 
-// One Shamir share per party of `element`, as leaves of variant I, in party order.
-template <std::size_t I, class P, class Emit>
-Status emit_shares(const math_lib::ModularNumber<P>& element, const Sharer<P>& sharer, Emit& emit) {
-    return for_each_share(element, sharer, [&](const math_lib::ModularNumber<P>& share) {
-        emit(PartyValue<P>::template new_leaf<I>(share));
-    });
+// One element per party, on the stack, wiped when it goes out of scope: shares of secrets.
+template <class P>
+class PartyElements {
+  public:
+    explicit PartyElements(std::size_t party_count) : count_(party_count) {
+        assert(party_count <= elements_.size());
+    }
+    ~PartyElements() { sodium_memzero(elements_.data(), count_ * sizeof(elements_[0])); }
+    PartyElements(const PartyElements&) = delete;
+    PartyElements& operator=(const PartyElements&) = delete;
+
+    std::span<math_lib::ModularNumber<P>> span() { return std::span(elements_).first(count_); }
+
+  private:
+    std::array<math_lib::ModularNumber<P>, Sharer<P>::kMaxParties> elements_;
+    std::size_t count_;
+};
+
+// The party leaf of variant `kind` holding `element`.
+template <class P>
+PartyValue<P> element_party_leaf(TavexTypeKind kind, const math_lib::ModularNumber<P>& element) {
+    switch (kind) {
+        case TavexTypeKind::ShamirShareInteger:
+            return PartyValue<P>::template new_leaf<TavexTypeKind::ShamirShareInteger>(element);
+        case TavexTypeKind::ShamirShareUnsignedInteger:
+            return PartyValue<P>::template new_leaf<TavexTypeKind::ShamirShareUnsignedInteger>(
+                element);
+        case TavexTypeKind::ShamirShareBoolean:
+            return PartyValue<P>::template new_leaf<TavexTypeKind::ShamirShareBoolean>(element);
+        case TavexTypeKind::Integer:
+            return PartyValue<P>::new_integer(element);
+        case TavexTypeKind::UnsignedInteger:
+            return PartyValue<P>::new_unsigned_integer(element);
+        default:
+            assert(kind == TavexTypeKind::Boolean);
+            return PartyValue<P>::new_boolean(element);
+    }
+}
+
+// Calls `each(share)` with the Shamir share of `secret` of every party, in party order.
+template <class P, class Each>
+void for_each_share(const math_lib::ModularNumber<P>& secret, const Sharer<P>& sharer,
+                    Each&& each) {
+    PartyElements<P> shares(sharer.party_count());
+    sharer.prime_shamir().generate_shares_into(secret, shares.span());
+    for (const auto& share : shares.span()) each(share);
 }
 
 // The same public leaf for every party.
@@ -76,8 +150,8 @@ Status emit_blob_shares(const std::vector<std::uint8_t>& blob, const Sharer<P>& 
     for (auto& shares : party_chunks) shares.reserve(chunks.size());
     for (const Element& chunk : chunks) {
         std::size_t j = 0;
-        ZARNEL_TRY_VOID(for_each_share(
-            chunk, sharer, [&](const Element& share) { party_chunks[j++].push_back(share); }));
+        for_each_share(chunk, sharer,
+                       [&](const Element& share) { party_chunks[j++].push_back(share); });
     }
     for (auto& shares : party_chunks) {
         emit(PartyValue<P>::new_secret_blob(BlobPrimitiveType<Element>(
@@ -103,22 +177,17 @@ Status emit_additive_shares(const Secret& secret, const Sharer<P>& sharer, Emit&
 // with that party's form of the primitive leaf.
 template <class P, class Emit>
 Status share_leaf(const ClearValue& leaf, const Sharer<P>& sharer, Emit&& emit) {
-    using Element = math_lib::ModularNumber<P>;
-    const auto boolean = [](bool value) { return value ? Element::ONE : Element::ZERO; };
     const std::size_t party_count = sharer.party_count();
+    {
+        PartyElements<P> elements(party_count);
+        ZARNEL_TRY(const std::optional<TavexTypeKind> kind,
+                   element_leaf(leaf, sharer, elements.span()));
+        if (kind) {
+            for (const auto& element : elements.span()) emit(element_party_leaf(*kind, element));
+            return {};
+        }
+    }
     switch (leaf.to_type_kind()) {
-        case TavexTypeKind::SecretInteger: {
-            ZARNEL_TRY(const Element element, to_modular_number<P>(*leaf.as_secret_integer()));
-            return emit_shares<TavexTypeKind::ShamirShareInteger>(element, sharer, emit);
-        }
-        case TavexTypeKind::SecretUnsignedInteger: {
-            ZARNEL_TRY(const Element element,
-                       to_modular_number<P>(*leaf.as_secret_unsigned_integer()));
-            return emit_shares<TavexTypeKind::ShamirShareUnsignedInteger>(element, sharer, emit);
-        }
-        case TavexTypeKind::SecretBoolean:
-            return emit_shares<TavexTypeKind::ShamirShareBoolean>(
-                boolean(*leaf.as_secret_boolean()), sharer, emit);
         case TavexTypeKind::SecretBlob:
             return emit_blob_shares(*leaf.as_secret_blob(), sharer, emit);
         case TavexTypeKind::EcdsaPrivateKey:
@@ -127,19 +196,6 @@ Status share_leaf(const ClearValue& leaf, const Sharer<P>& sharer, Emit&& emit) 
         case TavexTypeKind::EcdsaSignature:
             return emit_additive_shares<TavexTypeKind::EcdsaSignature>(*leaf.as_ecdsa_signature(),
                                                                        sharer, emit);
-        case TavexTypeKind::Integer: {
-            ZARNEL_TRY(const Element element, to_modular_number<P>(*leaf.as_integer()));
-            emit_copies(PartyValue<P>::new_integer(element), party_count, emit);
-            return {};
-        }
-        case TavexTypeKind::UnsignedInteger: {
-            ZARNEL_TRY(const Element element, to_modular_number<P>(*leaf.as_unsigned_integer()));
-            emit_copies(PartyValue<P>::new_unsigned_integer(element), party_count, emit);
-            return {};
-        }
-        case TavexTypeKind::Boolean:
-            emit_copies(PartyValue<P>::new_boolean(boolean(*leaf.as_boolean())), party_count, emit);
-            return {};
         case TavexTypeKind::EcdsaDigestMessage:
             emit_copies(PartyValue<P>::new_ecdsa_digest_message(*leaf.as_ecdsa_digest_message()),
                         party_count, emit);
@@ -365,6 +421,46 @@ tavex_values_clear_to_encoded_shares(NamedValues<Clear> values, const Sharer<P>&
         });
 }
 
+template <math_lib::SafePrimeModulus P>
+basic_types::Result<void, ClearToEncryptedError> mask_sequence(
+    std::span<const TavexValue<Clear>* const> values, const Sharer<P>& sharer,
+    MaskedSequence& out) {
+    const std::size_t party_count = sharer.party_count();
+    constexpr std::size_t width = P::kBytes;
+    out.party_count = party_count;
+    out.element_width = width;
+    out.entries.clear();
+    out.elements.clear();
+    out.trees.clear();
+    out.entries.reserve(values.size());
+    out.elements.reserve(values.size() * party_count * width);
+
+    TreeMasker<P> masker(sharer);
+    std::vector<PartyValue<P>> party_trees;
+    PartyElements<P> elements(party_count);
+    for (const TavexValue<Clear>* value : values) {
+        ZARNEL_TRY(const std::optional<TavexTypeKind> kind,
+                   element_leaf(*value, sharer, elements.span()));
+        if (kind) {
+            out.entries.push_back({kind, out.elements.size() / width});
+            for (const auto& element : elements.span()) {
+                const auto bytes = element.into_value().to_le_bytes();
+                out.elements.insert(out.elements.end(), bytes.begin(), bytes.end());
+            }
+            continue;
+        }
+        party_trees.clear();
+        ZARNEL_TRY_VOID(masker.mask(*value, party_trees));
+        out.entries.push_back({std::nullopt, out.trees.size()});
+        for (const PartyValue<P>& tree : party_trees) {
+            auto encoded = encode<P>(tree);
+            if (!encoded) return basic_types::Err{ClearToEncryptedError(encoded.error())};
+            out.trees.push_back(std::move(encoded).value());
+        }
+    }
+    return {};
+}
+
 #define TAVEX_VALUE_INSTANTIATE_MASKING(P)                                                     \
     template basic_types::Result<basic_types::PartyJar<TavexValue<Encrypted<P>>>,              \
                                  ClearToEncryptedError>                                        \
@@ -377,7 +473,9 @@ tavex_values_clear_to_encoded_shares(NamedValues<Clear> values, const Sharer<P>&
     tavex_values_clear_to_tavex_values_encrypted<P>(NamedValues<Clear>, const Sharer<P>&);     \
     template basic_types::Result<basic_types::PartyJar<NamedValues<Encrypted<Encoded>>>,       \
                                  ClearToEncryptedError>                                        \
-    tavex_values_clear_to_encoded_shares<P>(NamedValues<Clear>, const Sharer<P>&);
+    tavex_values_clear_to_encoded_shares<P>(NamedValues<Clear>, const Sharer<P>&);             \
+    template basic_types::Result<void, ClearToEncryptedError> mask_sequence<P>(                \
+        std::span<const TavexValue<Clear>* const>, const Sharer<P>&, MaskedSequence&);
 
 TAVEX_VALUE_INSTANTIATE_MASKING(math_lib::U64SafePrime)
 TAVEX_VALUE_INSTANTIATE_MASKING(math_lib::U128SafePrime)

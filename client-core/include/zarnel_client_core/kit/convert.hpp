@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gmpxx.h>
@@ -42,6 +43,8 @@ PyResult<std::vector<std::uint8_t>> bytearray_to_vector(PyObject* object);
 PyResult<std::vector<std::uint8_t>> bytes_to_vector(PyObject* object);
 // The text of a str as UTF-8.
 PyResult<std::string> to_utf8(PyObject* object);
+// The same text without a copy: the str's own UTF-8 buffer, valid while the str lives.
+PyResult<std::string_view> utf8_view(PyObject* object);
 // Type tests that give the object back (borrowed).
 PyResult<PyObject*> expect_tuple(PyObject* object);
 PyResult<PyObject*> expect_dict(PyObject* object);

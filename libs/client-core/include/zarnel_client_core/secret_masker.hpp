@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "basic_types/party_id.hpp"
@@ -25,6 +26,7 @@
 #include "tavex_value/clear.hpp"
 #include "tavex_value/encrypted.hpp"
 #include "tavex_value/errors.hpp"
+#include "tavex_value/masking.hpp"
 
 namespace zarnel_client_core {
 
@@ -43,12 +45,18 @@ class MaskUnmask {
     // draws nothing.
     virtual basic_types::Result<PartyShareTrees, tavex_value::ClearToEncryptedError> mask(
         NamedClearValues values) const = 0;
+    // The values masked in the order given, laid out per value and party (see
+    // tavex_value::MaskedSequence); the values are only read.
+    virtual basic_types::Result<void, tavex_value::ClearToEncryptedError> mask_sequence(
+        std::span<const ClearValue* const> values, tavex_value::MaskedSequence& out) const = 0;
     // Reads the jar only, so a caller's jar can be unmasked again.
     virtual basic_types::Result<NamedClearValues, tavex_value::EncryptedToClearError> unmask(
         const PartyShareTrees& jar) const = 0;
     // Secret blobs count one share per chunk of the prime's chunk size.
     virtual tavex_value::TavexValuesClassification classify_values(
         const NamedClearValues& values) const = 0;
+    // The parties of the sharer, ascending.
+    virtual std::span<const basic_types::PartyId> parties() const = 0;
 };
 
 template <math_lib::SafePrimeModulus P>
@@ -59,10 +67,14 @@ class ShamirProxy final : public MaskUnmask {
 
     basic_types::Result<PartyShareTrees, tavex_value::ClearToEncryptedError> mask(
         NamedClearValues values) const override;
+    basic_types::Result<void, tavex_value::ClearToEncryptedError> mask_sequence(
+        std::span<const ClearValue* const> values,
+        tavex_value::MaskedSequence& out) const override;
     basic_types::Result<NamedClearValues, tavex_value::EncryptedToClearError> unmask(
         const PartyShareTrees& jar) const override;
     tavex_value::TavexValuesClassification classify_values(
         const NamedClearValues& values) const override;
+    std::span<const basic_types::PartyId> parties() const override { return sharer_.parties(); }
 
   private:
     shamir_sharing::ShamirSecretSharer<P> sharer_;
@@ -84,6 +96,10 @@ class SecretMasker {
         NamedClearValues values) const {
         return inner_->mask(std::move(values));
     }
+    basic_types::Result<void, tavex_value::ClearToEncryptedError> mask_sequence(
+        std::span<const ClearValue* const> values, tavex_value::MaskedSequence& out) const {
+        return inner_->mask_sequence(values, out);
+    }
     basic_types::Result<NamedClearValues, tavex_value::EncryptedToClearError> unmask(
         const PartyShareTrees& jar) const {
         return inner_->unmask(jar);
@@ -91,6 +107,7 @@ class SecretMasker {
     tavex_value::TavexValuesClassification classify_values(const NamedClearValues& values) const {
         return inner_->classify_values(values);
     }
+    std::span<const basic_types::PartyId> parties() const { return inner_->parties(); }
 
   private:
     explicit SecretMasker(std::shared_ptr<const MaskUnmask> inner) : inner_(std::move(inner)) {}

@@ -84,6 +84,9 @@ class ShamirSecretSharer {
     using SophieShamir = Shamir<math_lib::PrimeField<typename T::SophiePrime>>;
     using Gf256Shamir = Shamir<math_lib::BinaryExtField>;
 
+    // The most parties an instance holds: the limit of its GF(256) instance.
+    static constexpr std::size_t kMaxParties = 254;
+
     // Fails with the first ShamirError of the three instances, in the order safe prime,
     // Sophie Germain prime, GF(256): "polynomial degree too high for provided parties" for
     // t ≥ n (an empty list included), "party <hex> appears more than once", the prime-field

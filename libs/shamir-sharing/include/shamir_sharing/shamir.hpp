@@ -6,8 +6,11 @@
 //
 // An instance is immutable after construction, so any number of callers may share it.
 
+#include <sodium.h>
+
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
@@ -119,6 +122,34 @@ class Shamir {
         return shares;
     }
 
+    // The shares of `secret` from a fresh polynomial of degree t, written to `out` by
+    // ascending abscissa (party order); `out` holds exactly one element per party. The same
+    // polynomial as `generate_shares` without double degree, built and wiped on the stack:
+    // the masking of many secrets calls this once per secret and allocates nothing.
+    void generate_shares_into(const Element& secret, std::span<Element> out) const {
+        assert(out.size() == mapper_.party_count());
+        const std::size_t degree = static_cast<std::size_t>(polynomial_degree_);
+        std::array<Element, kStackCoefficients> small;
+        std::vector<Element> large;  // only for degrees the stack buffer cannot hold
+        std::span<Element> coefficients(small);
+        if (degree < kStackCoefficients) {
+            coefficients = coefficients.first(degree + 1);
+        } else {
+            large.resize(degree + 1);
+            coefficients = large;
+        }
+        auto& rng = math_lib::thread_rng();
+        coefficients[0] = secret;
+        for (std::size_t k = 1; k <= degree; ++k) coefficients[k] = F::gen_random_element(rng);
+        const std::span<const Element> xs = lagrange_.abscissas();
+        for (std::size_t j = 0; j < xs.size(); ++j) {
+            Element value = coefficients[degree];
+            for (std::size_t k = degree; k-- > 0;) value = value * xs[j] + coefficients[k];
+            out[j] = value;
+        }
+        sodium_memzero(coefficients.data(), coefficients.size() * sizeof(Element));
+    }
+
     // The shares as points, in the given order. A party not in the instance fails with
     // PartyNotFound; nothing else is checked.
     template <ShareRange<Element> R>
@@ -171,6 +202,7 @@ class Shamir {
 
   private:
     static constexpr std::size_t kEvaluationBlock = 64;
+    static constexpr std::size_t kStackCoefficients = 64;
 
     Shamir(PartyMapper<F> mapper, math_lib::Lagrange<F> lagrange, basic_types::PartyId local_party,
            std::uint64_t polynomial_degree)

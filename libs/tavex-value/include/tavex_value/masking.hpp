@@ -14,6 +14,12 @@
 //     has no element to give its shares a type, and unmasking could not rebuild it either.
 // The first failure ends the whole call; nothing of it is returned.
 
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
 #include "basic_types/party_jar.hpp"
 #include "basic_types/result.hpp"
 #include "math_lib/modulus.hpp"
@@ -44,5 +50,36 @@ template <math_lib::SafePrimeModulus P>
 basic_types::Result<basic_types::PartyJar<NamedValues<Encrypted<Encoded>>>, ClearToEncryptedError>
 tavex_values_clear_to_encoded_shares(NamedValues<Clear> values,
                                      const shamir_sharing::ShamirSecretSharer<P>& sharer);
+
+// Values masked side by side, laid out for a caller that makes one object per party and value:
+// a field-element leaf (a secret or public integer, unsigned integer or boolean) as every
+// party's encoded element, any other value as every party's encoded tree.
+struct MaskedSequence {
+    struct Entry {
+        // The kind of the parties' leaves, when the value is a field-element leaf.
+        std::optional<TavexTypeKind> leaf_kind;
+        // Where the parties' outputs start, party after party: in `elements`, counted in
+        // elements, for a leaf; in `trees` otherwise.
+        std::size_t first = 0;
+    };
+
+    std::size_t party_count = 0;
+    std::size_t element_width = 0;  // bytes of one encoded element
+    std::vector<Entry> entries;     // one per value, in the order given
+    std::vector<std::uint8_t> elements;
+    std::vector<TavexValue<Encrypted<Encoded>>> trees;
+
+    // The encoded element of party j for a leaf entry.
+    std::span<const std::uint8_t> element(const Entry& entry, std::size_t j) const {
+        return std::span(elements).subspan((entry.first + j) * element_width, element_width);
+    }
+};
+
+// Masks the values in the order given into `out` (emptied first), as
+// `tavex_values_clear_to_encoded_shares` masks each. The first failure ends the call.
+template <math_lib::SafePrimeModulus P>
+basic_types::Result<void, ClearToEncryptedError> mask_sequence(
+    std::span<const TavexValue<Clear>* const> values,
+    const shamir_sharing::ShamirSecretSharer<P>& sharer, MaskedSequence& out);
 
 }  // namespace tavex_value
