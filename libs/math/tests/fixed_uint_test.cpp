@@ -82,6 +82,11 @@ TEST(FixedUint, MpzConversions) {
     EXPECT_EQ(*Uint128::try_from_mpz(mpz_class(0)), Uint128::zero());
     EXPECT_FALSE(Uint128::try_from_mpz(mpz_class(1) << 128).has_value());
     EXPECT_FALSE(Uint128::try_from_mpz(mpz_class(-1)).has_value());
+    EXPECT_EQ(Uint128::from_hex("1000000000000000f").to_mpz(), (mpz_class(1) << 64) + 15);
+    EXPECT_EQ(*Uint128::try_from_mpz_magnitude(-((mpz_class(1) << 128) - 1)), Uint128::max());
+    EXPECT_EQ(*Uint256::try_from_mpz_magnitude(-((mpz_class(1) << 64) + 3)),
+              Uint256::from_hex("10000000000000003"));
+    EXPECT_FALSE(Uint128::try_from_mpz_magnitude(-(mpz_class(1) << 128)).has_value());
 }
 
 template <class U>

@@ -27,6 +27,9 @@
 
 namespace math_lib {
 
+// Limbs of GMP integers are read and written directly.
+static_assert(GMP_NUMB_BITS == 64, "GMP limbs must be 64-bit words without nails");
+
 // Holds a 64×64-bit product or a sum with carry.
 __extension__ typedef unsigned __int128 DoubleLimb;
 
@@ -260,16 +263,24 @@ struct FixedUint {
 
     mpz_class to_mpz() const {
         mpz_class out;
-        mpz_import(out.get_mpz_t(), Limbs, -1, sizeof(std::uint64_t), 0, 0, limbs.data());
+        mp_limb_t* digits = mpz_limbs_write(out.get_mpz_t(), Limbs);
+        for (std::size_t i = 0; i < Limbs; ++i) digits[i] = limbs[i];
+        mpz_limbs_finish(out.get_mpz_t(), Limbs);
         return out;
     }
 
     // Negative values and values of more than kBits bits overflow.
     static basic_types::Result<FixedUint, Overflow> try_from_mpz(const mpz_class& value) {
-        if (sgn(value) < 0 || mpz_sizeinbase(value.get_mpz_t(), 2) > kBits)
-            return basic_types::Err{Overflow{}};
+        if (sgn(value) < 0) return basic_types::Err{Overflow{}};
+        return try_from_mpz_magnitude(value);
+    }
+
+    // |value|; more than kBits bits overflow.
+    static basic_types::Result<FixedUint, Overflow> try_from_mpz_magnitude(const mpz_class& value) {
+        const std::size_t size = mpz_size(value.get_mpz_t());
+        if (size > Limbs) return basic_types::Err{Overflow{}};
         FixedUint out;
-        mpz_export(out.limbs.data(), nullptr, -1, sizeof(std::uint64_t), 0, 0, value.get_mpz_t());
+        for (std::size_t i = 0; i < size; ++i) out.limbs[i] = mpz_getlimbn(value.get_mpz_t(), i);
         return out;
     }
 };

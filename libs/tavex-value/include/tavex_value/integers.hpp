@@ -103,7 +103,9 @@ basic_types::Result<math_lib::ModularNumber<P>, math_lib::Overflow> to_modular_n
         if (!element.is_positive()) return basic_types::Err{math_lib::Overflow{}};
         return element;
     }
-    ZARNEL_TRY(const Element magnitude, Element::try_from(mpz_class(-*x)));
+    ZARNEL_TRY(const auto digits, P::Uint::try_from_mpz_magnitude(*x));
+    if (digits >= P::kModulus) return basic_types::Err{math_lib::Overflow{}};
+    const Element magnitude = Element::from_uint(digits);
     if (!magnitude.is_positive()) return basic_types::Err{math_lib::Overflow{}};
     return -magnitude;
 }
