@@ -1,18 +1,19 @@
 """Per-secret cost of masking and unmasking, side by side with MPyC's Shamir sharing.
 
 For each safe prime (64, 128 and 256 bits) and each (parties, degree) point, both sides share
-and recover the same 1,000 secrets over the same prime field:
+and recover the same 1,000 secrets over the same prime field, in three steps:
 
-- ours: ``SecretMasker.mask`` of a dict of 1,000 ``SecretInteger`` objects, a jar filled with
-  every party's dict, and ``SecretMasker.unmask`` back to value objects;
-- MPyC: ``thresha.random_split`` of the 1,000 field elements into the parties' shares and
-  ``thresha.recombine`` of every party's shares (the result reduced into the field).
+- mask: ours is ``SecretMasker.mask`` of a dict of 1,000 ``SecretInteger`` objects; MPyC's is
+  ``thresha.random_split`` of the 1,000 field elements into the parties' shares;
+- unmask: ours is a jar filled with every party's dict (``PartyJar.add_element``) and
+  ``SecretMasker.unmask`` back to value objects; MPyC's is ``thresha.recombine`` of every
+  party's shares (the result reduced into the field);
+- round trip: both steps.
 
-The column "unmask" is our ``SecretMasker.unmask`` of the full jar alone: every party returns,
-so at every point the shares exceed degree + 1 and are cross-checked.
-
-Each figure is the best of several runs, divided by the number of secrets. The benchmark needs
-MPyC beside the module, in its own environment, never in the module's:
+Every party returns, so at every point the shares exceed degree + 1 and ours are cross-checked.
+The two sides run interleaved, one run each in turn, so that both see the same machine; each
+figure is the best run, divided by the number of secrets. The benchmark needs MPyC beside the
+module, in its own environment, never in the module's:
 
     python3 -m venv build/bench-venv
     build/bench-venv/bin/pip install mpyc==0.11 gmpy2 .
@@ -39,48 +40,48 @@ CONSTRUCTORS = {
 POINTS = [(3, 1), (5, 2), (10, 4)]
 
 
-def best_of(runs, action):
-    best = float("inf")
-    for _ in range(runs):
-        start = time.perf_counter()
-        action()
-        best = min(best, time.perf_counter() - start)
-    return best
-
-
-def ours(bits, parties, degree, numbers, runs):
+def ours(bits, parties, degree, numbers):
     party_ids = [zcc.PartyId.from_bytes(bytes([index + 1])) for index in range(parties)]
     masker = CONSTRUCTORS[bits](degree, party_ids)
     values = {f"v{index}": zcc.SecretInteger(number) for index, number in enumerate(numbers)}
 
-    def fill_jar():
-        shares = masker.mask(values)
+    def mask():
+        return masker.mask(values)
+
+    def unmask(shares):
         jar = masker.build_jar()
         for party, party_values in shares.items():
             jar.add_element(party, party_values)
-        return jar
+        return masker.unmask(jar)
 
-    def round_trip():
-        return masker.unmask(fill_jar())
-
-    recovered = round_trip()
+    recovered = unmask(mask())
     assert all(recovered[name] == value for name, value in values.items())
-    jar = fill_jar()
-    return best_of(runs, round_trip), best_of(runs, lambda: masker.unmask(jar))
+    return mask, unmask
 
 
-def mpyc(bits, parties, degree, numbers, runs):
+def mpyc(bits, parties, degree, numbers):
     field = finfields.GF(PRIMES[bits])
     modulus = PRIMES[bits]
     elements = [field(number) for number in numbers]
 
-    def round_trip():
-        shares = thresha.random_split(field, elements, degree, parties)
+    def mask():
+        return thresha.random_split(field, elements, degree, parties)
+
+    def unmask(shares):
         points = [(index + 1, shares[index]) for index in range(parties)]
         return [value % modulus for value in thresha.recombine(field, points)]
 
-    assert round_trip() == numbers
-    return best_of(runs, round_trip)
+    assert unmask(mask()) == numbers
+    return mask, unmask
+
+
+def timed(mask, unmask):
+    """Seconds of one mask and of one unmask of its result."""
+    start = time.perf_counter()
+    shares = mask()
+    middle = time.perf_counter()
+    unmask(shares)
+    return middle - start, time.perf_counter() - middle
 
 
 def main():
@@ -90,23 +91,29 @@ def main():
     arguments = parser.parse_args()
 
     count = arguments.secrets
-    print(f"µs per secret (mask + unmask), {count} secrets, best of {arguments.runs} runs")
+    print(f"µs per secret, {count} secrets, best of {arguments.runs} interleaved runs")
     print(
-        f"{'prime':>5} {'n':>3} {'t':>3} {'ours':>9} {'MPyC':>9} {'MPyC/ours':>10} "
-        f"{'unmask':>9}"
+        f"{'prime':>5} {'n':>3} {'t':>3} | {'mask':>6} {'MPyC':>6} {'ratio':>6} | "
+        f"{'unmask':>6} {'MPyC':>6} {'ratio':>6} | {'both':>6} {'MPyC':>6} {'ratio':>6}"
     )
     for bits, modulus in PRIMES.items():
         # Secrets in the signed range of the field: 0 .. floor(p/2).
         numbers = [secrets.randbelow(modulus // 2 + 1) for _ in range(count)]
         for parties, degree in POINTS:
-            ours_seconds, unmask_seconds = ours(bits, parties, degree, numbers, arguments.runs)
-            mpyc_seconds = mpyc(bits, parties, degree, numbers, arguments.runs)
-            ours_us = ours_seconds / count * 1e6
-            mpyc_us = mpyc_seconds / count * 1e6
-            print(
-                f"{bits:>5} {parties:>3} {degree:>3} {ours_us:>9.2f} {mpyc_us:>9.2f} "
-                f"{mpyc_us / ours_us:>9.1f}x {unmask_seconds / count * 1e6:>9.2f}"
-            )
+            sides = [ours(bits, parties, degree, numbers), mpyc(bits, parties, degree, numbers)]
+            best = [[float("inf")] * 3 for _ in sides]
+            for _ in range(arguments.runs):
+                for side, (mask, unmask) in enumerate(sides):
+                    mask_seconds, unmask_seconds = timed(mask, unmask)
+                    for step, seconds in enumerate(
+                        (mask_seconds, unmask_seconds, mask_seconds + unmask_seconds)
+                    ):
+                        best[side][step] = min(best[side][step], seconds)
+            cells = []
+            for step in range(3):
+                ours_us, mpyc_us = (best[side][step] / count * 1e6 for side in range(2))
+                cells.append(f"{ours_us:>6.2f} {mpyc_us:>6.2f} {mpyc_us / ours_us:>5.1f}x")
+            print(f"{bits:>5} {parties:>3} {degree:>3} | " + " | ".join(cells))
 
 
 if __name__ == "__main__":
