@@ -1,5 +1,6 @@
 """SecretMasker end to end: constructors, mask, jars, unmask, classification."""
 
+import gc
 import itertools
 
 import pytest
@@ -278,9 +279,22 @@ class TestMaskUnmask:
             zcc.Integer(half + 1),
             zcc.SecretUnsignedInteger(PRIMES[bits]),
         ):
-            with pytest.raises(ValueError) as error:
-                masker.mask({"x": value})
-            assert str(error.value).startswith("masking failed: ")
+            # A leaf of its own and a leaf inside a tree fail alike.
+            for values in ({"x": value}, {"x": zcc.Array([value])}):
+                with pytest.raises(ValueError) as error:
+                    masker.mask(values)
+                assert str(error.value) == "masking failed: overflow"
+
+    @BITS
+    def test_party_dicts_keep_the_input_order(self, bits):
+        masker = CONSTRUCTORS[bits](2, parties(4))
+        values = every_kind(bits)
+        values = {name: values[name] for name in reversed(list(values))}
+        shares = masker.mask(values)
+        for party_values in shares.values():
+            assert list(party_values) == list(values)
+            assert all(isinstance(value, EncryptedValue) for value in party_values.values())
+        assert masker.unmask(fill_jar(masker, shares)) == values
 
     def test_dict_subclass_accepted(self):
         class Values(dict):
@@ -289,6 +303,46 @@ class TestMaskUnmask:
         masker = CONSTRUCTORS[64](1, parties(2))
         shares = masker.mask(Values(x=zcc.SecretInteger(3)))
         assert masker.unmask(fill_jar(masker, shares)) == {"x": zcc.SecretInteger(3)}
+
+    def test_str_subclass_names_become_plain_str(self):
+        class Name(str):
+            def __hash__(self):
+                return 0
+
+        masker = CONSTRUCTORS[64](1, parties(2))
+        values = {Name("a"): zcc.SecretInteger(3), "b": zcc.Integer(4)}
+        shares = masker.mask(values)
+        for party_values in shares.values():
+            assert [type(name) for name in party_values] == [str, str]
+            assert list(party_values) == ["a", "b"]
+        assert masker.unmask(fill_jar(masker, shares)) == {
+            "a": zcc.SecretInteger(3),
+            "b": zcc.Integer(4),
+        }
+
+    def test_input_changed_by_a_collection_during_masking(self):
+        # Collections run while masking allocates; a callback that changes the caller's dict
+        # then must not change what is masked, nor leave a clear value in a party's dict.
+        masker = CONSTRUCTORS[64](1, parties(3))
+        values = {f"v{index}": zcc.SecretInteger(index) for index in range(200)}
+        expected = dict(values)
+
+        def meddle(phase, info):
+            values.pop("v0", None)
+            values["planted"] = zcc.SecretInteger(7)
+
+        threshold = gc.get_threshold()
+        gc.callbacks.append(meddle)
+        gc.set_threshold(1)
+        try:
+            shares = masker.mask(values)
+        finally:
+            gc.set_threshold(*threshold)
+            gc.callbacks.remove(meddle)
+        for party_values in shares.values():
+            assert list(party_values) == list(expected)
+            assert all(isinstance(value, EncryptedValue) for value in party_values.values())
+        assert masker.unmask(fill_jar(masker, shares)) == expected
 
 
 class TestThreshold:
