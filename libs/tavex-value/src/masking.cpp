@@ -6,6 +6,7 @@
 #include <array>
 #include <cassert>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <limits>
 #include <optional>
@@ -442,10 +443,14 @@ basic_types::Result<void, ClearToEncryptedError> mask_sequence(
         ZARNEL_TRY(const std::optional<TavexTypeKind> kind,
                    element_leaf(*value, sharer, elements.span()));
         if (kind) {
-            out.entries.push_back({kind, out.elements.size() / width});
+            const std::size_t first = out.elements.size();
+            out.entries.push_back({kind, first / width});
+            out.elements.resize(first + party_count * width);
+            std::uint8_t* at = out.elements.data() + first;
             for (const auto& element : elements.span()) {
                 const auto bytes = element.into_value().to_le_bytes();
-                out.elements.insert(out.elements.end(), bytes.begin(), bytes.end());
+                std::memcpy(at, bytes.data(), width);
+                at += width;
             }
             continue;
         }
