@@ -117,6 +117,52 @@ class TestByteFields:
         assert V.StoreId([Index()]).value == [7]
 
 
+FIELD_ELEMENT_LEAVES = [
+    "ShamirShareInteger",
+    "ShamirShareUnsignedInteger",
+    "ShamirShareBoolean",
+    "PublicInteger",
+    "PublicUnsignedInteger",
+    "PublicBoolean",
+]
+# Around the widest field element (32 bytes), which is the most a leaf holds inline.
+BYTE_LENGTHS = [0, 1, 8, 31, 32, 33, 34, 64, 1000]
+
+
+def pattern(length):
+    return bytes((7 * i + length) % 256 for i in range(length))
+
+
+class TestElementBytes:
+    @pytest.mark.parametrize("variant", FIELD_ELEMENT_LEAVES)
+    @pytest.mark.parametrize("length", BYTE_LENGTHS)
+    def test_leaf_keeps_bytes_of_any_length(self, variant, length):
+        leaf = getattr(V, variant)(pattern(length))
+        assert leaf.value == list(pattern(length))
+        assert leaf.value == list(pattern(length))
+
+    @pytest.mark.parametrize("length", BYTE_LENGTHS)
+    def test_copies_keep_the_bytes(self, length):
+        # Array elements are copied in and copied out again at every read.
+        leaves = [getattr(V, variant)(pattern(length)) for variant in FIELD_ELEMENT_LEAVES]
+        array = V.Array(T.Integer(), leaves)
+        nested = V.Array(T.Array(T.Integer(), len(leaves)), [array, array])
+        del leaves, array
+        for copy in nested.values:
+            assert [element.value for element in copy.values] == [list(pattern(length))] * 6
+        assert [type(element) for element in nested.values[1].values] == [
+            getattr(V, variant) for variant in FIELD_ELEMENT_LEAVES
+        ]
+
+    def test_blob_chunks_of_mixed_lengths(self):
+        chunks = [pattern(length) for length in BYTE_LENGTHS]
+        blob = V.ShamirSharesBlob(chunks, 12345)
+        copied = V.Array(T.ShamirShareSecretBlob(), [blob, blob]).values
+        for value in [blob, *copied]:
+            assert value.values == [list(chunk) for chunk in chunks]
+            assert value.original_size == 12345
+
+
 class TestCompoundFields:
     def test_blob(self):
         blob = V.ShamirSharesBlob([b"\x01", [2, 3]], 10)

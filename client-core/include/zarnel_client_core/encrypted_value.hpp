@@ -15,7 +15,10 @@
 // object (other objects count 0). So the implicit copies, destructors and deallocations of
 // these trees never go deeper than max_depth frames.
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <span>
 #include <variant>
 #include <vector>
 
@@ -26,6 +29,58 @@ namespace zarnel_client_core::encrypted_value {
 inline constexpr std::uint32_t max_depth = 100;
 
 using Bytes = std::vector<std::uint8_t>;
+
+// The encoded bytes of one field element: up to `inline_capacity` (the widest prime's width)
+// held inside the value, so that a share object is one allocation; longer ones, which only a
+// caller's malformed input has, on the heap. Byte-aligned, so that it packs tightly into the
+// variant of an object.
+class ElementBytes {
+  public:
+    static constexpr std::size_t inline_capacity = 32;
+
+    ElementBytes() noexcept = default;
+    explicit ElementBytes(std::span<const std::uint8_t> bytes);
+    // Copies the vector's bytes (its buffer is not kept). Implicit, so that a leaf is made
+    // from an encoded number's byte vector directly.
+    ElementBytes(std::vector<std::uint8_t>&& bytes)
+        : ElementBytes(std::span<const std::uint8_t>(bytes)) {}
+    ElementBytes(const ElementBytes& other) : ElementBytes(other.view()) {}
+    ElementBytes(ElementBytes&& other) noexcept;
+    ElementBytes& operator=(const ElementBytes& other);
+    ElementBytes& operator=(ElementBytes&& other) noexcept;
+    ~ElementBytes() { release(); }
+
+    const std::uint8_t* data() const noexcept { return on_heap() ? heap_part().data : storage_; }
+    std::size_t size() const noexcept { return on_heap() ? heap_part().size : length_; }
+    bool empty() const noexcept { return size() == 0; }
+    const std::uint8_t* begin() const noexcept { return data(); }
+    const std::uint8_t* end() const noexcept { return data() + size(); }
+    std::span<const std::uint8_t> view() const noexcept { return {data(), size()}; }
+    std::vector<std::uint8_t> to_vector() const { return {begin(), end()}; }
+
+    friend bool operator==(const ElementBytes& a, const ElementBytes& b) noexcept;
+
+  private:
+    // Stored bytewise in `storage_` while `length_` is `heap_marker`.
+    struct HeapPart {
+        std::uint8_t* data;
+        std::size_t size;
+    };
+    static_assert(sizeof(HeapPart) <= inline_capacity);
+    static constexpr std::uint8_t heap_marker = 0xFF;
+
+    bool on_heap() const noexcept { return length_ == heap_marker; }
+    HeapPart heap_part() const noexcept {
+        HeapPart part;
+        std::memcpy(&part, storage_, sizeof part);
+        return part;
+    }
+    void release() noexcept;
+
+    std::uint8_t storage_[inline_capacity];
+    std::uint8_t length_ = 0;
+};
+static_assert(alignof(ElementBytes) == 1 && sizeof(ElementBytes) == ElementBytes::inline_capacity + 1);
 
 // ---- EncryptedTavexType --------------------------------------------------------------------
 
@@ -85,26 +140,26 @@ struct SharedValueObject {
 namespace value_variants {
 // Field elements as their encoded bytes (little-endian, the prime's width).
 struct ShamirShareInteger {
-    Bytes value;
+    ElementBytes value;
 };
 struct ShamirShareUnsignedInteger {
-    Bytes value;
+    ElementBytes value;
 };
 struct ShamirShareBoolean {
-    Bytes value;
+    ElementBytes value;
 };
 struct ShamirSharesBlob {
-    std::vector<Bytes> values;  // one share per chunk, in chunk order
+    std::vector<ElementBytes> values;  // one share per chunk, in chunk order
     std::uint64_t original_size = 0;
 };
 struct PublicInteger {
-    Bytes value;
+    ElementBytes value;
 };
 struct PublicUnsignedInteger {
-    Bytes value;
+    ElementBytes value;
 };
 struct PublicBoolean {
-    Bytes value;
+    ElementBytes value;
 };
 struct Array {
     EncryptedTavexType inner_type;

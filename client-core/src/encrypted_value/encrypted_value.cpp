@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 #include <tuple>
+#include <type_traits>
 #include <utility>
 
 #include "objects.hpp"
@@ -177,10 +178,16 @@ kit::PyResult<void> read_field(PyObject* object, Bytes& out) {
     ZARNEL_TRY(out, kit::to_byte_string(object));
     return {};
 }
-kit::PyResult<void> read_field(PyObject* object, std::vector<Bytes>& out) {
+kit::PyResult<void> read_field(PyObject* object, ElementBytes& out) {
+    ZARNEL_TRY(out, kit::to_byte_string(object));
+    return {};
+}
+template <class ByteString>
+    requires std::is_same_v<ByteString, Bytes> || std::is_same_v<ByteString, ElementBytes>
+kit::PyResult<void> read_field(PyObject* object, std::vector<ByteString>& out) {
     return kit::for_each_item(object, [&out](PyObject* item) -> kit::PyResult<void> {
         ZARNEL_TRY(Bytes bytes, kit::to_byte_string(item));
-        out.push_back(std::move(bytes));
+        out.emplace_back(std::move(bytes));
         return {};
     });
 }
@@ -247,10 +254,15 @@ kit::PyResult<void> read_field(PyObject* object, SharedValueObject& out) {
 kit::PyResult<kit::PyRef> field_to_python(const Bytes& bytes) {
     return kit::to_int_list(bytes);
 }
-kit::PyResult<kit::PyRef> field_to_python(const std::vector<Bytes>& list) {
+kit::PyResult<kit::PyRef> field_to_python(const ElementBytes& bytes) {
+    return kit::to_int_list(bytes.view());
+}
+template <class ByteString>
+    requires std::is_same_v<ByteString, Bytes> || std::is_same_v<ByteString, ElementBytes>
+kit::PyResult<kit::PyRef> field_to_python(const std::vector<ByteString>& list) {
     ZARNEL_TRY(kit::PyRef result, kit::checked(PyList_New(static_cast<Py_ssize_t>(list.size()))));
     for (std::size_t i = 0; i < list.size(); ++i) {
-        ZARNEL_TRY(kit::PyRef item, kit::to_int_list(list[i]));
+        ZARNEL_TRY(kit::PyRef item, field_to_python(list[i]));
         PyList_SetItem(result.get(), static_cast<Py_ssize_t>(i), item.release());
     }
     return result;

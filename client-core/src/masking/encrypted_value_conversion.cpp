@@ -28,6 +28,7 @@ namespace zarnel_client_core::masking {
 namespace {
 
 using encrypted_value::Bytes;
+using encrypted_value::ElementBytes;
 using encrypted_value::EncryptedTavexType;
 using encrypted_value::EncryptedTavexValue;
 using math_lib::EncodedModularNumber;
@@ -180,8 +181,8 @@ auto take_payload(ShareTree&& leaf) {
     return std::move(*std::move(leaf).template into_if<I>());
 }
 
-Bytes number_bytes(EncodedModularNumber&& number) {
-    return std::move(number).into_bytes();
+ElementBytes number_bytes(const EncodedModularNumber& number) {
+    return ElementBytes(std::span<const std::uint8_t>(number.as_bytes()));
 }
 
 template <std::size_t N>
@@ -231,7 +232,7 @@ kit::PyResult<EncryptedTavexValue> leaf_out(ShareTree&& leaf) {
             vv::ShamirSharesBlob out{{}, original_size};
             out.values.reserve(chunks.size());
             for (EncodedModularNumber& chunk : chunks)
-                out.values.push_back(number_bytes(std::move(chunk)));
+                out.values.push_back(number_bytes(chunk));
             return EncryptedTavexValue{std::move(out)};
         }
         case TavexTypeKind::EcdsaPrivateKey:
@@ -291,8 +292,8 @@ kit::PyResult<EncryptedTavexValue> close_out(OutFrame&& frame) {
 
 // ---- EncryptedTavexValue -> share tree ----------------------------------------------------
 
-EncodedModularNumber tagged(Bytes&& bytes, math_lib::EncodedModulo modulo) {
-    return EncodedModularNumber::new_unchecked(std::move(bytes), modulo);
+EncodedModularNumber tagged(const ElementBytes& bytes, math_lib::EncodedModulo modulo) {
+    return EncodedModularNumber::new_unchecked(bytes.to_vector(), modulo);
 }
 
 template <std::size_t N>
@@ -363,22 +364,22 @@ kit::PyResult<ShareTree> leaf_back(EncryptedTavexValue& value, math_lib::Encoded
         [&](auto& leaf) -> kit::PyResult<ShareTree> {
             using Leaf = std::remove_cvref_t<decltype(leaf)>;
             if constexpr (std::is_same_v<Leaf, vv::ShamirShareInteger>) {
-                return ShareTree::new_shamir_share_integer(tagged(std::move(leaf.value), modulo));
+                return ShareTree::new_shamir_share_integer(tagged(leaf.value, modulo));
             } else if constexpr (std::is_same_v<Leaf, vv::ShamirShareUnsignedInteger>) {
                 return ShareTree::new_shamir_share_unsigned_integer(
-                    tagged(std::move(leaf.value), modulo));
+                    tagged(leaf.value, modulo));
             } else if constexpr (std::is_same_v<Leaf, vv::ShamirShareBoolean>) {
-                return ShareTree::new_shamir_share_boolean(tagged(std::move(leaf.value), modulo));
+                return ShareTree::new_shamir_share_boolean(tagged(leaf.value, modulo));
             } else if constexpr (std::is_same_v<Leaf, vv::PublicInteger>) {
-                return ShareTree::new_integer(tagged(std::move(leaf.value), modulo));
+                return ShareTree::new_integer(tagged(leaf.value, modulo));
             } else if constexpr (std::is_same_v<Leaf, vv::PublicUnsignedInteger>) {
-                return ShareTree::new_unsigned_integer(tagged(std::move(leaf.value), modulo));
+                return ShareTree::new_unsigned_integer(tagged(leaf.value, modulo));
             } else if constexpr (std::is_same_v<Leaf, vv::PublicBoolean>) {
-                return ShareTree::new_boolean(tagged(std::move(leaf.value), modulo));
+                return ShareTree::new_boolean(tagged(leaf.value, modulo));
             } else if constexpr (std::is_same_v<Leaf, vv::ShamirSharesBlob>) {
                 std::vector<EncodedModularNumber> chunks;
                 chunks.reserve(leaf.values.size());
-                for (Bytes& chunk : leaf.values) chunks.push_back(tagged(std::move(chunk), modulo));
+                for (const ElementBytes& chunk : leaf.values) chunks.push_back(tagged(chunk, modulo));
                 return ShareTree::new_secret_blob(
                     tavex_value::BlobPrimitiveType<EncodedModularNumber>(std::move(chunks),
                                                                          leaf.original_size));
