@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <span>
 #include <variant>
 #include <vector>
@@ -212,6 +213,30 @@ kit::PyResult<EncryptedTavexValue> extract_value(PyObject* object);
 // The value that an EncryptedTavexValue object holds, without a copy (null for any other
 // object): valid while the object lives.
 const EncryptedTavexValue* borrow_value(PyObject* object);
+
+// ---- Field-element leaves without the general walk ------------------------------------------
+
+// The six variants that hold one field element, named as their classes.
+enum class ElementLeaf : std::uint8_t {
+    ShamirShareInteger,
+    ShamirShareUnsignedInteger,
+    ShamirShareBoolean,
+    PublicInteger,
+    PublicUnsignedInteger,
+    PublicBoolean,
+};
+
+// A new object of the leaf's variant class holding a copy of `bytes`: the object that
+// wrap_value makes of the same leaf, with nothing to measure (a leaf is never too deep).
+kit::PyResult<kit::PyRef> wrap_element_leaf(ElementLeaf kind, std::span<const std::uint8_t> bytes);
+
+struct ElementLeafView {
+    ElementLeaf kind;
+    std::span<const std::uint8_t> bytes;  // the object's own bytes
+};
+// The kind and bytes of a field-element leaf object without a copy, valid while the object
+// lives; none for any other object (which borrow_value reads).
+std::optional<ElementLeafView> borrow_element_leaf(PyObject* object);
 
 // Registers EncryptedTavexValue, then EncryptedTavexType (with their variant classes).
 kit::PyResult<void> add_module(PyObject* module);

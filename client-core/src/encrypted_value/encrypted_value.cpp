@@ -443,6 +443,62 @@ kit::PyResult<EncryptedTavexValue> extract_value(PyObject* object) {
     return object_of(object).value;
 }
 
+namespace {
+
+// The variant index of each ElementLeaf, in its order.
+constexpr std::array<std::size_t, 6> element_leaf_indices = {0, 1, 2, 4, 5, 6};
+
+template <std::size_t I>
+kit::PyResult<kit::PyRef> make_element_leaf(std::span<const std::uint8_t> bytes) {
+    return kit::make_instance(
+        variant_holder<I>().type(),
+        ValueObject{EncryptedTavexValue{Variants(std::in_place_index<I>,
+                                                 std::variant_alternative_t<I, Variants>{
+                                                     ElementBytes(bytes)})},
+                    1});
+}
+
+template <std::size_t... K>
+std::optional<ElementLeafView> view_element_leaf(PyObject* object, std::index_sequence<K...>) {
+    std::optional<ElementLeafView> view;
+    PyTypeObject* type = Py_TYPE(object);
+    const auto try_leaf = [&]<std::size_t L>(std::integral_constant<std::size_t, L>) {
+        constexpr std::size_t index = element_leaf_indices[L];
+        if (type != variant_holder<index>().type()) return false;
+        if (const auto* leaf = std::get_if<index>(&object_of(object).value.variant)) {
+            view = ElementLeafView{static_cast<ElementLeaf>(L), leaf->value.view()};
+        }
+        return true;
+    };
+    (try_leaf(std::integral_constant<std::size_t, K>{}) || ...);
+    return view;
+}
+
+}  // namespace
+
+kit::PyResult<kit::PyRef> wrap_element_leaf(ElementLeaf kind, std::span<const std::uint8_t> bytes) {
+    switch (kind) {
+        case ElementLeaf::ShamirShareInteger:
+            return make_element_leaf<element_leaf_indices[0]>(bytes);
+        case ElementLeaf::ShamirShareUnsignedInteger:
+            return make_element_leaf<element_leaf_indices[1]>(bytes);
+        case ElementLeaf::ShamirShareBoolean:
+            return make_element_leaf<element_leaf_indices[2]>(bytes);
+        case ElementLeaf::PublicInteger:
+            return make_element_leaf<element_leaf_indices[3]>(bytes);
+        case ElementLeaf::PublicUnsignedInteger:
+            return make_element_leaf<element_leaf_indices[4]>(bytes);
+        case ElementLeaf::PublicBoolean:
+            return make_element_leaf<element_leaf_indices[5]>(bytes);
+    }
+    return kit::Err{kit::value_error("unknown field element leaf")};
+}
+
+std::optional<ElementLeafView> borrow_element_leaf(PyObject* object) {
+    if (object == nullptr) return std::nullopt;
+    return view_element_leaf(object, std::make_index_sequence<element_leaf_indices.size()>{});
+}
+
 kit::PyResult<void> add_module(PyObject* module) {
     ZARNEL_TRY_VOID(kit::add_class(module, value_base_holder()));
     return kit::add_class(module, type_base_holder());
