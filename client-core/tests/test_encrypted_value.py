@@ -37,6 +37,9 @@ VARIANTS = [
 ]
 
 
+HAVE_GC = 1 << 14  # the class flag of objects known to the collector
+
+
 def share(values=(1, 2)):
     return V.ShamirShareInteger(bytes(values))
 
@@ -297,6 +300,69 @@ class TestReferences:
             with pytest.raises(TypeError):
                 T.Array(member, "x")
         assert sys.getrefcount(member) == before
+
+    @pytest.mark.parametrize(
+        "leaf",
+        [
+            lambda: share(),
+            lambda: V.ShamirShareUnsignedInteger(bytes(40)),
+            lambda: V.ShamirShareBoolean(b"\x01"),
+            lambda: V.ShamirSharesBlob([b"\x01", bytes(40)], 2),
+            lambda: V.PublicInteger(b"\x01"),
+            lambda: V.PublicUnsignedInteger(b"\x01"),
+            lambda: V.PublicBoolean(b"\x01"),
+            lambda: V.EcdsaMessageDigest(bytes(32)),
+            lambda: V.EcdsaSignature(b"\x01", b"\x02"),
+            lambda: V.EcdsaPrivateKey(1, bytes(32), bytes(33), [bytes(33)]),
+            lambda: V.EcdsaPublicKey(bytes(33)),
+            lambda: V.StoreId(bytes(16)),
+            lambda: T.Integer(),
+            lambda: T.ShamirShareSecretBlob(),
+            lambda: T.StoreId(),
+        ],
+    )
+    def test_leaves_are_unknown_to_the_collector(self, leaf):
+        obj = leaf()
+        assert not gc.is_tracked(obj)
+        assert not type(obj).__flags__ & HAVE_GC  # no collector header before the object
+        # Holding it in a tracked object and collecting leaves it intact.
+        holder = [obj]
+        gc.collect()
+        assert holder[0] is obj and str(obj)
+
+    def test_cycle_through_tuple_member_is_collected(self):
+        class Marker:
+            pass
+
+        holder = [Marker()]
+        alive = weakref.ref(holder[0])
+        member = V.Array(T.Array(holder, 0), [])
+        pair = V.Tuple(member, share())
+        outer = V.Tuple(pair, pair)
+        holder.append(outer)
+        del holder, member, pair, outer
+        gc.collect()
+        assert alive() is None
+
+    def test_cycle_through_type_tuple_is_collected(self):
+        class Marker:
+            pass
+
+        holder = [Marker()]
+        alive = weakref.ref(holder[0])
+        value = V.Array(T.Tuple(T.Integer(), holder), [])
+        holder.append(value)
+        del holder, value
+        gc.collect()
+        assert alive() is None
+
+    @pytest.mark.parametrize("cls", [V.Array, V.Tuple, T.Array, T.Tuple])
+    def test_classes_with_references_are_known_to_the_collector(self, cls):
+        assert cls.__flags__ & HAVE_GC
+
+    def test_collector_sees_tuple_members(self):
+        left, right = share(), V.Array(T.Array(T.Integer(), 1), [])
+        assert set(map(id, gc.get_referents(V.Tuple(left, right)))) >= {id(left), id(right)}
 
     def test_only_objects_with_references_are_tracked(self):
         assert not gc.is_tracked(share())

@@ -45,7 +45,7 @@ class ElementBytes {
     // from an encoded number's byte vector directly.
     ElementBytes(std::vector<std::uint8_t>&& bytes)
         : ElementBytes(std::span<const std::uint8_t>(bytes)) {}
-    ElementBytes(const ElementBytes& other) : ElementBytes(other.view()) {}
+    ElementBytes(const ElementBytes& other);
     ElementBytes(ElementBytes&& other) noexcept;
     ElementBytes& operator=(const ElementBytes& other);
     ElementBytes& operator=(ElementBytes&& other) noexcept;
@@ -78,7 +78,8 @@ class ElementBytes {
     }
     void release() noexcept;
 
-    std::uint8_t storage_[inline_capacity];
+    // Always fully written, so that copies and moves take it whole, at a fixed size.
+    std::uint8_t storage_[inline_capacity] = {};
     std::uint8_t length_ = 0;
 };
 static_assert(alignof(ElementBytes) == 1 && sizeof(ElementBytes) == ElementBytes::inline_capacity + 1);

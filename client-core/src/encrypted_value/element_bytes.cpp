@@ -4,9 +4,31 @@
 
 namespace zarnel_client_core::encrypted_value {
 
+namespace {
+
+// Copies up to 32 bytes as at most two overlapping fixed-size moves: a copy of variable length
+// would cost more than the bytes themselves.
+void copy_short(std::uint8_t* to, const std::uint8_t* from, std::size_t size) noexcept {
+    const auto two_overlapping = [&]<std::size_t Chunk>(std::integral_constant<std::size_t, Chunk>) {
+        std::memcpy(to, from, Chunk);
+        std::memcpy(to + size - Chunk, from + size - Chunk, Chunk);
+    };
+    if (size >= 16) {
+        two_overlapping(std::integral_constant<std::size_t, 16>{});
+    } else if (size >= 8) {
+        two_overlapping(std::integral_constant<std::size_t, 8>{});
+    } else if (size >= 4) {
+        two_overlapping(std::integral_constant<std::size_t, 4>{});
+    } else {
+        for (std::size_t i = 0; i < size; ++i) to[i] = from[i];
+    }
+}
+
+}  // namespace
+
 ElementBytes::ElementBytes(std::span<const std::uint8_t> bytes) {
     if (bytes.size() <= inline_capacity) {
-        if (!bytes.empty()) std::memcpy(storage_, bytes.data(), bytes.size());
+        copy_short(storage_, bytes.data(), bytes.size());
         length_ = static_cast<std::uint8_t>(bytes.size());
         return;
     }
@@ -16,9 +38,18 @@ ElementBytes::ElementBytes(std::span<const std::uint8_t> bytes) {
     length_ = heap_marker;
 }
 
+ElementBytes::ElementBytes(const ElementBytes& other) {
+    if (other.on_heap()) {
+        *this = ElementBytes(other.view());
+    } else {
+        std::memcpy(storage_, other.storage_, inline_capacity);
+        length_ = other.length_;
+    }
+}
+
+// Inline bytes are copied; heap bytes change owner.
 ElementBytes::ElementBytes(ElementBytes&& other) noexcept : length_(other.length_) {
-    // Inline bytes are copied; heap bytes change owner.
-    std::memcpy(storage_, other.storage_, on_heap() ? sizeof(HeapPart) : length_);
+    std::memcpy(storage_, other.storage_, inline_capacity);
     other.length_ = 0;
 }
 
@@ -30,8 +61,8 @@ ElementBytes& ElementBytes::operator=(const ElementBytes& other) {
 ElementBytes& ElementBytes::operator=(ElementBytes&& other) noexcept {
     if (this != &other) {
         release();
+        std::memcpy(storage_, other.storage_, inline_capacity);
         length_ = other.length_;
-        std::memcpy(storage_, other.storage_, on_heap() ? sizeof(HeapPart) : length_);
         other.length_ = 0;
     }
     return *this;

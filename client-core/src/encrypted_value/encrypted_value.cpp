@@ -81,12 +81,20 @@ Measure measure(const EncryptedTavexValue& root) {
     return result;
 }
 
+bool is_compound(const EncryptedTavexValue& value) {
+    return std::holds_alternative<Array>(value.variant) ||
+           std::holds_alternative<Tuple>(value.variant);
+}
+
+// Leaves have nothing to measure and their classes no collector bookkeeping: the object is
+// one allocation.
 kit::PyResult<kit::PyRef> create(PyTypeObject* type, EncryptedTavexValue value) {
+    if (!is_compound(value)) return kit::make_instance(type, ValueObject{std::move(value), 1});
     const Measure measured = measure(value);
     if (measured.depth > max_depth) return kit::Err{too_deep()};
     ZARNEL_TRY(kit::PyRef object,
                kit::make_instance(type, ValueObject{std::move(value), measured.depth}));
-    // Objects never change, so one without references can never be part of a cycle: the
+    // Objects never change, so an Array without references can never be part of a cycle: the
     // collector need not visit it.
     if (!measured.refers_to_objects) PyObject_GC_UnTrack(object.get());
     return object;
@@ -135,11 +143,15 @@ int clear(PyObject* self) {
     return 0;
 }
 
-kit::ClassSpec object_spec(const char* name) {
+// Only the classes whose objects can hold references (Array through its element type, Tuple
+// through its members) are known to the collector; the base and the leaf classes are not.
+kit::ClassSpec object_spec(const char* name, bool holds_references) {
     kit::ClassSpec spec = kit::class_of<ValueObject>(name);
-    spec.garbage_collected = true;
-    spec.slot(Py_tp_traverse, &traverse);
-    spec.slot(Py_tp_clear, &clear);
+    if (holds_references) {
+        spec.garbage_collected = true;
+        spec.slot(Py_tp_traverse, &traverse);
+        spec.slot(Py_tp_clear, &clear);
+    }
     return spec;
 }
 
@@ -382,7 +394,9 @@ kit::ClassSpec variant_spec() {
             fields_of<Variant<I>>());
         return text + ")\n--\n\n";
     }();
-    kit::ClassSpec spec = object_spec(class_name<I>().c_str());
+    constexpr bool holds_references =
+        std::is_same_v<Variant<I>, Array> || std::is_same_v<Variant<I>, Tuple>;
+    kit::ClassSpec spec = object_spec(class_name<I>().c_str(), holds_references);
     spec.doc = doc.c_str();
     spec.base = value_base_holder().type();
     spec.slot(Py_tp_new, &kit::new_entry<&construct<I>>);
@@ -409,7 +423,7 @@ const VariantHolders& all_variant_holders() {
 }
 
 kit::ClassSpec base_spec() {
-    kit::ClassSpec spec = object_spec("EncryptedTavexValue");
+    kit::ClassSpec spec = object_spec("EncryptedTavexValue", false);
     spec.doc = "A tavex value that has been encrypted/secret shared.";
     spec.subclassable = true;
     spec.slot(Py_tp_str, &kit::unary_entry<&to_text>);
