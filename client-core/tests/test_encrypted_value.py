@@ -208,6 +208,28 @@ class TestCompoundFields:
         assert str(array) == "Array {..}"
         assert V.Array(T.Integer(), []).values == []
 
+    def test_wide_variants_survive_copies(self):
+        # Keys, signatures and arrays are held apart from the object; every copy is deep.
+        key = V.EcdsaPrivateKey(7, pattern(32), pattern(33), [pattern(33), bytes(33)])
+        signature = V.EcdsaSignature(pattern(32), pattern(31))
+        inner = V.Array(T.Integer(), [key, signature, share()])
+        outer = V.Array(T.Array(T.Integer(), 3), [inner, key, inner])
+        del key, signature, inner
+        reads = [outer.values for _ in range(3)]
+        for values in reads:
+            first, key, second = values
+            for copy in (first, second):
+                assert [type(v) for v in copy.values] == [
+                    V.EcdsaPrivateKey, V.EcdsaSignature, V.ShamirShareInteger
+                ]
+            for read in (key, first.values[0], second.values[0]):
+                assert (read.i, read.x, read.shared_public_key, read.public_shares) == (
+                    7, list(pattern(32)), list(pattern(33)), [list(pattern(33)), [0] * 33]
+                )
+            signature = first.values[1]
+            assert (signature.r, signature.sigma) == (list(pattern(32)), list(pattern(31)))
+            assert len(second.values) == 3 and second.values[2].value == [1, 2]
+
     def test_array_refuses_other_objects(self):
         with pytest.raises(TypeError) as error:
             V.Array(5, [])

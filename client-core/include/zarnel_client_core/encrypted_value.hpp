@@ -18,8 +18,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <span>
+#include <type_traits>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -83,6 +86,33 @@ class ElementBytes {
     std::uint8_t length_ = 0;
 };
 static_assert(alignof(ElementBytes) == 1 && sizeof(ElementBytes) == ElementBytes::inline_capacity + 1);
+
+// A variant's payload kept on the heap, so that the rare, wide variants do not widen every
+// object. Copies are deep; a moved-from box holds nothing and is only destroyed or assigned.
+template <class T>
+class Boxed {
+  public:
+    Boxed() : value_(std::make_unique<T>()) {}
+    // Implicit, so that a value is made from its variant's payload as from an unboxed one.
+    Boxed(T value) : value_(std::make_unique<T>(std::move(value))) {}
+    Boxed(const Boxed& other)
+        : value_(other.value_ ? std::make_unique<T>(*other.value_) : nullptr) {}
+    Boxed(Boxed&&) noexcept = default;
+    Boxed& operator=(const Boxed& other) {
+        if (this != &other) *this = Boxed(other);
+        return *this;
+    }
+    Boxed& operator=(Boxed&&) noexcept = default;
+    ~Boxed() = default;
+
+    T& operator*() noexcept { return *value_; }
+    const T& operator*() const noexcept { return *value_; }
+    T* operator->() noexcept { return value_.get(); }
+    const T* operator->() const noexcept { return value_.get(); }
+
+  private:
+    std::unique_ptr<T> value_;
+};
 
 // ---- EncryptedTavexType --------------------------------------------------------------------
 
@@ -195,16 +225,41 @@ struct StoreId {
 }  // namespace value_variants
 
 struct EncryptedTavexValue {
-    // In the order of the class attributes.
-    std::variant<value_variants::ShamirShareInteger, value_variants::ShamirShareUnsignedInteger,
+    // In the order of the class attributes. Array, EcdsaSignature and EcdsaPrivateKey are
+    // boxed, so the variant is as wide as one field element; its tail padding stays free for
+    // whoever holds the value (an object keeps its depth there and fits 64 bytes).
+    [[no_unique_address]] std::variant<value_variants::ShamirShareInteger, value_variants::ShamirShareUnsignedInteger,
                  value_variants::ShamirShareBoolean, value_variants::ShamirSharesBlob,
                  value_variants::PublicInteger, value_variants::PublicUnsignedInteger,
-                 value_variants::PublicBoolean, value_variants::Array, value_variants::Tuple,
-                 value_variants::EcdsaMessageDigest, value_variants::EcdsaSignature,
-                 value_variants::EcdsaPrivateKey, value_variants::EcdsaPublicKey,
-                 value_variants::StoreId>
+                 value_variants::PublicBoolean, Boxed<value_variants::Array>,
+                 value_variants::Tuple, value_variants::EcdsaMessageDigest,
+                 Boxed<value_variants::EcdsaSignature>, Boxed<value_variants::EcdsaPrivateKey>,
+                 value_variants::EcdsaPublicKey, value_variants::StoreId>
         variant;
 };
+
+template <class V, class Variant>
+inline constexpr bool is_alternative_of = false;
+template <class V, class... Alternatives>
+inline constexpr bool is_alternative_of<V, std::variant<Alternatives...>> =
+    (std::is_same_v<V, Alternatives> || ...);
+
+// The payload of variant V that a value holds, seen through its box if it has one; null when
+// the value holds another variant.
+template <class V>
+const V* held(const EncryptedTavexValue& value) noexcept {
+    using Variants = decltype(EncryptedTavexValue::variant);
+    if constexpr (is_alternative_of<Boxed<V>, Variants>) {
+        const auto* boxed = std::get_if<Boxed<V>>(&value.variant);
+        return boxed != nullptr ? &**boxed : nullptr;
+    } else {
+        return std::get_if<V>(&value.variant);
+    }
+}
+template <class V>
+V* held(EncryptedTavexValue& value) noexcept {
+    return const_cast<V*>(held<V>(std::as_const(value)));
+}
 
 // A new object of the value's variant class. Fails with ValueError when too deep.
 kit::PyResult<kit::PyRef> wrap_value(EncryptedTavexValue value);

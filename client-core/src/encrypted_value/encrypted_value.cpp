@@ -69,10 +69,10 @@ Measure measure(const EncryptedTavexValue& root) {
         const auto [node, depth] = stack.back();
         stack.pop_back();
         result.depth = std::max(result.depth, depth);
-        if (const auto* array = std::get_if<Array>(&node->variant)) {
+        if (const auto* array = held<Array>(*node)) {
             result.refers_to_objects |= type_refers_to_objects(array->inner_type);
             for (const auto& element : array->values) stack.emplace_back(&element, depth + 1);
-        } else if (const auto* tuple = std::get_if<Tuple>(&node->variant)) {
+        } else if (const auto* tuple = held<Tuple>(*node)) {
             result.refers_to_objects = true;
             result.depth = std::max(result.depth, depth + std::max(member_depth(tuple->left),
                                                                    member_depth(tuple->right)));
@@ -82,8 +82,7 @@ Measure measure(const EncryptedTavexValue& root) {
 }
 
 bool is_compound(const EncryptedTavexValue& value) {
-    return std::holds_alternative<Array>(value.variant) ||
-           std::holds_alternative<Tuple>(value.variant);
+    return held<Array>(value) != nullptr || held<Tuple>(value) != nullptr;
 }
 
 // Leaves have nothing to measure and their classes no collector bookkeeping: the object is
@@ -116,10 +115,10 @@ int traverse(PyObject* self, visitproc visit, void* arg) {
     while (!stack.empty()) {
         const EncryptedTavexValue* node = stack.back();
         stack.pop_back();
-        if (const auto* array = std::get_if<Array>(&node->variant)) {
+        if (const auto* array = held<Array>(*node)) {
             if (const int status = traverse_type(array->inner_type, visit, arg)) return status;
             for (const auto& element : array->values) stack.push_back(&element);
-        } else if (const auto* tuple = std::get_if<Tuple>(&node->variant)) {
+        } else if (const auto* tuple = held<Tuple>(*node)) {
             Py_VISIT(tuple->left.object.get());
             Py_VISIT(tuple->right.object.get());
         }
@@ -132,10 +131,10 @@ int clear(PyObject* self) {
     while (!stack.empty()) {
         EncryptedTavexValue* node = stack.back();
         stack.pop_back();
-        if (auto* array = std::get_if<Array>(&node->variant)) {
+        if (auto* array = held<Array>(*node)) {
             clear_type(array->inner_type);
             for (auto& element : array->values) stack.push_back(&element);
-        } else if (auto* tuple = std::get_if<Tuple>(&node->variant)) {
+        } else if (auto* tuple = held<Tuple>(*node)) {
             tuple->left.object.reset();
             tuple->right.object.reset();
         }
@@ -226,9 +225,9 @@ std::uint64_t copy_size(const EncryptedTavexValue& value) {
         ++elements;
         if (const auto* blob = std::get_if<ShamirSharesBlob>(&node.variant)) {
             elements += blob->values.size();
-        } else if (const auto* key = std::get_if<value_variants::EcdsaPrivateKey>(&node.variant)) {
+        } else if (const auto* key = held<value_variants::EcdsaPrivateKey>(node)) {
             elements += key->public_shares.size();
-        } else if (const auto* array = std::get_if<Array>(&node.variant)) {
+        } else if (const auto* array = held<Array>(node)) {
             for (const EncryptedTavexValue& element : array->values) pending.push_back(&element);
         }
     }
@@ -239,8 +238,8 @@ std::uint64_t copy_size(const EncryptedTavexValue& value) {
 // made, so a refused call copies nothing.
 kit::PyResult<void> read_field(PyObject* object, std::vector<EncryptedTavexValue>& out) {
     ZARNEL_TRY(std::vector<kit::PyRef> items, kit::to_item_list(object));
-    std::vector<const EncryptedTavexValue*> held;
-    held.reserve(items.size());
+    std::vector<const EncryptedTavexValue*> borrowed;
+    borrowed.reserve(items.size());
     kit::ExpansionBudget budget;
     for (const kit::PyRef& item : items) {
         const EncryptedTavexValue* value = borrow_value(item.get());
@@ -248,10 +247,10 @@ kit::PyResult<void> read_field(PyObject* object, std::vector<EncryptedTavexValue
             return kit::Err{kit::cannot_convert(item.get(), "EncryptedTavexValue")};
         }
         ZARNEL_TRY_VOID(budget.copy(item.get(), [value] { return copy_size(*value); }));
-        held.push_back(value);
+        borrowed.push_back(value);
     }
-    out.reserve(held.size());
-    for (const EncryptedTavexValue* value : held) out.push_back(*value);
+    out.reserve(borrowed.size());
+    for (const EncryptedTavexValue* value : borrowed) out.push_back(*value);
     return {};
 }
 kit::PyResult<void> read_field(PyObject* object, SharedValueObject& out) {
@@ -303,8 +302,18 @@ kit::PyResult<kit::PyRef> field_to_python(const SharedValueObject& member) {
 
 // ---- Variant classes -------------------------------------------------------------------------
 
+template <class T>
+struct Unboxed {
+    using type = T;
+};
+template <class T>
+struct Unboxed<Boxed<T>> {
+    using type = T;
+};
+
+// The payload of the variant at index I.
 template <std::size_t I>
-using Variant = std::variant_alternative_t<I, Variants>;
+using Variant = typename Unboxed<std::variant_alternative_t<I, Variants>>::type;
 
 template <std::size_t I>
 const std::string& class_name() {
@@ -338,17 +347,17 @@ kit::PyResult<kit::PyRef> construct(PyTypeObject* type, const kit::CallArgs& cal
         },
         fields);
     if (!converted) return kit::Err{std::move(converted).error()};
-    return create(type, EncryptedTavexValue{std::move(variant)});
+    return create(type, EncryptedTavexValue{Variants(std::in_place_index<I>, std::move(variant))});
 }
 
 template <std::size_t I, std::size_t F>
 kit::PyResult<kit::PyRef> get_field(PyObject* self) {
     static constexpr auto field = std::get<F>(fields_of<Variant<I>>());
-    const Variant<I>* held = std::get_if<I>(&object_of(self).value.variant);
-    if (held == nullptr) {
+    const Variant<I>* payload = held<Variant<I>>(object_of(self).value);
+    if (payload == nullptr) {
         return kit::Err{kit::type_error("object does not hold the variant of its class")};
     }
-    return field_to_python(held->*(field.member));
+    return field_to_python(payload->*(field.member));
 }
 
 template <std::size_t I, std::size_t... F>

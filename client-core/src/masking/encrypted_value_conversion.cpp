@@ -27,6 +27,7 @@ namespace zarnel_client_core::masking {
 
 namespace {
 
+using encrypted_value::Boxed;
 using encrypted_value::Bytes;
 using encrypted_value::ElementBytes;
 using encrypted_value::EncryptedTavexType;
@@ -393,15 +394,16 @@ kit::PyResult<ShareTree> leaf_back(EncryptedTavexValue& value, math_lib::Encoded
             } else if constexpr (std::is_same_v<Leaf, vv::StoreId>) {
                 ZARNEL_TRY(auto id, exactly<16>(leaf.value, "invalid store id length"));
                 return ShareTree::new_store_id(id);
-            } else if constexpr (std::is_same_v<Leaf, vv::EcdsaSignature>) {
-                ZARNEL_TRY(auto r, signature_scalar(leaf.r, "invalid signature r: "));
-                ZARNEL_TRY(auto sigma, signature_scalar(leaf.sigma, "invalid signature sigma: "));
+            } else if constexpr (std::is_same_v<Leaf, Boxed<vv::EcdsaSignature>>) {
+                ZARNEL_TRY(auto r, signature_scalar(leaf->r, "invalid signature r: "));
+                ZARNEL_TRY(auto sigma, signature_scalar(leaf->sigma, "invalid signature sigma: "));
                 return ShareTree::new_ecdsa_signature(ecdsa_keypair::EcdsaSignatureShare{r, sigma});
-            } else if constexpr (std::is_same_v<Leaf, vv::EcdsaPrivateKey>) {
-                return key_share_back(leaf);
+            } else if constexpr (std::is_same_v<Leaf, Boxed<vv::EcdsaPrivateKey>>) {
+                return key_share_back(*leaf);
             } else {
                 // Array and Tuple are walked by the caller.
-                static_assert(std::is_same_v<Leaf, vv::Array> || std::is_same_v<Leaf, vv::Tuple>);
+                static_assert(std::is_same_v<Leaf, Boxed<vv::Array>> ||
+                              std::is_same_v<Leaf, vv::Tuple>);
                 return kit::Err{unsupported_value()};
             }
         },
@@ -409,8 +411,8 @@ kit::PyResult<ShareTree> leaf_back(EncryptedTavexValue& value, math_lib::Encoded
 }
 
 bool is_compound(const EncryptedTavexValue& value) {
-    return std::holds_alternative<vv::Array>(value.variant) ||
-           std::holds_alternative<vv::Tuple>(value.variant);
+    return encrypted_value::held<vv::Array>(value) != nullptr ||
+           encrypted_value::held<vv::Tuple>(value) != nullptr;
 }
 
 struct BackFrame {
@@ -426,7 +428,7 @@ struct BackFrame {
 
 BackFrame open_back(EncryptedTavexValue&& value, bool shared) {
     BackFrame frame{shared, std::nullopt, {}, {}, {}};
-    if (auto* array = std::get_if<vv::Array>(&value.variant)) {
+    if (auto* array = encrypted_value::held<vv::Array>(value)) {
         frame.inner_type = std::move(array->inner_type);
         frame.elements = std::move(array->values);
     } else {
