@@ -88,6 +88,26 @@ class TestFixedLengths:
         assert str(error.value) == "unmasking failed: invalid value length"
         add(masker, EncryptedValue.ShamirSharesBlob([b"", bytes(40)], 3))
 
+    @pytest.mark.parametrize("length", [0, 7, 9, 32, 33, 100])
+    @pytest.mark.parametrize(
+        "cls",
+        [
+            EncryptedValue.ShamirShareInteger,
+            EncryptedValue.ShamirShareUnsignedInteger,
+            EncryptedValue.ShamirShareBoolean,
+            EncryptedValue.PublicInteger,
+            EncryptedValue.PublicUnsignedInteger,
+            EncryptedValue.PublicBoolean,
+        ],
+    )
+    def test_wrong_lengths_fail_at_unmasking(self, masker, cls, length):
+        jar = masker.build_jar()
+        for party_id in PARTIES:
+            jar.add_element(party_id, {"v": cls(bytes(length))})
+        with pytest.raises(ValueError) as error:
+            masker.unmask(jar)
+        assert str(error.value) == "unmasking failed: invalid value length"
+
 
 class TestSignatureShares:
     def test_short_and_zero_scalars_are_accepted(self, masker):

@@ -37,6 +37,9 @@ VARIANTS = [
 ]
 
 
+HAVE_GC = 1 << 14  # the class flag of objects known to the collector
+
+
 def share(values=(1, 2)):
     return V.ShamirShareInteger(bytes(values))
 
@@ -117,6 +120,52 @@ class TestByteFields:
         assert V.StoreId([Index()]).value == [7]
 
 
+FIELD_ELEMENT_LEAVES = [
+    "ShamirShareInteger",
+    "ShamirShareUnsignedInteger",
+    "ShamirShareBoolean",
+    "PublicInteger",
+    "PublicUnsignedInteger",
+    "PublicBoolean",
+]
+# Around the widest field element (32 bytes), which is the most a leaf holds inline.
+BYTE_LENGTHS = [0, 1, 8, 31, 32, 33, 34, 64, 1000]
+
+
+def pattern(length):
+    return bytes((7 * i + length) % 256 for i in range(length))
+
+
+class TestElementBytes:
+    @pytest.mark.parametrize("variant", FIELD_ELEMENT_LEAVES)
+    @pytest.mark.parametrize("length", BYTE_LENGTHS)
+    def test_leaf_keeps_bytes_of_any_length(self, variant, length):
+        leaf = getattr(V, variant)(pattern(length))
+        assert leaf.value == list(pattern(length))
+        assert leaf.value == list(pattern(length))
+
+    @pytest.mark.parametrize("length", BYTE_LENGTHS)
+    def test_copies_keep_the_bytes(self, length):
+        # Array elements are copied in and copied out again at every read.
+        leaves = [getattr(V, variant)(pattern(length)) for variant in FIELD_ELEMENT_LEAVES]
+        array = V.Array(T.Integer(), leaves)
+        nested = V.Array(T.Array(T.Integer(), len(leaves)), [array, array])
+        del leaves, array
+        for copy in nested.values:
+            assert [element.value for element in copy.values] == [list(pattern(length))] * 6
+        assert [type(element) for element in nested.values[1].values] == [
+            getattr(V, variant) for variant in FIELD_ELEMENT_LEAVES
+        ]
+
+    def test_blob_chunks_of_mixed_lengths(self):
+        chunks = [pattern(length) for length in BYTE_LENGTHS]
+        blob = V.ShamirSharesBlob(chunks, 12345)
+        copied = V.Array(T.ShamirShareSecretBlob(), [blob, blob]).values
+        for value in [blob, *copied]:
+            assert value.values == [list(chunk) for chunk in chunks]
+            assert value.original_size == 12345
+
+
 class TestCompoundFields:
     def test_blob(self):
         blob = V.ShamirSharesBlob([b"\x01", [2, 3]], 10)
@@ -158,6 +207,28 @@ class TestCompoundFields:
         assert array.inner_type.inner_type is inner.inner_type
         assert str(array) == "Array {..}"
         assert V.Array(T.Integer(), []).values == []
+
+    def test_wide_variants_survive_copies(self):
+        # Keys, signatures and arrays are held apart from the object; every copy is deep.
+        key = V.EcdsaPrivateKey(7, pattern(32), pattern(33), [pattern(33), bytes(33)])
+        signature = V.EcdsaSignature(pattern(32), pattern(31))
+        inner = V.Array(T.Integer(), [key, signature, share()])
+        outer = V.Array(T.Array(T.Integer(), 3), [inner, key, inner])
+        del key, signature, inner
+        reads = [outer.values for _ in range(3)]
+        for values in reads:
+            first, key, second = values
+            for copy in (first, second):
+                assert [type(v) for v in copy.values] == [
+                    V.EcdsaPrivateKey, V.EcdsaSignature, V.ShamirShareInteger
+                ]
+            for read in (key, first.values[0], second.values[0]):
+                assert (read.i, read.x, read.shared_public_key, read.public_shares) == (
+                    7, list(pattern(32)), list(pattern(33)), [list(pattern(33)), [0] * 33]
+                )
+            signature = first.values[1]
+            assert (signature.r, signature.sigma) == (list(pattern(32)), list(pattern(31)))
+            assert len(second.values) == 3 and second.values[2].value == [1, 2]
 
     def test_array_refuses_other_objects(self):
         with pytest.raises(TypeError) as error:
@@ -251,6 +322,69 @@ class TestReferences:
             with pytest.raises(TypeError):
                 T.Array(member, "x")
         assert sys.getrefcount(member) == before
+
+    @pytest.mark.parametrize(
+        "leaf",
+        [
+            lambda: share(),
+            lambda: V.ShamirShareUnsignedInteger(bytes(40)),
+            lambda: V.ShamirShareBoolean(b"\x01"),
+            lambda: V.ShamirSharesBlob([b"\x01", bytes(40)], 2),
+            lambda: V.PublicInteger(b"\x01"),
+            lambda: V.PublicUnsignedInteger(b"\x01"),
+            lambda: V.PublicBoolean(b"\x01"),
+            lambda: V.EcdsaMessageDigest(bytes(32)),
+            lambda: V.EcdsaSignature(b"\x01", b"\x02"),
+            lambda: V.EcdsaPrivateKey(1, bytes(32), bytes(33), [bytes(33)]),
+            lambda: V.EcdsaPublicKey(bytes(33)),
+            lambda: V.StoreId(bytes(16)),
+            lambda: T.Integer(),
+            lambda: T.ShamirShareSecretBlob(),
+            lambda: T.StoreId(),
+        ],
+    )
+    def test_leaves_are_unknown_to_the_collector(self, leaf):
+        obj = leaf()
+        assert not gc.is_tracked(obj)
+        assert not type(obj).__flags__ & HAVE_GC  # no collector header before the object
+        # Holding it in a tracked object and collecting leaves it intact.
+        holder = [obj]
+        gc.collect()
+        assert holder[0] is obj and str(obj)
+
+    def test_cycle_through_tuple_member_is_collected(self):
+        class Marker:
+            pass
+
+        holder = [Marker()]
+        alive = weakref.ref(holder[0])
+        member = V.Array(T.Array(holder, 0), [])
+        pair = V.Tuple(member, share())
+        outer = V.Tuple(pair, pair)
+        holder.append(outer)
+        del holder, member, pair, outer
+        gc.collect()
+        assert alive() is None
+
+    def test_cycle_through_type_tuple_is_collected(self):
+        class Marker:
+            pass
+
+        holder = [Marker()]
+        alive = weakref.ref(holder[0])
+        value = V.Array(T.Tuple(T.Integer(), holder), [])
+        holder.append(value)
+        del holder, value
+        gc.collect()
+        assert alive() is None
+
+    @pytest.mark.parametrize("cls", [V.Array, V.Tuple, T.Array, T.Tuple])
+    def test_classes_with_references_are_known_to_the_collector(self, cls):
+        assert cls.__flags__ & HAVE_GC
+
+    def test_collector_sees_tuple_members(self):
+        left, right = share(), V.Array(T.Array(T.Integer(), 1), [])
+        assert set(map(id, gc.get_referents(V.Tuple(left, right)))) >= {id(left), id(right)}
 
     def test_only_objects_with_references_are_tracked(self):
         assert not gc.is_tracked(share())

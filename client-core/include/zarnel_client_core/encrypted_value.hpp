@@ -15,7 +15,14 @@
 // object (other objects count 0). So the implicit copies, destructors and deallocations of
 // these trees never go deeper than max_depth frames.
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <span>
+#include <type_traits>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -26,6 +33,86 @@ namespace zarnel_client_core::encrypted_value {
 inline constexpr std::uint32_t max_depth = 100;
 
 using Bytes = std::vector<std::uint8_t>;
+
+// The encoded bytes of one field element: up to `inline_capacity` (the widest prime's width)
+// held inside the value, so that a share object is one allocation; longer ones, which only a
+// caller's malformed input has, on the heap. Byte-aligned, so that it packs tightly into the
+// variant of an object.
+class ElementBytes {
+  public:
+    static constexpr std::size_t inline_capacity = 32;
+
+    ElementBytes() noexcept = default;
+    explicit ElementBytes(std::span<const std::uint8_t> bytes);
+    // Copies the vector's bytes (its buffer is not kept). Implicit, so that a leaf is made
+    // from an encoded number's byte vector directly.
+    ElementBytes(std::vector<std::uint8_t>&& bytes)
+        : ElementBytes(std::span<const std::uint8_t>(bytes)) {}
+    ElementBytes(const ElementBytes& other);
+    ElementBytes(ElementBytes&& other) noexcept;
+    ElementBytes& operator=(const ElementBytes& other);
+    ElementBytes& operator=(ElementBytes&& other) noexcept;
+    ~ElementBytes() { release(); }
+
+    const std::uint8_t* data() const noexcept { return on_heap() ? heap_part().data : storage_; }
+    std::size_t size() const noexcept { return on_heap() ? heap_part().size : length_; }
+    bool empty() const noexcept { return size() == 0; }
+    const std::uint8_t* begin() const noexcept { return data(); }
+    const std::uint8_t* end() const noexcept { return data() + size(); }
+    std::span<const std::uint8_t> view() const noexcept { return {data(), size()}; }
+    std::vector<std::uint8_t> to_vector() const { return {begin(), end()}; }
+
+    friend bool operator==(const ElementBytes& a, const ElementBytes& b) noexcept;
+
+  private:
+    // Stored bytewise in `storage_` while `length_` is `heap_marker`.
+    struct HeapPart {
+        std::uint8_t* data;
+        std::size_t size;
+    };
+    static_assert(sizeof(HeapPart) <= inline_capacity);
+    static constexpr std::uint8_t heap_marker = 0xFF;
+
+    bool on_heap() const noexcept { return length_ == heap_marker; }
+    HeapPart heap_part() const noexcept {
+        HeapPart part;
+        std::memcpy(&part, storage_, sizeof part);
+        return part;
+    }
+    void release() noexcept;
+
+    // Always fully written, so that copies and moves take it whole, at a fixed size.
+    std::uint8_t storage_[inline_capacity] = {};
+    std::uint8_t length_ = 0;
+};
+static_assert(alignof(ElementBytes) == 1 && sizeof(ElementBytes) == ElementBytes::inline_capacity + 1);
+
+// A variant's payload kept on the heap, so that the rare, wide variants do not widen every
+// object. Copies are deep; a moved-from box holds nothing and is only destroyed or assigned.
+template <class T>
+class Boxed {
+  public:
+    Boxed() : value_(std::make_unique<T>()) {}
+    // Implicit, so that a value is made from its variant's payload as from an unboxed one.
+    Boxed(T value) : value_(std::make_unique<T>(std::move(value))) {}
+    Boxed(const Boxed& other)
+        : value_(other.value_ ? std::make_unique<T>(*other.value_) : nullptr) {}
+    Boxed(Boxed&&) noexcept = default;
+    Boxed& operator=(const Boxed& other) {
+        if (this != &other) *this = Boxed(other);
+        return *this;
+    }
+    Boxed& operator=(Boxed&&) noexcept = default;
+    ~Boxed() = default;
+
+    T& operator*() noexcept { return *value_; }
+    const T& operator*() const noexcept { return *value_; }
+    T* operator->() noexcept { return value_.get(); }
+    const T* operator->() const noexcept { return value_.get(); }
+
+  private:
+    std::unique_ptr<T> value_;
+};
 
 // ---- EncryptedTavexType --------------------------------------------------------------------
 
@@ -85,26 +172,26 @@ struct SharedValueObject {
 namespace value_variants {
 // Field elements as their encoded bytes (little-endian, the prime's width).
 struct ShamirShareInteger {
-    Bytes value;
+    ElementBytes value;
 };
 struct ShamirShareUnsignedInteger {
-    Bytes value;
+    ElementBytes value;
 };
 struct ShamirShareBoolean {
-    Bytes value;
+    ElementBytes value;
 };
 struct ShamirSharesBlob {
-    std::vector<Bytes> values;  // one share per chunk, in chunk order
+    std::vector<ElementBytes> values;  // one share per chunk, in chunk order
     std::uint64_t original_size = 0;
 };
 struct PublicInteger {
-    Bytes value;
+    ElementBytes value;
 };
 struct PublicUnsignedInteger {
-    Bytes value;
+    ElementBytes value;
 };
 struct PublicBoolean {
-    Bytes value;
+    ElementBytes value;
 };
 struct Array {
     EncryptedTavexType inner_type;
@@ -138,16 +225,41 @@ struct StoreId {
 }  // namespace value_variants
 
 struct EncryptedTavexValue {
-    // In the order of the class attributes.
-    std::variant<value_variants::ShamirShareInteger, value_variants::ShamirShareUnsignedInteger,
+    // In the order of the class attributes. Array, EcdsaSignature and EcdsaPrivateKey are
+    // boxed, so the variant is as wide as one field element; its tail padding stays free for
+    // whoever holds the value (an object keeps its depth there and fits 64 bytes).
+    [[no_unique_address]] std::variant<value_variants::ShamirShareInteger, value_variants::ShamirShareUnsignedInteger,
                  value_variants::ShamirShareBoolean, value_variants::ShamirSharesBlob,
                  value_variants::PublicInteger, value_variants::PublicUnsignedInteger,
-                 value_variants::PublicBoolean, value_variants::Array, value_variants::Tuple,
-                 value_variants::EcdsaMessageDigest, value_variants::EcdsaSignature,
-                 value_variants::EcdsaPrivateKey, value_variants::EcdsaPublicKey,
-                 value_variants::StoreId>
+                 value_variants::PublicBoolean, Boxed<value_variants::Array>,
+                 value_variants::Tuple, value_variants::EcdsaMessageDigest,
+                 Boxed<value_variants::EcdsaSignature>, Boxed<value_variants::EcdsaPrivateKey>,
+                 value_variants::EcdsaPublicKey, value_variants::StoreId>
         variant;
 };
+
+template <class V, class Variant>
+inline constexpr bool is_alternative_of = false;
+template <class V, class... Alternatives>
+inline constexpr bool is_alternative_of<V, std::variant<Alternatives...>> =
+    (std::is_same_v<V, Alternatives> || ...);
+
+// The payload of variant V that a value holds, seen through its box if it has one; null when
+// the value holds another variant.
+template <class V>
+const V* held(const EncryptedTavexValue& value) noexcept {
+    using Variants = decltype(EncryptedTavexValue::variant);
+    if constexpr (is_alternative_of<Boxed<V>, Variants>) {
+        const auto* boxed = std::get_if<Boxed<V>>(&value.variant);
+        return boxed != nullptr ? &**boxed : nullptr;
+    } else {
+        return std::get_if<V>(&value.variant);
+    }
+}
+template <class V>
+V* held(EncryptedTavexValue& value) noexcept {
+    return const_cast<V*>(held<V>(std::as_const(value)));
+}
 
 // A new object of the value's variant class. Fails with ValueError when too deep.
 kit::PyResult<kit::PyRef> wrap_value(EncryptedTavexValue value);
@@ -157,6 +269,30 @@ kit::PyResult<EncryptedTavexValue> extract_value(PyObject* object);
 // The value that an EncryptedTavexValue object holds, without a copy (null for any other
 // object): valid while the object lives.
 const EncryptedTavexValue* borrow_value(PyObject* object);
+
+// ---- Field-element leaves without the general walk ------------------------------------------
+
+// The six variants that hold one field element, named as their classes.
+enum class ElementLeaf : std::uint8_t {
+    ShamirShareInteger,
+    ShamirShareUnsignedInteger,
+    ShamirShareBoolean,
+    PublicInteger,
+    PublicUnsignedInteger,
+    PublicBoolean,
+};
+
+// A new object of the leaf's variant class holding a copy of `bytes`: the object that
+// wrap_value makes of the same leaf, with nothing to measure (a leaf is never too deep).
+kit::PyResult<kit::PyRef> wrap_element_leaf(ElementLeaf kind, std::span<const std::uint8_t> bytes);
+
+struct ElementLeafView {
+    ElementLeaf kind;
+    std::span<const std::uint8_t> bytes;  // the object's own bytes
+};
+// The kind and bytes of a field-element leaf object without a copy, valid while the object
+// lives; none for any other object (which borrow_value reads).
+std::optional<ElementLeafView> borrow_element_leaf(PyObject* object);
 
 // Registers EncryptedTavexValue, then EncryptedTavexType (with their variant classes).
 kit::PyResult<void> add_module(PyObject* module);

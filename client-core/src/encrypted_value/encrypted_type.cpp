@@ -50,12 +50,7 @@ kit::TypeHolder& variant_holder();
 kit::PyResult<kit::PyRef> create(PyTypeObject* type, EncryptedTavexType value) {
     const std::uint32_t depth = type_depth(value);
     if (depth > max_depth) return kit::Err{too_deep()};
-    const bool refers = type_refers_to_objects(value);
-    ZARNEL_TRY(kit::PyRef object, kit::make_instance(type, TypeObject{std::move(value), depth}));
-    // Objects never change, so one without references can never be part of a cycle: the
-    // collector need not visit it.
-    if (!refers) PyObject_GC_UnTrack(object.get());
-    return object;
+    return kit::make_instance(type, TypeObject{std::move(value), depth});
 }
 
 // ---- Slots shared by the base and every variant class --------------------------------------
@@ -74,11 +69,15 @@ int clear(PyObject* self) {
     return 0;
 }
 
-kit::ClassSpec object_spec(const char* name) {
+// Only the classes whose objects hold references (Array, Tuple) are known to the collector;
+// objects never change, so the others can never be part of a cycle.
+kit::ClassSpec object_spec(const char* name, bool holds_references) {
     kit::ClassSpec spec = kit::class_of<TypeObject>(name);
-    spec.garbage_collected = true;
-    spec.slot(Py_tp_traverse, &traverse);
-    spec.slot(Py_tp_clear, &clear);
+    if (holds_references) {
+        spec.garbage_collected = true;
+        spec.slot(Py_tp_traverse, &traverse);
+        spec.slot(Py_tp_clear, &clear);
+    }
     return spec;
 }
 
@@ -173,7 +172,9 @@ kit::ClassSpec variant_spec() {
                                     : std::is_same_v<Variant<I>, Tuple> ? "(left, right)"
                                                                         : "()") +
                                    "\n--\n\n";
-    kit::ClassSpec spec = object_spec(class_name<I>().c_str());
+    constexpr bool holds_references =
+        std::is_same_v<Variant<I>, Array> || std::is_same_v<Variant<I>, Tuple>;
+    kit::ClassSpec spec = object_spec(class_name<I>().c_str(), holds_references);
     spec.doc = doc.c_str();
     spec.base = type_base_holder().type();
     spec.slot(Py_tp_new, &kit::new_entry<&construct<I>>);
@@ -212,7 +213,7 @@ const VariantHolders& all_variant_holders() {
 }
 
 kit::ClassSpec base_spec() {
-    kit::ClassSpec spec = object_spec("EncryptedTavexType");
+    kit::ClassSpec spec = object_spec("EncryptedTavexType", false);
     spec.subclassable = true;
     spec.slot(Py_tp_str, &kit::unary_entry<&to_text>);
     spec.finish = [](PyTypeObject* type) {

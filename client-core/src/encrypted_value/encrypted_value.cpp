@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 #include <tuple>
+#include <type_traits>
 #include <utility>
 
 #include "objects.hpp"
@@ -68,10 +69,10 @@ Measure measure(const EncryptedTavexValue& root) {
         const auto [node, depth] = stack.back();
         stack.pop_back();
         result.depth = std::max(result.depth, depth);
-        if (const auto* array = std::get_if<Array>(&node->variant)) {
+        if (const auto* array = held<Array>(*node)) {
             result.refers_to_objects |= type_refers_to_objects(array->inner_type);
             for (const auto& element : array->values) stack.emplace_back(&element, depth + 1);
-        } else if (const auto* tuple = std::get_if<Tuple>(&node->variant)) {
+        } else if (const auto* tuple = held<Tuple>(*node)) {
             result.refers_to_objects = true;
             result.depth = std::max(result.depth, depth + std::max(member_depth(tuple->left),
                                                                    member_depth(tuple->right)));
@@ -80,12 +81,19 @@ Measure measure(const EncryptedTavexValue& root) {
     return result;
 }
 
+bool is_compound(const EncryptedTavexValue& value) {
+    return held<Array>(value) != nullptr || held<Tuple>(value) != nullptr;
+}
+
+// Leaves have nothing to measure and their classes no collector bookkeeping: the object is
+// one allocation.
 kit::PyResult<kit::PyRef> create(PyTypeObject* type, EncryptedTavexValue value) {
+    if (!is_compound(value)) return kit::make_instance(type, ValueObject{std::move(value), 1});
     const Measure measured = measure(value);
     if (measured.depth > max_depth) return kit::Err{too_deep()};
     ZARNEL_TRY(kit::PyRef object,
                kit::make_instance(type, ValueObject{std::move(value), measured.depth}));
-    // Objects never change, so one without references can never be part of a cycle: the
+    // Objects never change, so an Array without references can never be part of a cycle: the
     // collector need not visit it.
     if (!measured.refers_to_objects) PyObject_GC_UnTrack(object.get());
     return object;
@@ -107,10 +115,10 @@ int traverse(PyObject* self, visitproc visit, void* arg) {
     while (!stack.empty()) {
         const EncryptedTavexValue* node = stack.back();
         stack.pop_back();
-        if (const auto* array = std::get_if<Array>(&node->variant)) {
+        if (const auto* array = held<Array>(*node)) {
             if (const int status = traverse_type(array->inner_type, visit, arg)) return status;
             for (const auto& element : array->values) stack.push_back(&element);
-        } else if (const auto* tuple = std::get_if<Tuple>(&node->variant)) {
+        } else if (const auto* tuple = held<Tuple>(*node)) {
             Py_VISIT(tuple->left.object.get());
             Py_VISIT(tuple->right.object.get());
         }
@@ -123,10 +131,10 @@ int clear(PyObject* self) {
     while (!stack.empty()) {
         EncryptedTavexValue* node = stack.back();
         stack.pop_back();
-        if (auto* array = std::get_if<Array>(&node->variant)) {
+        if (auto* array = held<Array>(*node)) {
             clear_type(array->inner_type);
             for (auto& element : array->values) stack.push_back(&element);
-        } else if (auto* tuple = std::get_if<Tuple>(&node->variant)) {
+        } else if (auto* tuple = held<Tuple>(*node)) {
             tuple->left.object.reset();
             tuple->right.object.reset();
         }
@@ -134,11 +142,15 @@ int clear(PyObject* self) {
     return 0;
 }
 
-kit::ClassSpec object_spec(const char* name) {
+// Only the classes whose objects can hold references (Array through its element type, Tuple
+// through its members) are known to the collector; the base and the leaf classes are not.
+kit::ClassSpec object_spec(const char* name, bool holds_references) {
     kit::ClassSpec spec = kit::class_of<ValueObject>(name);
-    spec.garbage_collected = true;
-    spec.slot(Py_tp_traverse, &traverse);
-    spec.slot(Py_tp_clear, &clear);
+    if (holds_references) {
+        spec.garbage_collected = true;
+        spec.slot(Py_tp_traverse, &traverse);
+        spec.slot(Py_tp_clear, &clear);
+    }
     return spec;
 }
 
@@ -177,10 +189,16 @@ kit::PyResult<void> read_field(PyObject* object, Bytes& out) {
     ZARNEL_TRY(out, kit::to_byte_string(object));
     return {};
 }
-kit::PyResult<void> read_field(PyObject* object, std::vector<Bytes>& out) {
+kit::PyResult<void> read_field(PyObject* object, ElementBytes& out) {
+    ZARNEL_TRY(out, kit::to_byte_string(object));
+    return {};
+}
+template <class ByteString>
+    requires std::is_same_v<ByteString, Bytes> || std::is_same_v<ByteString, ElementBytes>
+kit::PyResult<void> read_field(PyObject* object, std::vector<ByteString>& out) {
     return kit::for_each_item(object, [&out](PyObject* item) -> kit::PyResult<void> {
         ZARNEL_TRY(Bytes bytes, kit::to_byte_string(item));
-        out.push_back(std::move(bytes));
+        out.emplace_back(std::move(bytes));
         return {};
     });
 }
@@ -207,9 +225,9 @@ std::uint64_t copy_size(const EncryptedTavexValue& value) {
         ++elements;
         if (const auto* blob = std::get_if<ShamirSharesBlob>(&node.variant)) {
             elements += blob->values.size();
-        } else if (const auto* key = std::get_if<value_variants::EcdsaPrivateKey>(&node.variant)) {
+        } else if (const auto* key = held<value_variants::EcdsaPrivateKey>(node)) {
             elements += key->public_shares.size();
-        } else if (const auto* array = std::get_if<Array>(&node.variant)) {
+        } else if (const auto* array = held<Array>(node)) {
             for (const EncryptedTavexValue& element : array->values) pending.push_back(&element);
         }
     }
@@ -220,8 +238,8 @@ std::uint64_t copy_size(const EncryptedTavexValue& value) {
 // made, so a refused call copies nothing.
 kit::PyResult<void> read_field(PyObject* object, std::vector<EncryptedTavexValue>& out) {
     ZARNEL_TRY(std::vector<kit::PyRef> items, kit::to_item_list(object));
-    std::vector<const EncryptedTavexValue*> held;
-    held.reserve(items.size());
+    std::vector<const EncryptedTavexValue*> borrowed;
+    borrowed.reserve(items.size());
     kit::ExpansionBudget budget;
     for (const kit::PyRef& item : items) {
         const EncryptedTavexValue* value = borrow_value(item.get());
@@ -229,10 +247,10 @@ kit::PyResult<void> read_field(PyObject* object, std::vector<EncryptedTavexValue
             return kit::Err{kit::cannot_convert(item.get(), "EncryptedTavexValue")};
         }
         ZARNEL_TRY_VOID(budget.copy(item.get(), [value] { return copy_size(*value); }));
-        held.push_back(value);
+        borrowed.push_back(value);
     }
-    out.reserve(held.size());
-    for (const EncryptedTavexValue* value : held) out.push_back(*value);
+    out.reserve(borrowed.size());
+    for (const EncryptedTavexValue* value : borrowed) out.push_back(*value);
     return {};
 }
 kit::PyResult<void> read_field(PyObject* object, SharedValueObject& out) {
@@ -247,10 +265,15 @@ kit::PyResult<void> read_field(PyObject* object, SharedValueObject& out) {
 kit::PyResult<kit::PyRef> field_to_python(const Bytes& bytes) {
     return kit::to_int_list(bytes);
 }
-kit::PyResult<kit::PyRef> field_to_python(const std::vector<Bytes>& list) {
+kit::PyResult<kit::PyRef> field_to_python(const ElementBytes& bytes) {
+    return kit::to_int_list(bytes.view());
+}
+template <class ByteString>
+    requires std::is_same_v<ByteString, Bytes> || std::is_same_v<ByteString, ElementBytes>
+kit::PyResult<kit::PyRef> field_to_python(const std::vector<ByteString>& list) {
     ZARNEL_TRY(kit::PyRef result, kit::checked(PyList_New(static_cast<Py_ssize_t>(list.size()))));
     for (std::size_t i = 0; i < list.size(); ++i) {
-        ZARNEL_TRY(kit::PyRef item, kit::to_int_list(list[i]));
+        ZARNEL_TRY(kit::PyRef item, field_to_python(list[i]));
         PyList_SetItem(result.get(), static_cast<Py_ssize_t>(i), item.release());
     }
     return result;
@@ -279,8 +302,18 @@ kit::PyResult<kit::PyRef> field_to_python(const SharedValueObject& member) {
 
 // ---- Variant classes -------------------------------------------------------------------------
 
+template <class T>
+struct Unboxed {
+    using type = T;
+};
+template <class T>
+struct Unboxed<Boxed<T>> {
+    using type = T;
+};
+
+// The payload of the variant at index I.
 template <std::size_t I>
-using Variant = std::variant_alternative_t<I, Variants>;
+using Variant = typename Unboxed<std::variant_alternative_t<I, Variants>>::type;
 
 template <std::size_t I>
 const std::string& class_name() {
@@ -314,17 +347,17 @@ kit::PyResult<kit::PyRef> construct(PyTypeObject* type, const kit::CallArgs& cal
         },
         fields);
     if (!converted) return kit::Err{std::move(converted).error()};
-    return create(type, EncryptedTavexValue{std::move(variant)});
+    return create(type, EncryptedTavexValue{Variants(std::in_place_index<I>, std::move(variant))});
 }
 
 template <std::size_t I, std::size_t F>
 kit::PyResult<kit::PyRef> get_field(PyObject* self) {
     static constexpr auto field = std::get<F>(fields_of<Variant<I>>());
-    const Variant<I>* held = std::get_if<I>(&object_of(self).value.variant);
-    if (held == nullptr) {
+    const Variant<I>* payload = held<Variant<I>>(object_of(self).value);
+    if (payload == nullptr) {
         return kit::Err{kit::type_error("object does not hold the variant of its class")};
     }
-    return field_to_python(held->*(field.member));
+    return field_to_python(payload->*(field.member));
 }
 
 template <std::size_t I, std::size_t... F>
@@ -370,7 +403,9 @@ kit::ClassSpec variant_spec() {
             fields_of<Variant<I>>());
         return text + ")\n--\n\n";
     }();
-    kit::ClassSpec spec = object_spec(class_name<I>().c_str());
+    constexpr bool holds_references =
+        std::is_same_v<Variant<I>, Array> || std::is_same_v<Variant<I>, Tuple>;
+    kit::ClassSpec spec = object_spec(class_name<I>().c_str(), holds_references);
     spec.doc = doc.c_str();
     spec.base = value_base_holder().type();
     spec.slot(Py_tp_new, &kit::new_entry<&construct<I>>);
@@ -397,7 +432,7 @@ const VariantHolders& all_variant_holders() {
 }
 
 kit::ClassSpec base_spec() {
-    kit::ClassSpec spec = object_spec("EncryptedTavexValue");
+    kit::ClassSpec spec = object_spec("EncryptedTavexValue", false);
     spec.doc = "A tavex value that has been encrypted/secret shared.";
     spec.subclassable = true;
     spec.slot(Py_tp_str, &kit::unary_entry<&to_text>);
@@ -429,6 +464,62 @@ kit::PyResult<EncryptedTavexValue> extract_value(PyObject* object) {
         return kit::Err{kit::cannot_convert(object ? object : Py_None, "EncryptedTavexValue")};
     }
     return object_of(object).value;
+}
+
+namespace {
+
+// The variant index of each ElementLeaf, in its order.
+constexpr std::array<std::size_t, 6> element_leaf_indices = {0, 1, 2, 4, 5, 6};
+
+template <std::size_t I>
+kit::PyResult<kit::PyRef> make_element_leaf(std::span<const std::uint8_t> bytes) {
+    return kit::make_instance(
+        variant_holder<I>().type(),
+        ValueObject{EncryptedTavexValue{Variants(std::in_place_index<I>,
+                                                 std::variant_alternative_t<I, Variants>{
+                                                     ElementBytes(bytes)})},
+                    1});
+}
+
+template <std::size_t... K>
+std::optional<ElementLeafView> view_element_leaf(PyObject* object, std::index_sequence<K...>) {
+    std::optional<ElementLeafView> view;
+    PyTypeObject* type = Py_TYPE(object);
+    const auto try_leaf = [&]<std::size_t L>(std::integral_constant<std::size_t, L>) {
+        constexpr std::size_t index = element_leaf_indices[L];
+        if (type != variant_holder<index>().type()) return false;
+        if (const auto* leaf = std::get_if<index>(&object_of(object).value.variant)) {
+            view = ElementLeafView{static_cast<ElementLeaf>(L), leaf->value.view()};
+        }
+        return true;
+    };
+    (try_leaf(std::integral_constant<std::size_t, K>{}) || ...);
+    return view;
+}
+
+}  // namespace
+
+kit::PyResult<kit::PyRef> wrap_element_leaf(ElementLeaf kind, std::span<const std::uint8_t> bytes) {
+    switch (kind) {
+        case ElementLeaf::ShamirShareInteger:
+            return make_element_leaf<element_leaf_indices[0]>(bytes);
+        case ElementLeaf::ShamirShareUnsignedInteger:
+            return make_element_leaf<element_leaf_indices[1]>(bytes);
+        case ElementLeaf::ShamirShareBoolean:
+            return make_element_leaf<element_leaf_indices[2]>(bytes);
+        case ElementLeaf::PublicInteger:
+            return make_element_leaf<element_leaf_indices[3]>(bytes);
+        case ElementLeaf::PublicUnsignedInteger:
+            return make_element_leaf<element_leaf_indices[4]>(bytes);
+        case ElementLeaf::PublicBoolean:
+            return make_element_leaf<element_leaf_indices[5]>(bytes);
+    }
+    return kit::Err{kit::value_error("unknown field element leaf")};
+}
+
+std::optional<ElementLeafView> borrow_element_leaf(PyObject* object) {
+    if (object == nullptr) return std::nullopt;
+    return view_element_leaf(object, std::make_index_sequence<element_leaf_indices.size()>{});
 }
 
 kit::PyResult<void> add_module(PyObject* module) {

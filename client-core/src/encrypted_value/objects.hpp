@@ -15,10 +15,12 @@ struct TypeObject {
     std::uint32_t depth = 1;
 };
 
+// The depth lives in the value's tail padding.
 struct ValueObject {
-    EncryptedTavexValue value;
+    [[no_unique_address]] EncryptedTavexValue value;
     std::uint32_t depth = 1;
 };
+static_assert(sizeof(ValueObject) == sizeof(EncryptedTavexValue));
 
 inline constexpr std::size_t variant_count = 14;
 

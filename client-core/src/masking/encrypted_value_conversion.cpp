@@ -27,7 +27,9 @@ namespace zarnel_client_core::masking {
 
 namespace {
 
+using encrypted_value::Boxed;
 using encrypted_value::Bytes;
+using encrypted_value::ElementBytes;
 using encrypted_value::EncryptedTavexType;
 using encrypted_value::EncryptedTavexValue;
 using math_lib::EncodedModularNumber;
@@ -180,8 +182,8 @@ auto take_payload(ShareTree&& leaf) {
     return std::move(*std::move(leaf).template into_if<I>());
 }
 
-Bytes number_bytes(EncodedModularNumber&& number) {
-    return std::move(number).into_bytes();
+ElementBytes number_bytes(const EncodedModularNumber& number) {
+    return ElementBytes(std::span<const std::uint8_t>(number.as_bytes()));
 }
 
 template <std::size_t N>
@@ -231,7 +233,7 @@ kit::PyResult<EncryptedTavexValue> leaf_out(ShareTree&& leaf) {
             vv::ShamirSharesBlob out{{}, original_size};
             out.values.reserve(chunks.size());
             for (EncodedModularNumber& chunk : chunks)
-                out.values.push_back(number_bytes(std::move(chunk)));
+                out.values.push_back(number_bytes(chunk));
             return EncryptedTavexValue{std::move(out)};
         }
         case TavexTypeKind::EcdsaPrivateKey:
@@ -291,8 +293,8 @@ kit::PyResult<EncryptedTavexValue> close_out(OutFrame&& frame) {
 
 // ---- EncryptedTavexValue -> share tree ----------------------------------------------------
 
-EncodedModularNumber tagged(Bytes&& bytes, math_lib::EncodedModulo modulo) {
-    return EncodedModularNumber::new_unchecked(std::move(bytes), modulo);
+EncodedModularNumber tagged(const ElementBytes& bytes, math_lib::EncodedModulo modulo) {
+    return EncodedModularNumber::new_unchecked(bytes.to_vector(), modulo);
 }
 
 template <std::size_t N>
@@ -363,22 +365,22 @@ kit::PyResult<ShareTree> leaf_back(EncryptedTavexValue& value, math_lib::Encoded
         [&](auto& leaf) -> kit::PyResult<ShareTree> {
             using Leaf = std::remove_cvref_t<decltype(leaf)>;
             if constexpr (std::is_same_v<Leaf, vv::ShamirShareInteger>) {
-                return ShareTree::new_shamir_share_integer(tagged(std::move(leaf.value), modulo));
+                return ShareTree::new_shamir_share_integer(tagged(leaf.value, modulo));
             } else if constexpr (std::is_same_v<Leaf, vv::ShamirShareUnsignedInteger>) {
                 return ShareTree::new_shamir_share_unsigned_integer(
-                    tagged(std::move(leaf.value), modulo));
+                    tagged(leaf.value, modulo));
             } else if constexpr (std::is_same_v<Leaf, vv::ShamirShareBoolean>) {
-                return ShareTree::new_shamir_share_boolean(tagged(std::move(leaf.value), modulo));
+                return ShareTree::new_shamir_share_boolean(tagged(leaf.value, modulo));
             } else if constexpr (std::is_same_v<Leaf, vv::PublicInteger>) {
-                return ShareTree::new_integer(tagged(std::move(leaf.value), modulo));
+                return ShareTree::new_integer(tagged(leaf.value, modulo));
             } else if constexpr (std::is_same_v<Leaf, vv::PublicUnsignedInteger>) {
-                return ShareTree::new_unsigned_integer(tagged(std::move(leaf.value), modulo));
+                return ShareTree::new_unsigned_integer(tagged(leaf.value, modulo));
             } else if constexpr (std::is_same_v<Leaf, vv::PublicBoolean>) {
-                return ShareTree::new_boolean(tagged(std::move(leaf.value), modulo));
+                return ShareTree::new_boolean(tagged(leaf.value, modulo));
             } else if constexpr (std::is_same_v<Leaf, vv::ShamirSharesBlob>) {
                 std::vector<EncodedModularNumber> chunks;
                 chunks.reserve(leaf.values.size());
-                for (Bytes& chunk : leaf.values) chunks.push_back(tagged(std::move(chunk), modulo));
+                for (const ElementBytes& chunk : leaf.values) chunks.push_back(tagged(chunk, modulo));
                 return ShareTree::new_secret_blob(
                     tavex_value::BlobPrimitiveType<EncodedModularNumber>(std::move(chunks),
                                                                          leaf.original_size));
@@ -392,15 +394,16 @@ kit::PyResult<ShareTree> leaf_back(EncryptedTavexValue& value, math_lib::Encoded
             } else if constexpr (std::is_same_v<Leaf, vv::StoreId>) {
                 ZARNEL_TRY(auto id, exactly<16>(leaf.value, "invalid store id length"));
                 return ShareTree::new_store_id(id);
-            } else if constexpr (std::is_same_v<Leaf, vv::EcdsaSignature>) {
-                ZARNEL_TRY(auto r, signature_scalar(leaf.r, "invalid signature r: "));
-                ZARNEL_TRY(auto sigma, signature_scalar(leaf.sigma, "invalid signature sigma: "));
+            } else if constexpr (std::is_same_v<Leaf, Boxed<vv::EcdsaSignature>>) {
+                ZARNEL_TRY(auto r, signature_scalar(leaf->r, "invalid signature r: "));
+                ZARNEL_TRY(auto sigma, signature_scalar(leaf->sigma, "invalid signature sigma: "));
                 return ShareTree::new_ecdsa_signature(ecdsa_keypair::EcdsaSignatureShare{r, sigma});
-            } else if constexpr (std::is_same_v<Leaf, vv::EcdsaPrivateKey>) {
-                return key_share_back(leaf);
+            } else if constexpr (std::is_same_v<Leaf, Boxed<vv::EcdsaPrivateKey>>) {
+                return key_share_back(*leaf);
             } else {
                 // Array and Tuple are walked by the caller.
-                static_assert(std::is_same_v<Leaf, vv::Array> || std::is_same_v<Leaf, vv::Tuple>);
+                static_assert(std::is_same_v<Leaf, Boxed<vv::Array>> ||
+                              std::is_same_v<Leaf, vv::Tuple>);
                 return kit::Err{unsupported_value()};
             }
         },
@@ -408,8 +411,8 @@ kit::PyResult<ShareTree> leaf_back(EncryptedTavexValue& value, math_lib::Encoded
 }
 
 bool is_compound(const EncryptedTavexValue& value) {
-    return std::holds_alternative<vv::Array>(value.variant) ||
-           std::holds_alternative<vv::Tuple>(value.variant);
+    return encrypted_value::held<vv::Array>(value) != nullptr ||
+           encrypted_value::held<vv::Tuple>(value) != nullptr;
 }
 
 struct BackFrame {
@@ -425,7 +428,7 @@ struct BackFrame {
 
 BackFrame open_back(EncryptedTavexValue&& value, bool shared) {
     BackFrame frame{shared, std::nullopt, {}, {}, {}};
-    if (auto* array = std::get_if<vv::Array>(&value.variant)) {
+    if (auto* array = encrypted_value::held<vv::Array>(value)) {
         frame.inner_type = std::move(array->inner_type);
         frame.elements = std::move(array->values);
     } else {

@@ -37,11 +37,13 @@ inline constexpr std::int64_t shared_expansion_allowance = kit::expansion_allowa
 // A share tree as the native value of its EncryptedTavexValue variant class. Fails with
 // ValueError "Unsupported TavexValue variant for conversion to PyObject" (a secret leaf, an
 // NTuple or an Object anywhere) or, for an array's element type, "unsupported type: <type>".
-// Takes the tree over so that its byte strings move into the value.
+// Takes the tree over: its byte strings move into the value, field elements into the inline
+// bytes of their leaves.
 kit::PyResult<encrypted_value::EncryptedTavexValue> encrypted_value_from_share_tree(ShareTree tree);
 
 // The share tree of a native EncryptedTavexValue, every field element tagged `modulo`.
-// Takes the value over so that its byte strings move into the tree.
+// Takes the value over so that its byte strings move into the tree (a field element's bytes
+// are copied into the number that the tree holds).
 kit::PyResult<ShareTree> share_tree_from_encrypted_value(encrypted_value::EncryptedTavexValue value,
                                                          math_lib::EncodedModulo modulo);
 
