@@ -115,24 +115,22 @@ kit::PyResult<MaskInput> read_mask_input(PyObject* dict) {
     return input;
 }
 
-// The encrypted value variant of a field-element leaf of `kind` holding `bytes`.
-encrypted_value::EncryptedTavexValue element_leaf_value(tavex_type::TavexTypeKind kind,
-                                                        std::span<const std::uint8_t> bytes) {
-    namespace vv = encrypted_value::value_variants;
-    encrypted_value::Bytes value(bytes.begin(), bytes.end());
+// The object class of the parties' field-element leaves of `kind`.
+encrypted_value::ElementLeaf element_leaf_class(tavex_type::TavexTypeKind kind) {
+    using encrypted_value::ElementLeaf;
     switch (kind) {
         case tavex_type::TavexTypeKind::ShamirShareInteger:
-            return {vv::ShamirShareInteger{std::move(value)}};
+            return ElementLeaf::ShamirShareInteger;
         case tavex_type::TavexTypeKind::ShamirShareUnsignedInteger:
-            return {vv::ShamirShareUnsignedInteger{std::move(value)}};
+            return ElementLeaf::ShamirShareUnsignedInteger;
         case tavex_type::TavexTypeKind::ShamirShareBoolean:
-            return {vv::ShamirShareBoolean{std::move(value)}};
+            return ElementLeaf::ShamirShareBoolean;
         case tavex_type::TavexTypeKind::Integer:
-            return {vv::PublicInteger{std::move(value)}};
+            return ElementLeaf::PublicInteger;
         case tavex_type::TavexTypeKind::UnsignedInteger:
-            return {vv::PublicUnsignedInteger{std::move(value)}};
+            return ElementLeaf::PublicUnsignedInteger;
         default:
-            return {vv::PublicBoolean{std::move(value)}};
+            return ElementLeaf::PublicBoolean;
     }
 }
 
@@ -141,8 +139,8 @@ kit::PyResult<kit::PyRef> masked_object(tavex_value::MaskedSequence& masked,
                                         const tavex_value::MaskedSequence::Entry& entry,
                                         std::size_t j) {
     if (entry.leaf_kind) {
-        return encrypted_value::wrap_value(
-            element_leaf_value(*entry.leaf_kind, masked.element(entry, j)));
+        return encrypted_value::wrap_element_leaf(element_leaf_class(*entry.leaf_kind),
+                                                  masked.element(entry, j));
     }
     ZARNEL_TRY(auto native,
                encrypted_value_from_share_tree(std::move(masked.trees[entry.first + j])));
