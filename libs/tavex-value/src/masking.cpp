@@ -73,22 +73,20 @@ basic_types::Result<std::optional<TavexTypeKind>, ClearToEncryptedError> element
     }
 }
 
-// One element per party, on the stack, wiped when it goes out of scope: shares of secrets.
+// Room for one element per party, kept from one leaf to the next by its owner and wiped when
+// released: it holds shares of secrets.
 template <class P>
 class PartyElements {
   public:
-    explicit PartyElements(std::size_t party_count) : count_(party_count) {
-        assert(party_count <= elements_.size());
-    }
-    ~PartyElements() { sodium_memzero(elements_.data(), count_ * sizeof(elements_[0])); }
+    explicit PartyElements(std::size_t party_count) : elements_(party_count) {}
+    ~PartyElements() { sodium_memzero(elements_.data(), elements_.size() * sizeof(elements_[0])); }
     PartyElements(const PartyElements&) = delete;
     PartyElements& operator=(const PartyElements&) = delete;
 
-    std::span<math_lib::ModularNumber<P>> span() { return std::span(elements_).first(count_); }
+    std::span<math_lib::ModularNumber<P>> span() { return elements_; }
 
   private:
-    std::array<math_lib::ModularNumber<P>, Sharer<P>::kMaxParties> elements_;
-    std::size_t count_;
+    std::vector<math_lib::ModularNumber<P>> elements_;
 };
 
 // The party leaf of variant `kind` holding `element`.
@@ -112,13 +110,13 @@ PartyValue<P> element_party_leaf(TavexTypeKind kind, const math_lib::ModularNumb
     }
 }
 
-// Calls `each(share)` with the Shamir share of `secret` of every party, in party order.
+// Calls `each(share)` with the Shamir share of `secret` of every party, in party order, made in
+// `scratch`.
 template <class P, class Each>
 void for_each_share(const math_lib::ModularNumber<P>& secret, const Sharer<P>& sharer,
-                    Each&& each) {
-    PartyElements<P> shares(sharer.party_count());
-    sharer.prime_shamir().generate_shares_into(secret, shares.span());
-    for (const auto& share : shares.span()) each(share);
+                    std::span<math_lib::ModularNumber<P>> scratch, Each&& each) {
+    sharer.prime_shamir().generate_shares_into(secret, scratch);
+    for (const auto& share : scratch) each(share);
 }
 
 // The same public leaf for every party.
@@ -130,7 +128,7 @@ void emit_copies(PartyValue<P> leaf, std::size_t party_count, Emit& emit) {
 
 template <class P, class Emit>
 Status emit_blob_shares(const std::vector<std::uint8_t>& blob, const Sharer<P>& sharer,
-                        Emit& emit) {
+                        std::span<math_lib::ModularNumber<P>> scratch, Emit& emit) {
     using Element = math_lib::ModularNumber<P>;
     static_assert(sizeof(std::size_t) <= sizeof(std::uint64_t),
                   "blob lengths travel as unsigned 64-bit integers");
@@ -151,7 +149,7 @@ Status emit_blob_shares(const std::vector<std::uint8_t>& blob, const Sharer<P>& 
     for (auto& shares : party_chunks) shares.reserve(chunks.size());
     for (const Element& chunk : chunks) {
         std::size_t j = 0;
-        for_each_share(chunk, sharer,
+        for_each_share(chunk, sharer, scratch,
                        [&](const Element& share) { party_chunks[j++].push_back(share); });
     }
     for (auto& shares : party_chunks) {
@@ -175,22 +173,19 @@ Status emit_additive_shares(const Secret& secret, const Sharer<P>& sharer, Emit&
 }
 
 // Calls `emit(PartyValue<P>&&)` once for every party of the sharer, in ascending party order,
-// with that party's form of the primitive leaf.
+// with that party's form of the primitive leaf. `scratch` holds one element per party.
 template <class P, class Emit>
-Status share_leaf(const ClearValue& leaf, const Sharer<P>& sharer, Emit&& emit) {
+Status share_leaf(const ClearValue& leaf, const Sharer<P>& sharer,
+                  std::span<math_lib::ModularNumber<P>> scratch, Emit&& emit) {
     const std::size_t party_count = sharer.party_count();
-    {
-        PartyElements<P> elements(party_count);
-        ZARNEL_TRY(const std::optional<TavexTypeKind> kind,
-                   element_leaf(leaf, sharer, elements.span()));
-        if (kind) {
-            for (const auto& element : elements.span()) emit(element_party_leaf(*kind, element));
-            return {};
-        }
+    ZARNEL_TRY(const std::optional<TavexTypeKind> kind, element_leaf(leaf, sharer, scratch));
+    if (kind) {
+        for (const auto& element : scratch) emit(element_party_leaf(*kind, element));
+        return {};
     }
     switch (leaf.to_type_kind()) {
         case TavexTypeKind::SecretBlob:
-            return emit_blob_shares(*leaf.as_secret_blob(), sharer, emit);
+            return emit_blob_shares(*leaf.as_secret_blob(), sharer, scratch, emit);
         case TavexTypeKind::EcdsaPrivateKey:
             return emit_additive_shares<TavexTypeKind::EcdsaPrivateKey>(
                 *leaf.as_ecdsa_private_key(), sharer, emit);
@@ -227,7 +222,7 @@ template <class P>
 class TreeMasker {
   public:
     explicit TreeMasker(const Sharer<P>& sharer)
-        : sharer_(sharer), party_count_(sharer.party_count()) {}
+        : sharer_(sharer), party_count_(sharer.party_count()), scratch_(party_count_) {}
 
     // Appends the value's tree of every party, in party order, to `out`.
     Status mask(const ClearValue& root, std::vector<PartyValue<P>>& out) {
@@ -259,7 +254,7 @@ class TreeMasker {
     // A leaf is shared at once; a compound opens a frame.
     Status enter(const ClearValue& node) {
         if (!node.is_compound()) {
-            return share_leaf(node, sharer_, [this](PartyValue<P>&& value) {
+            return share_leaf(node, sharer_, scratch_.span(), [this](PartyValue<P>&& value) {
                 results_.push_back(std::move(value));
             });
         }
@@ -325,6 +320,7 @@ class TreeMasker {
 
     const Sharer<P>& sharer_;
     std::size_t party_count_;
+    PartyElements<P> scratch_;
     std::vector<Frame> frames_;
     std::vector<PartyValue<P>> results_;
     std::vector<PartyValue<P>> built_;
@@ -350,7 +346,8 @@ basic_types::Result<basic_types::PartyJar<TavexValue<Encrypted<P>>>, ClearToEncr
 tavex_value_to_share(const TavexValue<Clear>& leaf, const Sharer<P>& sharer) {
     std::vector<PartyValue<P>> values;
     values.reserve(sharer.party_count());
-    ZARNEL_TRY_VOID(share_leaf(leaf, sharer,
+    PartyElements<P> scratch(sharer.party_count());
+    ZARNEL_TRY_VOID(share_leaf(leaf, sharer, scratch.span(),
                                [&](PartyValue<P>&& value) { values.push_back(std::move(value)); }));
     return jar_in_party_order(sharer, std::move(values));
 }
