@@ -42,14 +42,18 @@ class ElementBytes {
   public:
     static constexpr std::size_t inline_capacity = 32;
 
-    ElementBytes() noexcept = default;
+    ElementBytes() noexcept : storage_{} {}
     explicit ElementBytes(std::span<const std::uint8_t> bytes);
     // Copies the vector's bytes (its buffer is not kept). Implicit, so that a leaf is made
     // from an encoded number's byte vector directly.
     ElementBytes(std::vector<std::uint8_t>&& bytes)
         : ElementBytes(std::span<const std::uint8_t>(bytes)) {}
     ElementBytes(const ElementBytes& other);
-    ElementBytes(ElementBytes&& other) noexcept;
+    // Inline bytes are copied, heap bytes change owner.
+    ElementBytes(ElementBytes&& other) noexcept : length_(other.length_) {
+        std::memcpy(storage_, other.storage_, inline_capacity);
+        other.length_ = 0;
+    }
     ElementBytes& operator=(const ElementBytes& other);
     ElementBytes& operator=(ElementBytes&& other) noexcept;
     ~ElementBytes() { release(); }
@@ -81,8 +85,8 @@ class ElementBytes {
     }
     void release() noexcept;
 
-    // Always fully written, so that copies and moves take it whole, at a fixed size.
-    std::uint8_t storage_[inline_capacity] = {};
+    // Every constructor writes it whole, so that copies and moves take it at a fixed size.
+    std::uint8_t storage_[inline_capacity];
     std::uint8_t length_ = 0;
 };
 static_assert(alignof(ElementBytes) == 1 && sizeof(ElementBytes) == ElementBytes::inline_capacity + 1);

@@ -26,7 +26,7 @@ void copy_short(std::uint8_t* to, const std::uint8_t* from, std::size_t size) no
 
 }  // namespace
 
-ElementBytes::ElementBytes(std::span<const std::uint8_t> bytes) {
+ElementBytes::ElementBytes(std::span<const std::uint8_t> bytes) : storage_{} {
     if (bytes.size() <= inline_capacity) {
         copy_short(storage_, bytes.data(), bytes.size());
         length_ = static_cast<std::uint8_t>(bytes.size());
@@ -38,19 +38,13 @@ ElementBytes::ElementBytes(std::span<const std::uint8_t> bytes) {
     length_ = heap_marker;
 }
 
-ElementBytes::ElementBytes(const ElementBytes& other) {
+ElementBytes::ElementBytes(const ElementBytes& other) : storage_{} {
     if (other.on_heap()) {
         *this = ElementBytes(other.view());
     } else {
         std::memcpy(storage_, other.storage_, inline_capacity);
         length_ = other.length_;
     }
-}
-
-// Inline bytes are copied; heap bytes change owner.
-ElementBytes::ElementBytes(ElementBytes&& other) noexcept : length_(other.length_) {
-    std::memcpy(storage_, other.storage_, inline_capacity);
-    other.length_ = 0;
 }
 
 ElementBytes& ElementBytes::operator=(const ElementBytes& other) {
