@@ -89,7 +89,8 @@ class ElementBytes {
     std::uint8_t storage_[inline_capacity];
     std::uint8_t length_ = 0;
 };
-static_assert(alignof(ElementBytes) == 1 && sizeof(ElementBytes) == ElementBytes::inline_capacity + 1);
+static_assert(alignof(ElementBytes) == 1 &&
+              sizeof(ElementBytes) == ElementBytes::inline_capacity + 1);
 
 // A variant's payload kept on the heap, so that the rare, wide variants do not widen every
 // object. Copies are deep; a moved-from box holds nothing and is only destroyed or assigned.
@@ -232,13 +233,14 @@ struct EncryptedTavexValue {
     // In the order of the class attributes. Array, EcdsaSignature and EcdsaPrivateKey are
     // boxed, so the variant is as wide as one field element; its tail padding stays free for
     // whoever holds the value (an object keeps its depth there and fits 64 bytes).
-    [[no_unique_address]] std::variant<value_variants::ShamirShareInteger, value_variants::ShamirShareUnsignedInteger,
-                 value_variants::ShamirShareBoolean, value_variants::ShamirSharesBlob,
-                 value_variants::PublicInteger, value_variants::PublicUnsignedInteger,
-                 value_variants::PublicBoolean, Boxed<value_variants::Array>,
-                 value_variants::Tuple, value_variants::EcdsaMessageDigest,
-                 Boxed<value_variants::EcdsaSignature>, Boxed<value_variants::EcdsaPrivateKey>,
-                 value_variants::EcdsaPublicKey, value_variants::StoreId>
+    [[no_unique_address]] std::variant<
+        value_variants::ShamirShareInteger, value_variants::ShamirShareUnsignedInteger,
+        value_variants::ShamirShareBoolean, value_variants::ShamirSharesBlob,
+        value_variants::PublicInteger, value_variants::PublicUnsignedInteger,
+        value_variants::PublicBoolean, Boxed<value_variants::Array>, value_variants::Tuple,
+        value_variants::EcdsaMessageDigest, Boxed<value_variants::EcdsaSignature>,
+        Boxed<value_variants::EcdsaPrivateKey>, value_variants::EcdsaPublicKey,
+        value_variants::StoreId>
         variant;
 };
 

@@ -9,16 +9,16 @@ namespace {
 // Copies up to 32 bytes as at most two overlapping fixed-size moves: a copy of variable length
 // would cost more than the bytes themselves.
 void copy_short(std::uint8_t* to, const std::uint8_t* from, std::size_t size) noexcept {
-    const auto two_overlapping = [&]<std::size_t Chunk>(std::integral_constant<std::size_t, Chunk>) {
+    const auto two_overlapping = [&]<std::size_t Chunk>() {
         std::memcpy(to, from, Chunk);
         std::memcpy(to + size - Chunk, from + size - Chunk, Chunk);
     };
     if (size >= 16) {
-        two_overlapping(std::integral_constant<std::size_t, 16>{});
+        two_overlapping.template operator()<16>();
     } else if (size >= 8) {
-        two_overlapping(std::integral_constant<std::size_t, 8>{});
+        two_overlapping.template operator()<8>();
     } else if (size >= 4) {
-        two_overlapping(std::integral_constant<std::size_t, 4>{});
+        two_overlapping.template operator()<4>();
     } else {
         for (std::size_t i = 0; i < size; ++i) to[i] = from[i];
     }

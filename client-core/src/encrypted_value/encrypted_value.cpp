@@ -85,10 +85,10 @@ bool is_compound(const EncryptedTavexValue& value) {
     return held<Array>(value) != nullptr || held<Tuple>(value) != nullptr;
 }
 
-// Leaves have nothing to measure and their classes no collector bookkeeping: the object is
-// one allocation.
 static_assert(std::is_nothrow_move_constructible_v<EncryptedTavexValue>);
 
+// Leaves have nothing to measure and their classes no collector bookkeeping: the object is
+// one allocation.
 kit::PyResult<kit::PyRef> create(PyTypeObject* type, EncryptedTavexValue value) {
     if (!is_compound(value)) {
         return kit::make_instance_from<ValueObject>(
