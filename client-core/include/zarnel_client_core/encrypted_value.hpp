@@ -56,7 +56,9 @@ class ElementBytes {
     }
     ElementBytes& operator=(const ElementBytes& other);
     ElementBytes& operator=(ElementBytes&& other) noexcept;
-    ~ElementBytes() { release(); }
+    ~ElementBytes() {
+        if (on_heap()) release();
+    }
 
     const std::uint8_t* data() const noexcept { return on_heap() ? heap_part().data : storage_; }
     std::size_t size() const noexcept { return on_heap() ? heap_part().size : length_; }
