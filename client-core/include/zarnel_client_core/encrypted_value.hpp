@@ -62,7 +62,6 @@ class ElementBytes {
 
     const std::uint8_t* data() const noexcept { return on_heap() ? heap_part().data : storage_; }
     std::size_t size() const noexcept { return on_heap() ? heap_part().size : length_; }
-    bool empty() const noexcept { return size() == 0; }
     const std::uint8_t* begin() const noexcept { return data(); }
     const std::uint8_t* end() const noexcept { return data() + size(); }
     std::span<const std::uint8_t> view() const noexcept { return {data(), size()}; }
@@ -99,7 +98,6 @@ static_assert(alignof(ElementBytes) == 1 &&
 template <class T>
 class Boxed {
   public:
-    Boxed() : value_(std::make_unique<T>()) {}
     // Implicit, so that a value is made from its variant's payload as from an unboxed one.
     Boxed(T value) : value_(std::make_unique<T>(std::move(value))) {}
     Boxed(const Boxed& other)
