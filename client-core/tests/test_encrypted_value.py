@@ -50,6 +50,25 @@ class TestClasses:
         with pytest.raises(TypeError, match="^No constructor defined for EncryptedTavexValue$"):
             V()
 
+    def test_python_subclass_of_base_makes_no_objects(self):
+        # The base class is unknown to the collector, a Python subclass is known to it: no
+        # object of such a class can come to exist by any constructor.
+        class Mine(V):
+            pass
+
+        member = V.PublicBoolean(b"")
+        attempts = [
+            (lambda: Mine(), "^No constructor defined for Mine$"),
+            (lambda: V.__new__(Mine), "^No constructor defined for Mine$"),
+            (lambda: object.__new__(Mine), r"^object\.__new__\(Mine\) is not safe"),
+            (lambda: V.ShamirShareInteger.__new__(Mine, b"\x01"), "Mine is not a subtype"),
+            (lambda: V.Tuple.__new__(Mine, member, member), "Mine is not a subtype"),
+            (lambda: V.Array.__new__(Mine, T.Integer(), []), "Mine is not a subtype"),
+        ]
+        for attempt, message in attempts:
+            with pytest.raises(TypeError, match=message):
+                attempt()
+
     def test_class_attributes_in_order(self):
         names = [name for name in vars(V) if isinstance(vars(V)[name], type)]
         assert names == [name for name, _ in VARIANTS]

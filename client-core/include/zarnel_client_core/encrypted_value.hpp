@@ -42,21 +42,26 @@ class ElementBytes {
   public:
     static constexpr std::size_t inline_capacity = 32;
 
-    ElementBytes() noexcept = default;
+    ElementBytes() noexcept : storage_{} {}
     explicit ElementBytes(std::span<const std::uint8_t> bytes);
     // Copies the vector's bytes (its buffer is not kept). Implicit, so that a leaf is made
     // from an encoded number's byte vector directly.
     ElementBytes(std::vector<std::uint8_t>&& bytes)
         : ElementBytes(std::span<const std::uint8_t>(bytes)) {}
     ElementBytes(const ElementBytes& other);
-    ElementBytes(ElementBytes&& other) noexcept;
+    // Inline bytes are copied, heap bytes change owner.
+    ElementBytes(ElementBytes&& other) noexcept : length_(other.length_) {
+        std::memcpy(storage_, other.storage_, inline_capacity);
+        other.length_ = 0;
+    }
     ElementBytes& operator=(const ElementBytes& other);
     ElementBytes& operator=(ElementBytes&& other) noexcept;
-    ~ElementBytes() { release(); }
+    ~ElementBytes() {
+        if (on_heap()) release();
+    }
 
     const std::uint8_t* data() const noexcept { return on_heap() ? heap_part().data : storage_; }
     std::size_t size() const noexcept { return on_heap() ? heap_part().size : length_; }
-    bool empty() const noexcept { return size() == 0; }
     const std::uint8_t* begin() const noexcept { return data(); }
     const std::uint8_t* end() const noexcept { return data() + size(); }
     std::span<const std::uint8_t> view() const noexcept { return {data(), size()}; }
@@ -81,18 +86,18 @@ class ElementBytes {
     }
     void release() noexcept;
 
-    // Always fully written, so that copies and moves take it whole, at a fixed size.
-    std::uint8_t storage_[inline_capacity] = {};
+    // Every constructor writes it whole, so that copies and moves take it at a fixed size.
+    std::uint8_t storage_[inline_capacity];
     std::uint8_t length_ = 0;
 };
-static_assert(alignof(ElementBytes) == 1 && sizeof(ElementBytes) == ElementBytes::inline_capacity + 1);
+static_assert(alignof(ElementBytes) == 1 &&
+              sizeof(ElementBytes) == ElementBytes::inline_capacity + 1);
 
 // A variant's payload kept on the heap, so that the rare, wide variants do not widen every
 // object. Copies are deep; a moved-from box holds nothing and is only destroyed or assigned.
 template <class T>
 class Boxed {
   public:
-    Boxed() : value_(std::make_unique<T>()) {}
     // Implicit, so that a value is made from its variant's payload as from an unboxed one.
     Boxed(T value) : value_(std::make_unique<T>(std::move(value))) {}
     Boxed(const Boxed& other)
@@ -228,13 +233,14 @@ struct EncryptedTavexValue {
     // In the order of the class attributes. Array, EcdsaSignature and EcdsaPrivateKey are
     // boxed, so the variant is as wide as one field element; its tail padding stays free for
     // whoever holds the value (an object keeps its depth there and fits 64 bytes).
-    [[no_unique_address]] std::variant<value_variants::ShamirShareInteger, value_variants::ShamirShareUnsignedInteger,
-                 value_variants::ShamirShareBoolean, value_variants::ShamirSharesBlob,
-                 value_variants::PublicInteger, value_variants::PublicUnsignedInteger,
-                 value_variants::PublicBoolean, Boxed<value_variants::Array>,
-                 value_variants::Tuple, value_variants::EcdsaMessageDigest,
-                 Boxed<value_variants::EcdsaSignature>, Boxed<value_variants::EcdsaPrivateKey>,
-                 value_variants::EcdsaPublicKey, value_variants::StoreId>
+    [[no_unique_address]] std::variant<
+        value_variants::ShamirShareInteger, value_variants::ShamirShareUnsignedInteger,
+        value_variants::ShamirShareBoolean, value_variants::ShamirSharesBlob,
+        value_variants::PublicInteger, value_variants::PublicUnsignedInteger,
+        value_variants::PublicBoolean, Boxed<value_variants::Array>, value_variants::Tuple,
+        value_variants::EcdsaMessageDigest, Boxed<value_variants::EcdsaSignature>,
+        Boxed<value_variants::EcdsaPrivateKey>, value_variants::EcdsaPublicKey,
+        value_variants::StoreId>
         variant;
 };
 

@@ -35,9 +35,12 @@
 // kit::static_method, properties via kit::property, a doc "<Name>(<sig>)\n--\n\n<text>")
 // held by a static kit::TypeHolder, which builds "builtins.<Name>" once. Classes are final
 // unless `subclassable`; without a Py_tp_new slot, calling the class raises TypeError
-// "No constructor defined for <Name>". Objects: kit::make_instance<Payload>(type, value),
+// "No constructor defined for <Name>". Objects: kit::make_instance<Payload>(type, value)
+// (or kit::make_instance_from<Payload>(type, make), the payload built in place),
 // kit::payload<Payload>(object). Classes holding Python references set
-// `garbage_collected` and give Py_tp_traverse (visiting their type too) and Py_tp_clear.
+// `garbage_collected` and give Py_tp_traverse (visiting their type too) and Py_tp_clear;
+// a class whose objects never hold any stays unknown to the collector (a collected class
+// may derive from it).
 //
 // Registration: kit::add_class(module, holder) / kit::add_object(module, name, object)
 // append to `__all__` in call order. The module's start-up (src/lib/module.cpp) calls one

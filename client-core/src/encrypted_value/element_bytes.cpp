@@ -9,16 +9,16 @@ namespace {
 // Copies up to 32 bytes as at most two overlapping fixed-size moves: a copy of variable length
 // would cost more than the bytes themselves.
 void copy_short(std::uint8_t* to, const std::uint8_t* from, std::size_t size) noexcept {
-    const auto two_overlapping = [&]<std::size_t Chunk>(std::integral_constant<std::size_t, Chunk>) {
+    const auto two_overlapping = [&]<std::size_t Chunk>() {
         std::memcpy(to, from, Chunk);
         std::memcpy(to + size - Chunk, from + size - Chunk, Chunk);
     };
     if (size >= 16) {
-        two_overlapping(std::integral_constant<std::size_t, 16>{});
+        two_overlapping.template operator()<16>();
     } else if (size >= 8) {
-        two_overlapping(std::integral_constant<std::size_t, 8>{});
+        two_overlapping.template operator()<8>();
     } else if (size >= 4) {
-        two_overlapping(std::integral_constant<std::size_t, 4>{});
+        two_overlapping.template operator()<4>();
     } else {
         for (std::size_t i = 0; i < size; ++i) to[i] = from[i];
     }
@@ -26,7 +26,7 @@ void copy_short(std::uint8_t* to, const std::uint8_t* from, std::size_t size) no
 
 }  // namespace
 
-ElementBytes::ElementBytes(std::span<const std::uint8_t> bytes) {
+ElementBytes::ElementBytes(std::span<const std::uint8_t> bytes) : storage_{} {
     if (bytes.size() <= inline_capacity) {
         copy_short(storage_, bytes.data(), bytes.size());
         length_ = static_cast<std::uint8_t>(bytes.size());
@@ -38,19 +38,13 @@ ElementBytes::ElementBytes(std::span<const std::uint8_t> bytes) {
     length_ = heap_marker;
 }
 
-ElementBytes::ElementBytes(const ElementBytes& other) {
+ElementBytes::ElementBytes(const ElementBytes& other) : storage_{} {
     if (other.on_heap()) {
         *this = ElementBytes(other.view());
     } else {
         std::memcpy(storage_, other.storage_, inline_capacity);
         length_ = other.length_;
     }
-}
-
-// Inline bytes are copied; heap bytes change owner.
-ElementBytes::ElementBytes(ElementBytes&& other) noexcept : length_(other.length_) {
-    std::memcpy(storage_, other.storage_, inline_capacity);
-    other.length_ = 0;
 }
 
 ElementBytes& ElementBytes::operator=(const ElementBytes& other) {

@@ -85,10 +85,15 @@ bool is_compound(const EncryptedTavexValue& value) {
     return held<Array>(value) != nullptr || held<Tuple>(value) != nullptr;
 }
 
+static_assert(std::is_nothrow_move_constructible_v<EncryptedTavexValue>);
+
 // Leaves have nothing to measure and their classes no collector bookkeeping: the object is
 // one allocation.
 kit::PyResult<kit::PyRef> create(PyTypeObject* type, EncryptedTavexValue value) {
-    if (!is_compound(value)) return kit::make_instance(type, ValueObject{std::move(value), 1});
+    if (!is_compound(value)) {
+        return kit::make_instance_from<ValueObject>(
+            type, [&]() noexcept { return ValueObject{std::move(value), 1}; });
+    }
     const Measure measured = measure(value);
     if (measured.depth > max_depth) return kit::Err{too_deep()};
     ZARNEL_TRY(kit::PyRef object,
@@ -473,12 +478,11 @@ constexpr std::array<std::size_t, 6> element_leaf_indices = {0, 1, 2, 4, 5, 6};
 
 template <std::size_t I>
 kit::PyResult<kit::PyRef> make_element_leaf(std::span<const std::uint8_t> bytes) {
-    return kit::make_instance(
-        variant_holder<I>().type(),
-        ValueObject{EncryptedTavexValue{Variants(std::in_place_index<I>,
-                                                 std::variant_alternative_t<I, Variants>{
-                                                     ElementBytes(bytes)})},
-                    1});
+    ElementBytes copy(bytes);  // before the object: long bytes allocate
+    return kit::make_instance_from<ValueObject>(variant_holder<I>().type(), [&]() noexcept {
+        return ValueObject{
+            EncryptedTavexValue{Variants(std::in_place_index<I>, Variant<I>{std::move(copy)})}, 1};
+    });
 }
 
 template <std::size_t... K>

@@ -367,8 +367,7 @@ kit::PyResult<ShareTree> leaf_back(EncryptedTavexValue& value, math_lib::Encoded
             if constexpr (std::is_same_v<Leaf, vv::ShamirShareInteger>) {
                 return ShareTree::new_shamir_share_integer(tagged(leaf.value, modulo));
             } else if constexpr (std::is_same_v<Leaf, vv::ShamirShareUnsignedInteger>) {
-                return ShareTree::new_shamir_share_unsigned_integer(
-                    tagged(leaf.value, modulo));
+                return ShareTree::new_shamir_share_unsigned_integer(tagged(leaf.value, modulo));
             } else if constexpr (std::is_same_v<Leaf, vv::ShamirShareBoolean>) {
                 return ShareTree::new_shamir_share_boolean(tagged(leaf.value, modulo));
             } else if constexpr (std::is_same_v<Leaf, vv::PublicInteger>) {
@@ -380,7 +379,9 @@ kit::PyResult<ShareTree> leaf_back(EncryptedTavexValue& value, math_lib::Encoded
             } else if constexpr (std::is_same_v<Leaf, vv::ShamirSharesBlob>) {
                 std::vector<EncodedModularNumber> chunks;
                 chunks.reserve(leaf.values.size());
-                for (const ElementBytes& chunk : leaf.values) chunks.push_back(tagged(chunk, modulo));
+                for (const ElementBytes& chunk : leaf.values) {
+                    chunks.push_back(tagged(chunk, modulo));
+                }
                 return ShareTree::new_secret_blob(
                     tavex_value::BlobPrimitiveType<EncodedModularNumber>(std::move(chunks),
                                                                          leaf.original_size));

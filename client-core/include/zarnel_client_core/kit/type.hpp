@@ -35,6 +35,19 @@ PyResult<PyRef> make_instance(PyTypeObject* type, Payload value) {
     return PyRef::steal(object);
 }
 
+// A new object of `type` (whose layout is Instance<Payload>) holding the payload that `make`
+// returns, built in place: no move of the payload. `make` runs after the allocation and must
+// not throw.
+template <class Payload, class Make>
+PyResult<PyRef> make_instance_from(PyTypeObject* type, Make&& make) {
+    static_assert(noexcept(make()));
+    auto allocate = reinterpret_cast<allocfunc>(PyType_GetSlot(type, Py_tp_alloc));
+    PyObject* object = allocate(type, 0);
+    if (object == nullptr) return Err{Error::fetch()};
+    new (reinterpret_cast<Instance<Payload>*>(object)->storage) Payload(make());
+    return PyRef::steal(object);
+}
+
 template <class Payload>
 void dealloc_instance(PyObject* object) noexcept {
     PyTypeObject* type = Py_TYPE(object);
