@@ -34,7 +34,7 @@
 //   an empty array                                     TypeError "only a non-empty vector is
 //                                                      allowed"
 //   a jar without parties (single value)               EmptyPartyJar
-// The first failure ends the call; nothing is returned for the other names.
+// Any failure fails the whole call: no value is returned for any name.
 //
 // Walks keep explicit stacks; a tree costs stack entries per level, never native stack.
 
