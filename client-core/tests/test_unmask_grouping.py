@@ -34,6 +34,11 @@ def jar_of(masker, shares):
     return jar
 
 
+def in_order(shares, names):
+    """Every party's dict with its names in the order of `names`."""
+    return {party_id: {name: values[name] for name in names} for party_id, values in shares.items()}
+
+
 def reordered(shares):
     """Every party but the first gives its names in reverse."""
     return {
@@ -61,7 +66,7 @@ VALUES = {
 @BITS
 def test_both_groupings_give_the_values_in_the_first_partys_order(bits):
     masker = masker_of(bits)
-    shares = masker.mask(VALUES)
+    shares = in_order(masker.mask(VALUES), VALUES)
     expected = list(VALUES.items())
     assert outcome(masker, shares) == expected
     assert outcome(masker, reordered(shares)) == expected
@@ -71,7 +76,7 @@ def test_both_groupings_give_the_values_in_the_first_partys_order(bits):
 @BITS
 def test_a_name_missing_at_some_parties_comes_from_the_others(bits):
     masker = masker_of(bits)
-    shares = masker.mask(VALUES)
+    shares = in_order(masker.mask(VALUES), VALUES)
     del shares[PARTIES[0]]["zeta"]
     del shares[PARTIES[4]]["mid"]
     result = masker.unmask(jar_of(masker, shares))
@@ -129,7 +134,7 @@ def test_the_failure_of_the_first_failing_name_in_byte_order_is_reported(
         name: zcc.Integer(3) if name.endswith("public") else zcc.SecretInteger(5)
         for name in order
     }
-    shares = tampered(masker.mask(values), broken)
+    shares = tampered(in_order(masker.mask(values), order), broken)
     assert outcome(masker, shares) == message
     assert outcome(masker, reordered(shares)) == message
 

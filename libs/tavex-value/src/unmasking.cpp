@@ -210,7 +210,13 @@ bool names_agree(std::span<const PartyShares> parties) {
     for (const PartyShares& other : parties.subspan(1)) {
         if (other.shares.size() != first.size()) return false;
         for (std::size_t k = 0; k < first.size(); ++k) {
-            if (other.shares[k].name != first[k].name) return false;
+            const std::string_view name = first[k].name;
+            const std::string_view other_name = other.shares[k].name;
+            // The parties' names often share their bytes (one string held by every party).
+            if (name.data() == other_name.data() ? name.size() != other_name.size()
+                                                 : name != other_name) {
+                return false;
+            }
         }
     }
     return true;
