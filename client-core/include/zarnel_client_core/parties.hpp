@@ -4,11 +4,16 @@
 // PartyJar: the shares that came back, one dict of encrypted values per party, turned into
 // share trees as they are added (no constructor; made empty by the secret masker).
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
 
 #include "basic_types/party_id.hpp"
 #include "basic_types/party_jar.hpp"
 #include "math_lib/modulus.hpp"
+#include "tavex_value/unmasking.hpp"
 #include "zarnel_client_core/kit.hpp"
 #include "zarnel_client_core/masking/encrypted_value_conversion.hpp"
 
@@ -23,23 +28,47 @@ kit::PyResult<basic_types::PartyId> extract_party_id(PyObject* object);
 // Registers PartyId.
 kit::PyResult<void> add_party_id(PyObject* module);
 
-// One party's element: value name to share tree (the value library's named share trees).
-using ShareMap = tavex_value::NamedValues<tavex_value::Encrypted<tavex_value::Encoded>>;
-using PartyShareMaps = basic_types::PartyJar<ShareMap>;
+// One party's element: the values of its dict in the dict's order. The names are kept as str
+// objects, so that a result can reuse them, and viewed (with the trees) for the value
+// library's unmasking. The views point into the element's own vectors and into the strings,
+// so an element is moved, never copied.
+class PartyElement {
+  public:
+    // `names` are exact str objects, no text twice; `texts[i]` views the UTF-8 text of
+    // `names[i]` (held by that object) and `trees[i]` is its value.
+    PartyElement(std::vector<kit::PyRef> names, std::span<const std::string_view> texts,
+                 std::vector<masking::ShareTree> trees);
+    PartyElement(PartyElement&&) noexcept = default;
+    PartyElement& operator=(PartyElement&&) noexcept = default;
+    PartyElement(const PartyElement&) = delete;
+    PartyElement& operator=(const PartyElement&) = delete;
+    ~PartyElement() = default;
 
-// What a PartyJar object holds: the parties' share maps in ascending party order, and the
+    // The str object of the name at `position`, borrowed.
+    PyObject* name_object(std::size_t position) const { return names_[position].get(); }
+    std::span<const tavex_value::NamedShare> shares() const { return shares_; }
+
+  private:
+    std::vector<kit::PyRef> names_;
+    std::vector<masking::ShareTree> trees_;
+    std::vector<tavex_value::NamedShare> shares_;
+};
+
+using PartyElements = basic_types::PartyJar<PartyElement>;
+
+// What a PartyJar object holds: the parties' elements in ascending party order, and the
 // tag of the masker's prime that every added share receives.
 struct PartyJarContent {
-    PartyShareMaps jar;
+    PartyElements jar;
     math_lib::EncodedModulo modulo;
 };
 
 // A new, empty PartyJar object for `party_count` parties.
 kit::PyResult<kit::PyRef> new_party_jar(std::uint64_t party_count, math_lib::EncodedModulo modulo);
-// The share maps that a PartyJar object holds, borrowed: valid while the object lives and no
+// The elements that a PartyJar object holds, borrowed: valid while the object lives and no
 // Python code runs. Any other object fails with TypeError "'<type>' object cannot be converted
 // to 'PartyJar'".
-kit::PyResult<const PartyShareMaps*> party_jar_elements(PyObject* object);
+kit::PyResult<const PartyElements*> party_jar_elements(PyObject* object);
 
 // Registers PartyJar.
 kit::PyResult<void> add_party_jar(PyObject* module);

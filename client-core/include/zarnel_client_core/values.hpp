@@ -32,8 +32,6 @@ kit::PyResult<ClearValues> pydict_to_tavex_values_clear(PyObject* dict);
 // A new object of the class of the value's variant; Tuple, NTuple and Object fail with
 // ValueError "Unsupported TavexValue variant for conversion to PyObject".
 kit::PyResult<kit::PyRef> tavex_value_clear_to_pyobject(ClearValue value);
-// A new dict from name to new value object.
-kit::PyResult<kit::PyRef> tavex_values_clear_to_pydict(ClearValues values);
 
 // Registers the thirteen classes in the module's order.
 kit::PyResult<void> add_module(PyObject* module);

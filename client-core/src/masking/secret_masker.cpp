@@ -188,15 +188,43 @@ kit::PyResult<kit::PyRef> mask(PyObject* self, const kit::CallArgs& call) {
     return result;
 }
 
+// The result dict of an unmasking: each value under the name object of the jar where its
+// name was first met, so no name is made again. The jar holds exact str objects, whose
+// hashing and comparison run no Python code. Making value objects can run Python code (a
+// collection), so the names are taken from the jar before any is made.
+kit::PyResult<kit::PyRef> unmasked_dict(const parties::PartyElements& jar,
+                                        std::vector<tavex_value::UnmaskedValue> unmasked) {
+    std::vector<kit::PyRef> names;
+    names.reserve(unmasked.size());
+    const auto elements = jar.elements();
+    for (const tavex_value::UnmaskedValue& entry : unmasked) {
+        names.push_back(
+            kit::PyRef::borrow(elements[entry.party].second.name_object(entry.position)));
+    }
+    ZARNEL_TRY(kit::PyRef dict, kit::checked(PyDict_New()));
+    for (std::size_t i = 0; i < unmasked.size(); ++i) {
+        ZARNEL_TRY(kit::PyRef object,
+                   values::tavex_value_clear_to_pyobject(std::move(unmasked[i].value)));
+        ZARNEL_TRY_VOID(
+            kit::checked_status(PyDict_SetItem(dict.get(), names[i].get(), object.get())));
+    }
+    return dict;
+}
+
 kit::PyResult<kit::PyRef> unmask(PyObject* self, const kit::CallArgs& call) {
     ZARNEL_TRY(auto args, kit::bind(call, "SecretMasker.unmask()", std::array{"jar"}));
     // Unmasking only reads the jar: the caller's jar stays as it was and can be unmasked again.
     // No Python code runs until the masker is done with it.
-    ZARNEL_TRY(const PartyShareTrees* jar,
+    ZARNEL_TRY(const parties::PartyElements* jar,
                kit::argument(args[0], "jar", parties::party_jar_elements));
-    auto clear = masker_of(self).masker.unmask(*jar);
+    std::vector<tavex_value::PartyShares> shares;
+    shares.reserve(jar->size());
+    for (const auto& [party, element] : jar->elements()) {
+        shares.push_back({&party, element.shares()});
+    }
+    auto clear = masker_of(self).masker.unmask(shares);
     if (!clear) return kit::Err{kit::value_error("unmasking failed: " + clear.error().to_string())};
-    return values::tavex_values_clear_to_pydict(std::move(clear).value());
+    return unmasked_dict(*jar, std::move(clear).value());
 }
 
 kit::PyResult<kit::PyRef> classify_values(PyObject* self, const kit::CallArgs& call) {

@@ -142,16 +142,6 @@ kit::PyResult<kit::PyRef> tavex_value_clear_to_pyobject(ClearValue value) {
     return from_clear(std::move(value));
 }
 
-kit::PyResult<kit::PyRef> tavex_values_clear_to_pydict(ClearValues values) {
-    ZARNEL_TRY(kit::PyRef dict, kit::checked(PyDict_New()));
-    for (auto& [name, value] : values) {
-        ZARNEL_TRY(kit::PyRef object, tavex_value_clear_to_pyobject(std::move(value)));
-        ZARNEL_TRY(kit::PyRef key, kit::to_python_str(name));
-        ZARNEL_TRY_VOID(kit::checked_status(PyDict_SetItem(dict.get(), key.get(), object.get())));
-    }
-    return dict;
-}
-
 kit::PyResult<void> add_module(PyObject* module) {
     for (auto holder : registration_order) ZARNEL_TRY_VOID(kit::add_class(module, holder()));
     return {};

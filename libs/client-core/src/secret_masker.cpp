@@ -33,6 +33,12 @@ basic_types::Result<NamedClearValues, tavex_value::EncryptedToClearError> Shamir
 }
 
 template <math_lib::SafePrimeModulus P>
+basic_types::Result<std::vector<tavex_value::UnmaskedValue>, tavex_value::EncryptedToClearError>
+ShamirProxy<P>::unmask(std::span<const tavex_value::PartyShares> parties) const {
+    return tavex_value::unmask_party_shares(parties, sharer_);
+}
+
+template <math_lib::SafePrimeModulus P>
 tavex_value::TavexValuesClassification ShamirProxy<P>::classify_values(
     const NamedClearValues& values) const {
     return tavex_value::TavexValuesClassification::new_from_clear<P>(values);

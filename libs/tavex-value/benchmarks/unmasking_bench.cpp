@@ -1,7 +1,8 @@
 // Unmasking a named set of 1,000 secret integers shared among 5 parties with polynomial
 // degree 2, from all five parties and from three of them (degree + 1), next to the bare Shamir
 // recovery of the same 1,000 secrets from the same shares. The counter `secret` gives the time
-// per secret.
+// per secret. BM_Unmask takes named sets (maps); BM_UnmaskPartyShares the parties' trees in
+// their own order, as the module's party jar holds them.
 //
 // The cost of the cross-check of redundant shares: 10 parties at degree 4 return all ten shares
 // of every secret, which are checked, against 10 parties at degree 9, whose ten shares are
@@ -10,6 +11,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -86,6 +88,43 @@ void BM_UnmaskTenParties(benchmark::State& state) {
     per_secret(state);
 }
 
+// Every party's named trees as a party jar of the module keeps them: in one order of names,
+// the first party's; with `reversed`, every other party gives them in the reverse order.
+struct PartyViews {
+    std::vector<std::vector<NamedShare>> shares;
+    std::vector<PartyShares> parties;
+};
+
+PartyViews views_of(const basic_types::PartyJar<NamedValues<Encrypted<Encoded>>>& jar,
+                    bool reversed) {
+    PartyViews views;
+    const auto elements = jar.elements();
+    views.shares.reserve(elements.size());
+    for (std::size_t j = 0; j < elements.size(); ++j) {
+        auto& shares = views.shares.emplace_back();
+        for (const auto& [name, tree] : elements.front().second) {
+            shares.push_back({name, &elements[j].second.at(name)});
+        }
+        if (reversed && j > 0) std::ranges::reverse(shares);
+        views.parties.push_back({&elements[j].first, shares});
+    }
+    return views;
+}
+
+// Unmasking the parties' trees as they gave them: grouped by position when the names agree,
+// by name when every party but the first gives them in the reverse order.
+template <class P>
+void BM_UnmaskPartyShares(benchmark::State& state) {
+    const auto sharer = five_party_sharer<P>();
+    const auto jar = masked_secrets<P>(sharer, static_cast<std::size_t>(state.range(0)));
+    const PartyViews views = views_of(jar, state.range(1) != 0);
+    for (auto _ : state) {
+        auto clear = unmask_party_shares<P>(views.parties, sharer);
+        benchmark::DoNotOptimize(clear);
+    }
+    per_secret(state);
+}
+
 // The sharer's own recovery of each secret from its decoded shares, nothing else.
 template <class P>
 void BM_RecoverBare(benchmark::State& state) {
@@ -117,6 +156,10 @@ void BM_RecoverBare(benchmark::State& state) {
         ->Arg(3)                                                                                \
         ->Unit(benchmark::kMicrosecond);                                                        \
     BENCHMARK(BM_Unmask<P>)->ArgName("parties")->Arg(5)->Arg(3)->Unit(benchmark::kMicrosecond); \
+    BENCHMARK(BM_UnmaskPartyShares<P>)                                                          \
+        ->ArgNames({"parties", "reversed"})                                                     \
+        ->ArgsProduct({{5, 3}, {0, 1}})                                                         \
+        ->Unit(benchmark::kMicrosecond);                                                        \
     BENCHMARK(BM_UnmaskTenParties<P>)                                                           \
         ->ArgName("degree")                                                                     \
         ->Arg(4)                                                                                \

@@ -204,49 +204,112 @@ class TreeUnmasker {
     std::vector<ClearValue> built_;
 };
 
-}  // namespace
+// Whether every party gave the first party's names in the first party's order.
+bool names_agree(std::span<const PartyShares> parties) {
+    const std::span<const NamedShare> first = parties.front().shares;
+    for (const PartyShares& other : parties.subspan(1)) {
+        if (other.shares.size() != first.size()) return false;
+        for (std::size_t k = 0; k < first.size(); ++k) {
+            const std::string_view name = first[k].name;
+            const std::string_view other_name = other.shares[k].name;
+            // The parties' names often share their bytes (one string held by every party).
+            if (name.data() == other_name.data() ? name.size() != other_name.size()
+                                                 : name != other_name) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
 
+// The name whose failure a call reports: of all failing names, the first in byte order.
+class FirstFailure {
+  public:
+    // Whether unmasking `name` could still change the failure reported.
+    bool matters(std::string_view name) const { return !failure_ || name < name_; }
+    void record(std::string_view name, Error error) {
+        if (!matters(name)) return;
+        name_ = name;
+        failure_.emplace(std::move(error));
+    }
+    bool failed() const { return failure_.has_value(); }
+    Error take() && { return std::move(*failure_); }
+
+  private:
+    std::string_view name_;
+    std::optional<Error> failure_;
+};
+
+// Every party gave the same names in the same order: the trees at one position are one
+// name's, and the names are unmasked in that order.
 template <math_lib::SafePrimeModulus P>
-basic_types::Result<NamedClear, Error> tavex_values_encrypted_to_tavex_values_clear(
-    const basic_types::PartyJar<NamedEncoded>& jar,
-    const shamir_sharing::ShamirSecretSharer<P>& sharer) {
-    const auto parties = jar.elements();
+basic_types::Result<std::vector<UnmaskedValue>, Error> unmask_by_position(
+    std::span<const PartyShares> parties, TreeUnmasker<P>& unmasker) {
+    std::vector<const basic_types::PartyId*> holders;
+    holders.reserve(parties.size());
+    for (const PartyShares& party : parties) holders.push_back(party.party);
+    std::vector<const EncodedValue*> trees(parties.size());
+    const std::span<const NamedShare> first = parties.front().shares;
+    std::vector<UnmaskedValue> result;
+    result.reserve(first.size());
+    FirstFailure failure;
+    for (std::size_t k = 0; k < first.size(); ++k) {
+        // After a failure, only names before the failing one in byte order are still tried.
+        if (!failure.matters(first[k].name)) continue;
+        for (std::size_t j = 0; j < parties.size(); ++j) trees[j] = parties[j].shares[k].tree;
+        auto value = unmasker.unmask(holders, trees);
+        if (!value) {
+            failure.record(first[k].name, std::move(value).error());
+        } else if (!failure.failed()) {
+            result.push_back({0, k, std::move(value).value()});
+        }
+    }
+    if (failure.failed()) return basic_types::Err{std::move(failure).take()};
+    return result;
+}
+
+// Names grouped under a keyed hash and unmasked in byte order; each name from the parties
+// that returned it.
+template <math_lib::SafePrimeModulus P>
+basic_types::Result<std::vector<UnmaskedValue>, Error> unmask_by_name(
+    std::span<const PartyShares> parties, TreeUnmasker<P>& unmasker) {
     // Every name once, with the number of parties that returned it.
     struct Name {
         std::string_view text;
+        // Where it was first met: the party's index and the name's position there.
+        std::size_t party;
+        std::size_t position;
         std::size_t holders = 0;
         std::size_t first = 0;  // where its trees start in `trees`
     };
     std::vector<Name> names;
-    // The index in `names` of every (party, name) in the order the jar yields them.
+    // The index in `names` of every (party, name) in the order the parties give them.
     std::vector<std::size_t> name_of_entry;
     std::size_t entry_count = 0;
-    for (const auto& [party, named] : parties) entry_count += named.size();
+    for (const PartyShares& party : parties) entry_count += party.shares.size();
     name_of_entry.reserve(entry_count);
     {
-        // The parties' sets hold their names in the same order, as a rule: the name at the
-        // same place in the first party's set is tried before the hash lookup.
+        // Names that agree in part still save lookups: the name at the same place in the
+        // first party's set is tried before the hash lookup.
         // Names come from the parties: a keyed hash, so that no choice of names collides.
         std::unordered_map<std::string_view, std::size_t, basic_types::KeyedHash> position;
-        const std::size_t first_count = parties.empty() ? 0 : parties.front().second.size();
+        const std::size_t first_count = parties.front().shares.size();
         position.reserve(first_count);
-        bool first_party = true;
-        for (const auto& [party, named] : parties) {
-            std::size_t k = 0;
-            for (const auto& [name, tree] : named) {
+        for (std::size_t j = 0; j < parties.size(); ++j) {
+            const std::span<const NamedShare> shares = parties[j].shares;
+            for (std::size_t k = 0; k < shares.size(); ++k) {
+                const std::string_view name = shares[k].name;
                 std::size_t index;
-                if (!first_party && k < first_count && names[name_of_entry[k]].text == name) {
+                if (j > 0 && k < first_count && names[name_of_entry[k]].text == name) {
                     index = name_of_entry[k];
                 } else {
                     const auto [found, added] = position.try_emplace(name, names.size());
-                    if (added) names.push_back({name});
+                    if (added) names.push_back({name, j, k});
                     index = found->second;
                 }
-                ++k;
                 ++names[index].holders;
                 name_of_entry.push_back(index);
             }
-            first_party = false;
         }
     }
     std::vector<std::size_t> order(names.size());
@@ -262,24 +325,61 @@ basic_types::Result<NamedClear, Error> tavex_values_encrypted_to_tavex_values_cl
     std::vector<const EncodedValue*> trees(name_of_entry.size());
     std::vector<std::size_t> filled(names.size(), 0);
     std::size_t entry = 0;
-    for (const auto& [party, named] : parties) {
-        for (const auto& [name, tree] : named) {
+    for (const PartyShares& party : parties) {
+        for (const NamedShare& share : party.shares) {
             const std::size_t i = name_of_entry[entry++];
             const std::size_t slot = names[i].first + filled[i]++;
-            holders[slot] = &party;
-            trees[slot] = &tree;
+            holders[slot] = party.party;
+            trees[slot] = share.tree;
         }
     }
 
-    NamedClear result;
+    std::vector<UnmaskedValue> result;
     result.reserve(names.size());
-    TreeUnmasker<P> unmasker(sharer);
     for (const std::size_t i : order) {
         const Name& name = names[i];
         ZARNEL_TRY(ClearValue value,
                    unmasker.unmask(std::span(holders).subspan(name.first, name.holders),
                                    std::span(trees).subspan(name.first, name.holders)));
-        result.emplace(std::string(name.text), std::move(value));
+        result.push_back({name.party, name.position, std::move(value)});
+    }
+    std::ranges::sort(result, {}, [](const UnmaskedValue& unmasked) {
+        return std::pair(unmasked.party, unmasked.position);
+    });
+    return result;
+}
+
+}  // namespace
+
+template <math_lib::SafePrimeModulus P>
+basic_types::Result<std::vector<UnmaskedValue>, Error> unmask_party_shares(
+    std::span<const PartyShares> parties, const shamir_sharing::ShamirSecretSharer<P>& sharer) {
+    if (parties.empty()) return std::vector<UnmaskedValue>();
+    TreeUnmasker<P> unmasker(sharer);
+    if (names_agree(parties)) return unmask_by_position(parties, unmasker);
+    return unmask_by_name(parties, unmasker);
+}
+
+template <math_lib::SafePrimeModulus P>
+basic_types::Result<NamedClear, Error> tavex_values_encrypted_to_tavex_values_clear(
+    const basic_types::PartyJar<NamedEncoded>& jar,
+    const shamir_sharing::ShamirSecretSharer<P>& sharer) {
+    std::vector<std::vector<NamedShare>> shares;
+    std::vector<PartyShares> parties;
+    shares.reserve(jar.size());
+    parties.reserve(jar.size());
+    for (const auto& [party, named] : jar.elements()) {
+        auto& own = shares.emplace_back();
+        own.reserve(named.size());
+        for (const auto& [name, tree] : named) own.push_back({name, &tree});
+        parties.push_back({&party, own});
+    }
+    ZARNEL_TRY(std::vector<UnmaskedValue> unmasked, unmask_party_shares(parties, sharer));
+    NamedClear result;
+    result.reserve(unmasked.size());
+    for (UnmaskedValue& value : unmasked) {
+        result.emplace(std::string(shares[value.party][value.position].name),
+                       std::move(value.value));
     }
     return result;
 }
@@ -300,6 +400,8 @@ basic_types::Result<ClearValue, Error> tavex_value_encrypted_to_tavex_value_clea
 }
 
 #define TAVEX_VALUE_UNMASKING_INSTANCES(P)                                                         \
+    template basic_types::Result<std::vector<UnmaskedValue>, Error> unmask_party_shares<P>(        \
+        std::span<const PartyShares>, const shamir_sharing::ShamirSecretSharer<P>&);               \
     template basic_types::Result<NamedClear, Error>                                                \
     tavex_values_encrypted_to_tavex_values_clear<P>(const basic_types::PartyJar<NamedEncoded>&,    \
                                                     const shamir_sharing::ShamirSecretSharer<P>&); \

@@ -27,6 +27,7 @@
 #include "tavex_value/encrypted.hpp"
 #include "tavex_value/errors.hpp"
 #include "tavex_value/masking.hpp"
+#include "tavex_value/unmasking.hpp"
 
 namespace zarnel_client_core {
 
@@ -52,6 +53,11 @@ class MaskUnmask {
     // Reads the jar only, so a caller's jar can be unmasked again.
     virtual basic_types::Result<NamedClearValues, tavex_value::EncryptedToClearError> unmask(
         const PartyShareTrees& jar) const = 0;
+    // The same over the parties' named trees in the order each party gave them (strictly
+    // ascending parties); each value says where its name was first met.
+    virtual basic_types::Result<std::vector<tavex_value::UnmaskedValue>,
+                                tavex_value::EncryptedToClearError>
+    unmask(std::span<const tavex_value::PartyShares> parties) const = 0;
     // Secret blobs count one share per chunk of the prime's chunk size.
     virtual tavex_value::TavexValuesClassification classify_values(
         const NamedClearValues& values) const = 0;
@@ -72,6 +78,9 @@ class ShamirProxy final : public MaskUnmask {
         tavex_value::MaskedSequence& out) const override;
     basic_types::Result<NamedClearValues, tavex_value::EncryptedToClearError> unmask(
         const PartyShareTrees& jar) const override;
+    basic_types::Result<std::vector<tavex_value::UnmaskedValue>,
+                        tavex_value::EncryptedToClearError>
+    unmask(std::span<const tavex_value::PartyShares> parties) const override;
     tavex_value::TavexValuesClassification classify_values(
         const NamedClearValues& values) const override;
     std::span<const basic_types::PartyId> parties() const override { return sharer_.parties(); }
@@ -103,6 +112,11 @@ class SecretMasker {
     basic_types::Result<NamedClearValues, tavex_value::EncryptedToClearError> unmask(
         const PartyShareTrees& jar) const {
         return inner_->unmask(jar);
+    }
+    basic_types::Result<std::vector<tavex_value::UnmaskedValue>,
+                        tavex_value::EncryptedToClearError>
+    unmask(std::span<const tavex_value::PartyShares> parties) const {
+        return inner_->unmask(parties);
     }
     tavex_value::TavexValuesClassification classify_values(const NamedClearValues& values) const {
         return inner_->classify_values(values);

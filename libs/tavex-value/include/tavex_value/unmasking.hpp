@@ -19,20 +19,31 @@
 // once per call), a signature without every party's share.
 //
 // The clear value is rebuilt with the shape of the first party's tree: elements in order,
-// member names in order. "First" is always in ascending party order, and names are unmasked in
-// ascending byte order of the name, so the result and the failure reported never depend on a
-// hash order. Names are grouped under a keyed hash (`basic_types::KeyedHash`): crafted names
-// cannot make the grouping quadratic. A name that only some parties returned is unmasked from those parties alone.
+// member names in order. "First" is always in ascending party order.
+//
+// Grouping the trees of one name: when every party gave the same names in the same order (as
+// the masker hands them out), the trees at one position belong together and nothing else is
+// needed. Otherwise names are grouped under a keyed hash (`basic_types::KeyedHash`), so that
+// crafted names cannot make the grouping quadratic; a name that only some parties returned is
+// unmasked from those parties alone. Either way, when several names fail, the failure of the
+// name first in ascending byte order is the one reported, so the failure never depends on a
+// hash order or on which grouping ran.
 //
 // Failures (EncryptedToClearError), besides those of the leaf recoveries:
 //   a party's node of another shape than the first's   InvalidType with that node's type
 //   an empty array                                     TypeError "only a non-empty vector is
 //                                                      allowed"
 //   a jar without parties (single value)               EmptyPartyJar
-// The first failure ends the call; nothing is returned for the other names.
+// Any failure fails the whole call: no value is returned for any name.
 //
 // Walks keep explicit stacks; a tree costs stack entries per level, never native stack.
 
+#include <cstddef>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "basic_types/party_id.hpp"
 #include "basic_types/party_jar.hpp"
 #include "basic_types/result.hpp"
 #include "math_lib/modulus.hpp"
@@ -44,9 +55,37 @@
 
 namespace tavex_value {
 
-// Both operations exist for each of the three safe primes; the sharer picks the instance.
+// One named share tree of a party, both viewed: the caller keeps the name's bytes and the
+// tree alive for the call.
+struct NamedShare {
+    std::string_view name;
+    const TavexValue<Encrypted<Encoded>>* tree;
+};
 
-// One clear value per name that any party returned. The jar is only read.
+// What one party returned: its named trees in the order it gave them, no name twice.
+struct PartyShares {
+    const basic_types::PartyId* party;
+    std::span<const NamedShare> shares;
+};
+
+// The clear value of one name, with the place where the name was first met: the index of the
+// party among those given and the name's position in that party's shares.
+struct UnmaskedValue {
+    std::size_t party;
+    std::size_t position;
+    TavexValue<Clear> value;
+};
+
+// All operations exist for each of the three safe primes; the sharer picks the instance.
+
+// One clear value per name that any party returned, in the order the names were first met
+// (the first party's names in its order, then names only later parties gave). `parties` must
+// be in strictly ascending party order, as in a party jar; it is only read.
+template <math_lib::SafePrimeModulus P>
+basic_types::Result<std::vector<UnmaskedValue>, EncryptedToClearError> unmask_party_shares(
+    std::span<const PartyShares> parties, const shamir_sharing::ShamirSecretSharer<P>& sharer);
+
+// The same over a jar of named sets. The jar is only read.
 template <math_lib::SafePrimeModulus P>
 basic_types::Result<NamedValues<Clear>, EncryptedToClearError>
 tavex_values_encrypted_to_tavex_values_clear(
