@@ -164,6 +164,63 @@ void BM_HornerSmallAbscissas(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(xs.size()));
 }
 
+// The same with the abscissa as a machine word, multiplied by mul_u64.
+template <class T>
+void BM_HornerSmallAbscissasByWord(benchmark::State& state) {
+    using N = ModularNumber<T>;
+    const auto& ops = operands<T>();
+    const std::size_t coefficients = static_cast<std::size_t>(state.range(0)) + 1;
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const N* c = &ops.a[i];
+        for (std::uint64_t x = 1; x <= 10; ++x) {
+            N acc = c[coefficients - 1];
+            for (std::size_t k = coefficients - 1; k-- > 0;) acc = acc.mul_u64(x) + c[k];
+            benchmark::DoNotOptimize(acc);
+        }
+        i = (i + coefficients) % (kOperands - coefficients);
+    }
+    state.SetItemsProcessed(state.iterations() * 10);
+}
+
+// The same as Σ c_k · x^k with the powers of each abscissa as word weights, reduced once.
+template <class T>
+void BM_SmallAbscissasByPowers(benchmark::State& state) {
+    using N = ModularNumber<T>;
+    const auto& ops = operands<T>();
+    const std::size_t coefficients = static_cast<std::size_t>(state.range(0)) + 1;
+    std::array<std::array<std::int64_t, 5>, 10> powers;
+    for (std::int64_t x = 1; x <= 10; ++x) {
+        std::int64_t power = 1;
+        for (auto& entry : powers[static_cast<std::size_t>(x - 1)]) {
+            entry = power;
+            power *= x;
+        }
+    }
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const std::span<const N> c(&ops.a[i], coefficients);
+        for (const auto& row : powers) {
+            auto share = N::dot_i64(c, std::span(row).first(coefficients));
+            benchmark::DoNotOptimize(share);
+        }
+        i = (i + coefficients) % (kOperands - coefficients);
+    }
+    state.SetItemsProcessed(state.iterations() * 10);
+}
+
+template <class T>
+void BM_MulWord(benchmark::State& state) {
+    const auto& ops = operands<T>();
+    std::size_t i = 0;
+    for (auto _ : state) {
+        auto product = ops.a[i].mul_u64(i + 1);
+        benchmark::DoNotOptimize(product);
+        i = (i + 1) % kOperands;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
 // Σ a_i · b_i over state.range(0) terms, reduced after every product; ns per dot product.
 template <class T>
 void BM_DotProduct(benchmark::State& state) {
@@ -174,6 +231,37 @@ void BM_DotProduct(benchmark::State& state) {
     for (auto _ : state) {
         N acc = N::ZERO;
         for (std::size_t k = 0; k < terms; ++k) acc += ops.a[i + k] * ops.b[i + k];
+        benchmark::DoNotOptimize(acc);
+        i = (i + terms) % (kOperands - terms);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+// The same reduced once, by dot.
+template <class T>
+void BM_LazyDotProduct(benchmark::State& state) {
+    using N = ModularNumber<T>;
+    const auto& ops = operands<T>();
+    const std::size_t terms = static_cast<std::size_t>(state.range(0));
+    std::size_t i = 0;
+    for (auto _ : state) {
+        auto acc = N::dot(std::span(ops.a).subspan(i, terms), std::span(ops.b).subspan(i, terms));
+        benchmark::DoNotOptimize(acc);
+        i = (i + terms) % (kOperands - terms);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+// Σ a_i · k_i with the small signed weights of a full set's Lagrange coefficients.
+template <class T>
+void BM_SmallWeightDotProduct(benchmark::State& state) {
+    using N = ModularNumber<T>;
+    const auto& ops = operands<T>();
+    const std::size_t terms = static_cast<std::size_t>(state.range(0));
+    const std::array<std::int64_t, 10> weights = {10, -45, 120, -210, 252, -210, 120, -45, 10, -1};
+    std::size_t i = 0;
+    for (auto _ : state) {
+        auto acc = N::dot_i64(std::span(ops.a).subspan(i, terms), std::span(weights).first(terms));
         benchmark::DoNotOptimize(acc);
         i = (i + terms) % (kOperands - terms);
     }
@@ -262,8 +350,13 @@ void BM_RandomElement(benchmark::State& state) {
     BENCHMARK_TEMPLATE(BM_GmpAddMod, T);                                          \
     BENCHMARK_TEMPLATE(BM_Inverse, T);                                            \
     BENCHMARK_TEMPLATE(BM_GmpInverse, T);                                         \
+    BENCHMARK_TEMPLATE(BM_MulWord, T);                                            \
     BENCHMARK_TEMPLATE(BM_HornerSmallAbscissas, T)->DenseRange(1, 4);             \
+    BENCHMARK_TEMPLATE(BM_HornerSmallAbscissasByWord, T)->DenseRange(1, 4);       \
+    BENCHMARK_TEMPLATE(BM_SmallAbscissasByPowers, T)->DenseRange(1, 4);           \
     BENCHMARK_TEMPLATE(BM_DotProduct, T)->Arg(3)->Arg(5)->Arg(10);                \
+    BENCHMARK_TEMPLATE(BM_LazyDotProduct, T)->Arg(3)->Arg(5)->Arg(10);            \
+    BENCHMARK_TEMPLATE(BM_SmallWeightDotProduct, T)->Arg(3)->Arg(5)->Arg(10);     \
     BENCHMARK_TEMPLATE(BM_FromLeBytes, T);                                        \
     BENCHMARK_TEMPLATE(BM_ToLeBytes, T);                                          \
     BENCHMARK_TEMPLATE(BM_Encode, T);                                             \
