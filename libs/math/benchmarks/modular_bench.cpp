@@ -343,6 +343,18 @@ void BM_RandomElement(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 
+// The same drawn state.range(0) at a time; ns per number.
+template <class T>
+void BM_RandomElements(benchmark::State& state) {
+    auto& rng = thread_rng();
+    std::vector<ModularNumber<T>> numbers(static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state) {
+        ModularNumber<T>::fill_random_with_rng(rng, numbers);
+        benchmark::DoNotOptimize(numbers.data());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
 #define MATH_BENCH_WIDTH(T)                                                       \
     BENCHMARK_TEMPLATE(BM_MulMod, T);                                             \
     BENCHMARK_TEMPLATE(BM_GmpMulMod, T);                                          \
@@ -361,7 +373,8 @@ void BM_RandomElement(benchmark::State& state) {
     BENCHMARK_TEMPLATE(BM_ToLeBytes, T);                                          \
     BENCHMARK_TEMPLATE(BM_Encode, T);                                             \
     BENCHMARK_TEMPLATE(BM_BytesRoundTrip, T);                                     \
-    BENCHMARK_TEMPLATE(BM_RandomElement, T)
+    BENCHMARK_TEMPLATE(BM_RandomElement, T);                                      \
+    BENCHMARK_TEMPLATE(BM_RandomElements, T)->Arg(1)->Arg(4)->Arg(64)
 
 MATH_BENCH_WIDTH(U64SafePrime);
 MATH_BENCH_WIDTH(U128SafePrime);

@@ -438,6 +438,10 @@ TYPED_TEST(EveryPrime, RandomNumbersStayBelowTheModulus) {
         const N n = N::gen_random_with_rng(thread_rng());
         EXPECT_LT(n.into_value(), TypeParam::kModulus);
     }
+    std::vector<N> many(100);
+    N::fill_random_with_rng(thread_rng(), std::span(many));
+    for (const N& n : many) EXPECT_LT(n.into_value(), TypeParam::kModulus);
+    EXPECT_NE(many.front(), many.back());
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 
 // Fixed-width unsigned integers of 64·Limbs bits: little-endian 64-bit limbs, constexpr,
 // never allocating. They are the normal form of modular numbers and the ground that the
-// Montgomery arithmetic works on.
+// modular arithmetic works on.
 
 #include <gmpxx.h>
 #if defined(__x86_64__)

@@ -107,8 +107,8 @@ class ModularNumber {
         }
     }
 
-    // Σ a_i · b_i over spans of equal length. For the safe primes the products are summed
-    // unreduced and reduced once.
+    // Σ a_i · b_i over spans of equal length (a release build ignores the longer one's excess).
+    // For the safe primes the products are summed unreduced and reduced once.
     static constexpr ModularNumber dot(std::span<const ModularNumber> a,
                                        std::span<const ModularNumber> b) requires T::kIsPrime {
         assert(a.size() == b.size());
@@ -124,9 +124,9 @@ class ModularNumber {
         }
     }
 
-    // Σ a_i · k_i for signed word weights k_i (spans of equal length), such as the Lagrange
-    // coefficients of a full party set or the powers of a small abscissa. For the safe primes
-    // the terms are summed unreduced and reduced once.
+    // Σ a_i · k_i for signed word weights k_i (spans of equal length, as for dot), such as the
+    // Lagrange coefficients of a full party set. For the safe primes the terms are summed
+    // unreduced and reduced once.
     static constexpr ModularNumber dot_i64(std::span<const ModularNumber> a,
                                            std::span<const std::int64_t> k) requires T::kIsPrime {
         assert(a.size() == k.size());
@@ -177,6 +177,14 @@ class ModularNumber {
     template <CryptoRng R>
     static ModularNumber gen_random_with_rng(R& rng) {
         return from_uint(uniform_below(rng, T::kModulus));
+    }
+
+    // Uniform numbers for every entry of `out`, from one call of the generator per run of them:
+    // cheaper per number than gen_random_with_rng from two numbers on.
+    template <CryptoRng R>
+    static void fill_random_with_rng(R& rng, std::span<ModularNumber> out) {
+        draw_uniform_below(rng, T::kModulus, out.size(),
+                           [&](std::size_t i, const Uint& value) { out[i] = from_uint(value); });
     }
 
     mpz_class to_unsigned_integer() const { return into_value().to_mpz(); }
