@@ -44,9 +44,12 @@ static_assert(U64SafePrime::kArithmetic == ModulusArithmetic::PseudoMersenne &&
               U256SemiPrime::kArithmetic == ModulusArithmetic::AdditiveOnly);
 // The arithmetic is usable at compile time: (p − 1)² = 1, and the word product folds.
 static_assert(ModularNumber<U256SafePrime>::from_u32(1) ==
-              (-ModularNumber<U256SafePrime>::ONE) * (-ModularNumber<U256SafePrime>::ONE));
-static_assert((-ModularNumber<U64SafePrime>::ONE).mul_u64(~std::uint64_t{0}) ==
+              (-ModularNumber<U256SafePrime>::from_u32(1)) *
+                  (-ModularNumber<U256SafePrime>::from_u32(1)));
+static_assert((-ModularNumber<U64SafePrime>::from_u32(1)).mul_u64(~std::uint64_t{0}) ==
               -ModularNumber<U64SafePrime>::from_uint(Uint64::max()));
+static_assert((-ModularNumber<U128SafePrime>::from_u32(1)).mul_u64(~std::uint64_t{0}) ==
+              -ModularNumber<U128SafePrime>::from_uint(Uint128::from_u64(~std::uint64_t{0})));
 
 template <class T>
 mpz_class modulus_mpz() {
