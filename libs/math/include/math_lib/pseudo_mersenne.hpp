@@ -9,7 +9,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <utility>
 
 #include "math_lib/fixed_uint.hpp"
 
@@ -31,48 +30,72 @@ struct PseudoMersenneParams {
     }
 };
 
-// x·w + addend as L limbs and the word above them, which is at most w.
+// Results travel through out-parameters and single words rather than pairs of numbers: a
+// returned pair stays in memory, and compilers then copy its limbs with vector loads of words
+// just stored one by one, which stalls (a 256-bit product then costs twice as much).
+
+// out = x·w + addend (L limbs); returns the word above them, which is at most w.
 template <std::size_t L>
-constexpr std::pair<FixedUint<L>, std::uint64_t> mul_word_add(const FixedUint<L>& x,
-                                                              std::uint64_t w,
-                                                              const FixedUint<L>& addend) {
-    FixedUint<L> out;
+constexpr std::uint64_t mul_word_add(FixedUint<L>& out, const FixedUint<L>& x, std::uint64_t w,
+                                     const FixedUint<L>& addend) {
     std::uint64_t carry = 0;
     for (std::size_t i = 0; i < L; ++i) {
         const DoubleLimb s = static_cast<DoubleLimb>(x.limbs[i]) * w + addend.limbs[i] + carry;
         out.limbs[i] = static_cast<std::uint64_t>(s);
         carry = static_cast<std::uint64_t>(s >> 64);
     }
-    return {out, carry};
+    return carry;
+}
+
+// y += w (a word at the lowest limb); returns the carry out of the width.
+template <std::size_t L>
+constexpr std::uint64_t add_word(FixedUint<L>& y, std::uint64_t w) {
+    std::uint8_t carry = 0;
+    y.limbs[0] = add_carry(y.limbs[0], w, carry);
+    for (std::size_t i = 1; i < L; ++i) y.limbs[i] = add_carry(y.limbs[i], 0, carry);
+    return carry;
+}
+
+// Whether y + w carries out of the width.
+template <std::size_t L>
+constexpr std::uint64_t carries_with_word(const FixedUint<L>& y, std::uint64_t w) {
+    std::uint8_t carry = 0;
+    (void)add_carry(y.limbs[0], w, carry);
+    for (std::size_t i = 1; i < L; ++i) (void)add_carry(y.limbs[i], 0, carry);
+    return carry;
 }
 
 // (y + top·R) mod m for top ≤ c. top·c fits a word; adding it to y carries at most once, and
 // then y is below top·c, so adding c for the carry cannot carry again. What is left is below
-// R + c; adding c once more tells (by its carry) whether it reached m.
+// R + c; whether adding c to it carries tells whether it reached m.
 template <std::size_t L>
-constexpr FixedUint<L> pseudo_mersenne_reduce_small_top(const FixedUint<L>& y, std::uint64_t top,
+constexpr FixedUint<L> pseudo_mersenne_reduce_small_top(FixedUint<L> y, std::uint64_t top,
                                                         const PseudoMersenneParams<L>& p) {
-    const auto [folded, carry] = add_with_carry(y, FixedUint<L>::from_u64(top * p.c));
-    const auto [shifted, reached] = add_with_carry(folded, FixedUint<L>::from_u64(p.c));
-    // With a carry, the value is folded + R ≡ folded + c; without, it is folded, which is at
-    // least m exactly when folded + c reaches R.
-    const std::uint64_t take_shifted = std::uint64_t{0} - (carry | reached);
-    return FixedUint<L>::select(take_shifted, shifted, folded);
+    const std::uint64_t carry = add_word(y, top * p.c);
+    const std::uint64_t reached = carries_with_word(y, p.c);
+    // With a carry, the value is y + R ≡ y + c; having reached m, it is y − m, which is y + c
+    // modulo R. Either way c is added, under a mask.
+    add_word(y, p.c & (std::uint64_t{0} - (carry | reached)));
+    return y;
 }
 
 // (y + top·R) mod m for any top word: top·c spans two words; folding them leaves a top of at
 // most c (one word for L = 1, where the high word of top·c stays above the limbs, else a carry).
 template <std::size_t L>
-constexpr FixedUint<L> pseudo_mersenne_reduce_top(const FixedUint<L>& y, std::uint64_t top,
+constexpr FixedUint<L> pseudo_mersenne_reduce_top(FixedUint<L> y, std::uint64_t top,
                                                   const PseudoMersenneParams<L>& p) {
     const DoubleLimb product = static_cast<DoubleLimb>(top) * p.c;
     const auto low = static_cast<std::uint64_t>(product);
     const auto high = static_cast<std::uint64_t>(product >> 64);
-    FixedUint<L> addend = FixedUint<L>::from_u64(low);
-    if constexpr (L > 1) addend.limbs[1] = high;
-    const auto [folded, carry] = add_with_carry(y, addend);
-    const std::uint64_t next_top = L > 1 ? carry : carry + high;
-    return pseudo_mersenne_reduce_small_top(folded, next_top, p);
+    std::uint8_t carry = 0;
+    y.limbs[0] = add_carry(y.limbs[0], low, carry);
+    if constexpr (L > 1) {
+        y.limbs[1] = add_carry(y.limbs[1], high, carry);
+        for (std::size_t i = 2; i < L; ++i) y.limbs[i] = add_carry(y.limbs[i], 0, carry);
+        return pseudo_mersenne_reduce_small_top(y, carry, p);
+    } else {
+        return pseudo_mersenne_reduce_small_top(y, carry + high, p);
+    }
 }
 
 // u mod m for any value of the width: u < R < 2m, so at most one subtraction of m.
@@ -110,7 +133,8 @@ constexpr FixedUint<L> pseudo_mersenne_reduce_wide(const std::array<std::uint64_
         high.limbs[i] = t[L + i];
     }
     // high·c + low < c·R + R, so the word above is at most c.
-    const auto [folded, top] = mul_word_add(high, p.c, low);
+    FixedUint<L> folded;
+    const std::uint64_t top = mul_word_add(folded, high, p.c, low);
     return pseudo_mersenne_reduce_small_top(folded, top, p);
 }
 
@@ -129,7 +153,8 @@ constexpr FixedUint<L> pseudo_mersenne_mul_word(const FixedUint<L>& a, std::uint
     if constexpr (L == 1) {
         return pseudo_mersenne_mul(a, FixedUint<L>::from_u64(w), p);
     } else {
-        const auto [low, top] = mul_word_add(a, w, FixedUint<L>::zero());
+        FixedUint<L> low;
+        const std::uint64_t top = mul_word_add(low, a, w, FixedUint<L>::zero());
         return pseudo_mersenne_reduce_top(low, top, p);
     }
 }
@@ -146,7 +171,8 @@ class PseudoMersenneProductSum {
         add_wide(wide_product(a, b));
     }
     constexpr void add_word_product(const FixedUint<L>& a, std::uint64_t w) {
-        const auto [low, top] = mul_word_add(a, w, FixedUint<L>::zero());
+        FixedUint<L> low;
+        const std::uint64_t top = mul_word_add(low, a, w, FixedUint<L>::zero());
         std::array<std::uint64_t, 2 * L> t{};
         for (std::size_t i = 0; i < L; ++i) t[i] = low.limbs[i];
         t[L] = top;
@@ -161,7 +187,8 @@ class PseudoMersenneProductSum {
         }
         // The value is low + high·R + carries·R², and R² ≡ c·R: the carries join the word above
         // high·c + low (at most c), c each.
-        const auto [folded, top] = mul_word_add(high, p.c, low);
+        FixedUint<L> folded;
+        const std::uint64_t top = mul_word_add(folded, high, p.c, low);
         return pseudo_mersenne_reduce_top(folded, top + carries_ * p.c, p);
     }
 
