@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
 #include <vector>
 
 namespace math_lib {
@@ -95,6 +96,25 @@ TEST(PrimeField, ElementsAndInnerValues) {
                                             Uint128::from_u64(2)}));
     EXPECT_EQ(F::as_element(U128SafePrime::kModulus), F::Element::ZERO);
     EXPECT_EQ(F::as_inner(F::Element::ONE), Uint128::one());
+}
+
+template <class F>
+class FieldTest : public ::testing::Test {};
+using Fields = ::testing::Types<PrimeField<U64SafePrime>, PrimeField<U256SafePrime>,
+                                PrimeField<U128SophiePrime>, BinaryExtField>;
+TYPED_TEST_SUITE(FieldTest, Fields);
+
+// Runs of many elements are filled completely, and not with one repeated value.
+TYPED_TEST(FieldTest, FillsEveryEntryWithRandomElements) {
+    using F = TypeParam;
+    for (const std::size_t count : {0, 1, 2, 33, 300}) {
+        std::vector<typename F::Element> elements(count);
+        F::fill_random_elements(thread_rng(), std::span(elements));
+        if (count < 33) continue;
+        std::size_t distinct = 0;
+        for (std::size_t i = 1; i < count; ++i) distinct += !(elements[i] == elements[0]);
+        EXPECT_GT(distinct, count / 2) << count;
+    }
 }
 
 TEST(BooleanFromBigint, OnlyZeroAndOne) {

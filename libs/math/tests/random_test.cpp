@@ -7,6 +7,8 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <utility>
+#include <vector>
 
 namespace math_lib {
 namespace {
@@ -36,6 +38,40 @@ TEST(UniformBelow, StaysBelowTheBound) {
         Uint256::from_hex("1000000000000000000000000000000000000000000000000000000000000001");
     for (int i = 0; i < 200; ++i) EXPECT_LT(thread_rng().gen_below(bound), bound);
     for (int i = 0; i < 200; ++i) EXPECT_TRUE(thread_rng().gen_below(Uint64::one()).is_zero());
+}
+
+TEST(DrawUniformBelow, ReplacesARejectedDrawByAFreshOne) {
+    // One run of three draws below 5 (3 bits): 1, 7 and 3. The 7 is replaced by a fresh
+    // uniform_below, which rejects 6 and takes 2; the values keep their positions.
+    ScriptedRng rng{{1, 0, 0, 0, 0, 0, 0, 0, 0xf7, 0, 0, 0, 0, 0, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0,
+                     6, 0, 0, 0, 0, 0, 0, 0, 0x0a, 0, 0, 0, 0, 0, 0, 0}};
+    std::vector<std::pair<std::size_t, std::uint64_t>> drawn;
+    draw_uniform_below(rng, Uint64::from_u64(5), 3, [&](std::size_t i, const Uint64& value) {
+        drawn.emplace_back(i, value.low_u64());
+    });
+    EXPECT_EQ(drawn, (std::vector<std::pair<std::size_t, std::uint64_t>>{{0, 1}, {1, 2}, {2, 3}}));
+    EXPECT_TRUE(rng.bytes.empty());
+}
+
+TEST(DrawUniformBelow, EveryIndexOnceAcrossRuns) {
+    const auto bound =
+        Uint256::from_hex("1000000000000000000000000000000000000000000000000000000000000001");
+    for (const std::size_t count : {0, 1, 7, 8, 9, 100}) {
+        std::vector<std::size_t> indices;
+        std::vector<Uint256> values;
+        draw_uniform_below(thread_rng(), bound, count, [&](std::size_t i, const Uint256& value) {
+            indices.push_back(i);
+            values.push_back(value);
+        });
+        ASSERT_EQ(indices.size(), count);
+        for (std::size_t i = 0; i < count; ++i) {
+            EXPECT_EQ(indices[i], i);
+            EXPECT_LT(values[i], bound);
+        }
+        if (count > 1) {
+            EXPECT_NE(values.front(), values.back());
+        }
+    }
 }
 
 TEST(ThreadRng, SuccessiveDrawsDiffer) {

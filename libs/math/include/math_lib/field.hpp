@@ -7,9 +7,15 @@
 
 #include <gmpxx.h>
 
+#include <sodium.h>
+
+#include <algorithm>
+#include <array>
 #include <concepts>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -57,6 +63,12 @@ struct PrimeField {
     static Element gen_random_element(R& rng) {
         return Element::gen_random_with_rng(rng);
     }
+    // Uniform elements for every entry of `out`, cheaper per element than gen_random_element
+    // when drawn several at a time.
+    template <CryptoRng R>
+    static void fill_random_elements(R& rng, std::span<Element> out) {
+        Element::fill_random_with_rng(rng, out);
+    }
 };
 
 struct BinaryExtField {
@@ -77,6 +89,18 @@ struct BinaryExtField {
     template <CryptoRng R>
     static Element gen_random_element(R& rng) {
         return GF256::gen_random_with_rng(rng);
+    }
+    // Uniform elements for every entry of `out`: every byte is an element.
+    template <CryptoRng R>
+    static void fill_random_elements(R& rng, std::span<Element> out) {
+        std::array<std::uint8_t, 256> bytes;
+        for (std::size_t start = 0; start < out.size(); start += bytes.size()) {
+            const std::span<std::uint8_t> run =
+                std::span(bytes).first(std::min(bytes.size(), out.size() - start));
+            rng.fill_bytes(run);
+            for (std::size_t i = 0; i < run.size(); ++i) out[start + i] = GF256(run[i]);
+            sodium_memzero(run.data(), run.size());
+        }
     }
 };
 

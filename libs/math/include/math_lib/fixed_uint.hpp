@@ -2,7 +2,7 @@
 
 // Fixed-width unsigned integers of 64·Limbs bits: little-endian 64-bit limbs, constexpr,
 // never allocating. They are the normal form of modular numbers and the ground that the
-// Montgomery arithmetic works on.
+// modular arithmetic works on.
 
 #include <gmpxx.h>
 #if defined(__x86_64__)
@@ -15,6 +15,7 @@
 #include <compare>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <span>
 #include <string_view>
@@ -231,9 +232,14 @@ struct FixedUint {
         return rem;
     }
 
-    // The kBytes bytes of the value, least significant first.
+    // The kBytes bytes of the value, least significant first. On a little-endian machine the
+    // limbs are those bytes already.
     constexpr std::array<std::uint8_t, kBytes> to_le_bytes() const {
         std::array<std::uint8_t, kBytes> out{};
+        if (!std::is_constant_evaluated() && std::endian::native == std::endian::little) {
+            std::memcpy(out.data(), limbs.data(), kBytes);
+            return out;
+        }
         for (std::size_t i = 0; i < kBytes; ++i)
             out[i] = static_cast<std::uint8_t>(limbs[i / 8] >> (8 * (i % 8)));
         return out;
@@ -245,6 +251,10 @@ struct FixedUint {
 
     static constexpr FixedUint from_le_bytes(std::span<const std::uint8_t, kBytes> bytes) {
         FixedUint out;
+        if (!std::is_constant_evaluated() && std::endian::native == std::endian::little) {
+            std::memcpy(out.limbs.data(), bytes.data(), kBytes);
+            return out;
+        }
         for (std::size_t i = 0; i < kBytes; ++i)
             out.limbs[i / 8] |= static_cast<std::uint64_t>(bytes[i]) << (8 * (i % 8));
         return out;
@@ -256,6 +266,10 @@ struct FixedUint {
         std::span<const std::uint8_t> bytes) {
         if (bytes.size() > kBytes) return basic_types::Err{Overflow{}};
         FixedUint out;
+        if constexpr (std::endian::native == std::endian::little) {
+            if (!bytes.empty()) std::memcpy(out.limbs.data(), bytes.data(), bytes.size());
+            return out;
+        }
         for (std::size_t i = 0; i < bytes.size(); ++i)
             out.limbs[i / 8] |= static_cast<std::uint64_t>(bytes[i]) << (8 * (i % 8));
         return out;

@@ -1,12 +1,17 @@
 #pragma once
 
-// ModularNumber<T>: a number modulo the modulus type T, always held reduced. Numbers modulo
-// the primes stay in Montgomery form through every operation and leave it only at the edges
-// (canonical value, comparison, conversion, encoding). Numbers modulo the even semiprimes are
-// held as plain values and offer no multiplication, exponentiation or inversion at all.
+// ModularNumber<T>: a number modulo the modulus type T, always held reduced. Numbers modulo the
+// safe primes are held as canonical values and multiplied by folding at 2^k (pseudo_mersenne.hpp),
+// so the edges (bytes, integers, encoding) cost no conversion; numbers modulo the Sophie Germain
+// primes stay in Montgomery form through every operation and leave it only at the edges.
+// Numbers modulo the even semiprimes are held as plain values and offer no multiplication,
+// exponentiation or inversion at all.
 
 #include <gmpxx.h>
 
+#include <algorithm>
+#include <array>
+#include <cassert>
 #include <compare>
 #include <cstddef>
 #include <cstdint>
@@ -20,6 +25,7 @@
 #include "math_lib/modulus.hpp"
 #include "math_lib/montgomery.hpp"
 #include "math_lib/overflow.hpp"
+#include "math_lib/pseudo_mersenne.hpp"
 #include "math_lib/random.hpp"
 
 namespace math_lib {
@@ -37,11 +43,15 @@ class ModularNumber {
 
     // u mod m; every value of the width is accepted.
     static constexpr ModularNumber from_uint(const Uint& u) {
-        const Uint reduced = u < T::kModulus ? u : u.rem_euclid(T::kModulus);
-        if constexpr (T::kIsMontgomery) {
-            return ModularNumber(to_montgomery(reduced, T::kMontgomery));
+        if constexpr (kPseudoMersenne) {
+            return ModularNumber(pseudo_mersenne_reduce(u, T::kPseudoMersenne));
         } else {
-            return ModularNumber(reduced);
+            const Uint reduced = u < T::kModulus ? u : u.rem_euclid(T::kModulus);
+            if constexpr (T::kIsMontgomery) {
+                return ModularNumber(to_montgomery(reduced, T::kMontgomery));
+            } else {
+                return ModularNumber(reduced);
+            }
         }
     }
     static constexpr ModularNumber from_u32(std::uint32_t n) {
@@ -73,25 +83,85 @@ class ModularNumber {
         return ModularNumber(neg_mod(a.value_, T::kModulus));
     }
     friend constexpr ModularNumber operator*(const ModularNumber& a,
-                                             const ModularNumber& b) requires T::kIsMontgomery {
-        return ModularNumber(montgomery_mul(a.value_, b.value_, T::kMontgomery));
+                                             const ModularNumber& b) requires T::kIsPrime {
+        if constexpr (kPseudoMersenne) {
+            return ModularNumber(pseudo_mersenne_mul(a.value_, b.value_, T::kPseudoMersenne));
+        } else {
+            return ModularNumber(montgomery_mul(a.value_, b.value_, T::kMontgomery));
+        }
     }
     constexpr ModularNumber& operator+=(const ModularNumber& b) { return *this = *this + b; }
     constexpr ModularNumber& operator-=(const ModularNumber& b) { return *this = *this - b; }
-    constexpr ModularNumber& operator*=(const ModularNumber& b) requires T::kIsMontgomery {
+    constexpr ModularNumber& operator*=(const ModularNumber& b) requires T::kIsPrime {
         return *this = *this * b;
     }
 
-    // The inverse without a test for zero (zero gives zero); for callers that tested already.
-    constexpr ModularNumber inverse() const requires T::kIsMontgomery {
-        return ModularNumber(montgomery_inv(value_, T::kMontgomery));
+    // The product with a machine word k, for small factors such as abscissas and the Lagrange
+    // weights of a full party set: for the safe primes one multiplication per limb instead of a
+    // full product.
+    constexpr ModularNumber mul_u64(std::uint64_t k) const requires T::kIsPrime {
+        if constexpr (kPseudoMersenne) {
+            return ModularNumber(pseudo_mersenne_mul_word(value_, k, T::kPseudoMersenne));
+        } else {
+            return *this * from_uint(Uint::from_u64(k));
+        }
     }
-    basic_types::Result<ModularNumber, DivByZero> inv() const requires T::kIsMontgomery {
+
+    // Σ a_i · b_i over spans of equal length (a release build ignores the longer one's excess).
+    // For the safe primes the products are summed unreduced and reduced once.
+    static constexpr ModularNumber dot(std::span<const ModularNumber> a,
+                                       std::span<const ModularNumber> b) requires T::kIsPrime {
+        assert(a.size() == b.size());
+        const std::size_t n = std::min(a.size(), b.size());
+        if constexpr (kPseudoMersenne) {
+            return sum_in_runs(n, [&](auto& sum, std::size_t i) {
+                sum.add_product(a[i].value_, b[i].value_);
+            });
+        } else {
+            ModularNumber acc = ZERO;
+            for (std::size_t i = 0; i < n; ++i) acc += a[i] * b[i];
+            return acc;
+        }
+    }
+
+    // Σ a_i · k_i for signed word weights k_i (spans of equal length, as for dot), such as the
+    // Lagrange coefficients of a full party set. For the safe primes the terms are summed
+    // unreduced and reduced once.
+    static constexpr ModularNumber dot_i64(std::span<const ModularNumber> a,
+                                           std::span<const std::int64_t> k) requires T::kIsPrime {
+        assert(a.size() == k.size());
+        const std::size_t n = std::min(a.size(), k.size());
+        if constexpr (kPseudoMersenne) {
+            return sum_in_runs(n, [&](auto& sum, std::size_t i) {
+                // A negative weight adds m − a_i times |k_i|; m − 0 = m is not reduced, which
+                // the sum does not need.
+                const std::uint64_t negative =
+                    std::uint64_t{0} - static_cast<std::uint64_t>(k[i] < 0);
+                const std::uint64_t magnitude =
+                    (static_cast<std::uint64_t>(k[i]) ^ negative) - negative;
+                sum.add_word_product(
+                    Uint::select(negative, T::kModulus - a[i].value_, a[i].value_), magnitude);
+            });
+        } else {
+            ModularNumber acc = ZERO;
+            for (std::size_t i = 0; i < n; ++i) {
+                const ModularNumber term = a[i].mul_u64(magnitude_of(k[i]));
+                acc += k[i] < 0 ? -term : term;
+            }
+            return acc;
+        }
+    }
+
+    // The inverse without a test for zero (zero gives zero); for callers that tested already.
+    constexpr ModularNumber inverse() const requires T::kIsPrime {
+        return pow_public(T::kModulus - Uint::from_u64(2));
+    }
+    basic_types::Result<ModularNumber, DivByZero> inv() const requires T::kIsPrime {
         if (is_zero()) return basic_types::Err{DivByZero{}};
         return inverse();
     }
     friend basic_types::Result<ModularNumber, DivByZero> operator/(
-        const ModularNumber& a, const ModularNumber& b) requires T::kIsMontgomery {
+        const ModularNumber& a, const ModularNumber& b) requires T::kIsPrime {
         if (b.is_zero()) return basic_types::Err{DivByZero{}};
         return a * b.inverse();
     }
@@ -107,6 +177,14 @@ class ModularNumber {
     template <CryptoRng R>
     static ModularNumber gen_random_with_rng(R& rng) {
         return from_uint(uniform_below(rng, T::kModulus));
+    }
+
+    // Uniform numbers for every entry of `out`, from one call of the generator per run of them:
+    // cheaper per number than gen_random_with_rng from two numbers on.
+    template <CryptoRng R>
+    static void fill_random_with_rng(R& rng, std::span<ModularNumber> out) {
+        draw_uniform_below(rng, T::kModulus, out.size(),
+                           [&](std::size_t i, const Uint& value) { out[i] = from_uint(value); });
     }
 
     mpz_class to_unsigned_integer() const { return into_value().to_mpz(); }
@@ -137,9 +215,50 @@ class ModularNumber {
         const EncodedModularNumber& encoded);
 
   private:
+    static constexpr bool kPseudoMersenne =
+        T::kArithmetic == ModulusArithmetic::PseudoMersenne;
+
     constexpr explicit ModularNumber(const Uint& arithmetic_form) : value_(arithmetic_form) {}
 
-    Uint value_;  // Montgomery residue for the primes, the canonical value for the semiprimes
+    static constexpr std::uint64_t magnitude_of(std::int64_t k) {
+        return k < 0 ? std::uint64_t{0} - static_cast<std::uint64_t>(k)
+                     : static_cast<std::uint64_t>(k);
+    }
+
+    // The sum of n terms, each added unreduced by add_term(sum, i), in runs short enough for
+    // one unreduced sum each.
+    template <class AddTerm>
+    static constexpr ModularNumber sum_in_runs(std::size_t n, AddTerm add_term) {
+        using Sum = PseudoMersenneProductSum<T::kLimbs>;
+        ModularNumber acc = ZERO;
+        for (std::size_t start = 0; start < n; start += Sum::kMaxTerms) {
+            Sum sum;
+            const std::size_t end = start + std::min(Sum::kMaxTerms, n - start);
+            for (std::size_t i = start; i < end; ++i) add_term(sum, i);
+            acc += ModularNumber(sum.reduce(T::kPseudoMersenne));
+        }
+        return acc;
+    }
+
+    // *this^exponent by fixed windows of four bits. The exponent steers the sequence of
+    // operations, so it must be public (inversion uses m − 2).
+    constexpr ModularNumber pow_public(const Uint& exponent) const requires T::kIsPrime {
+        std::array<ModularNumber, 16> powers;
+        powers[0] = ONE;
+        for (std::size_t k = 1; k < powers.size(); ++k) powers[k] = powers[k - 1] * *this;
+        ModularNumber acc = ONE;
+        const std::size_t windows = (exponent.bits() + 3) / 4;
+        for (std::size_t w = windows; w-- > 0;) {
+            for (int k = 0; k < 4; ++k) acc = acc * acc;
+            const std::size_t digit = (exponent.limbs[w / 16] >> (4 * (w % 16))) & 0xf;
+            if (digit != 0) acc = acc * powers[digit];
+        }
+        return acc;
+    }
+
+    // The canonical value for the safe primes and the semiprimes, the Montgomery residue for
+    // the Sophie Germain primes.
+    Uint value_;
 };
 
 template <ModulusType T>

@@ -12,6 +12,7 @@
 #include "basic_types/result.hpp"
 #include "math_lib/fixed_uint.hpp"
 #include "math_lib/montgomery.hpp"
+#include "math_lib/pseudo_mersenne.hpp"
 
 namespace math_lib {
 
@@ -30,8 +31,18 @@ enum class EncodedModulo : std::uint8_t {
 
 enum class ModulusKind : std::uint8_t { SafePrime, SophiePrime, SemiPrime };
 
-// The traits every modulus type carries: width, modulus, tag and kind. Prime moduli hold
-// their numbers in Montgomery form and carry the constants for it, computed at compile time.
+// How the numbers of a modulus are held and multiplied.
+enum class ModulusArithmetic : std::uint8_t {
+    // The even semiprimes: canonical values, addition and subtraction only.
+    AdditiveOnly,
+    // The Sophie Germain primes: Montgomery residues.
+    Montgomery,
+    // The safe primes, each 2^k − c with a small c: canonical values, products folded at 2^k.
+    PseudoMersenne,
+};
+
+// The traits every modulus type carries: width, modulus, tag, kind and the arithmetic its
+// numbers use. Prime moduli carry the constants of their arithmetic, computed at compile time.
 template <std::size_t Limbs, FixedUint<Limbs> M, EncodedModulo Tag, ModulusKind Kind>
 struct ModulusTraits {
     using Uint = FixedUint<Limbs>;
@@ -41,49 +52,63 @@ struct ModulusTraits {
     static constexpr Uint kModulus = M;
     static constexpr EncodedModulo kTag = Tag;
     static constexpr ModulusKind kKind = Kind;
-    static constexpr bool kIsMontgomery = Kind != ModulusKind::SemiPrime;
+    static constexpr bool kIsPrime = Kind != ModulusKind::SemiPrime;
+    static constexpr ModulusArithmetic kArithmetic =
+        Kind == ModulusKind::SafePrime     ? ModulusArithmetic::PseudoMersenne
+        : Kind == ModulusKind::SophiePrime ? ModulusArithmetic::Montgomery
+                                           : ModulusArithmetic::AdditiveOnly;
+    // Whether numbers are held as Montgomery residues rather than canonical values.
+    static constexpr bool kIsMontgomery = kArithmetic == ModulusArithmetic::Montgomery;
 };
 
-template <std::size_t Limbs, FixedUint<Limbs> M, EncodedModulo Tag, ModulusKind Kind>
-struct PrimeModulusTraits : ModulusTraits<Limbs, M, Tag, Kind> {
+template <std::size_t Limbs, FixedUint<Limbs> M, EncodedModulo Tag>
+struct SophiePrimeModulusTraits : ModulusTraits<Limbs, M, Tag, ModulusKind::SophiePrime> {
     static constexpr MontgomeryParams<Limbs> kMontgomery = MontgomeryParams<Limbs>::for_modulus(M);
 };
 
+template <std::size_t Limbs, FixedUint<Limbs> M, EncodedModulo Tag>
+struct SafePrimeModulusTraits : ModulusTraits<Limbs, M, Tag, ModulusKind::SafePrime> {
+    static constexpr PseudoMersenneParams<Limbs> kPseudoMersenne =
+        PseudoMersenneParams<Limbs>::for_modulus(M);
+};
+
 struct U64SophiePrime
-    : PrimeModulusTraits<1, Uint64::from_hex("7fffffffe0100001"), EncodedModulo::U64SophiePrime,
-                         ModulusKind::SophiePrime> {};
+    : SophiePrimeModulusTraits<1, Uint64::from_hex("7fffffffe0100001"),
+                               EncodedModulo::U64SophiePrime> {};
 struct U64SemiPrime : ModulusTraits<1, Uint64::from_hex("ffffffffc0200002"),
                                     EncodedModulo::U64SemiPrime, ModulusKind::SemiPrime> {};
-struct U64SafePrime : PrimeModulusTraits<1, Uint64::from_hex("ffffffffc0200003"),
-                                         EncodedModulo::U64SafePrime, ModulusKind::SafePrime> {
+struct U64SafePrime : SafePrimeModulusTraits<1, Uint64::from_hex("ffffffffc0200003"),
+                                             EncodedModulo::U64SafePrime> {
     using SophiePrime = U64SophiePrime;
     using SemiPrime = U64SemiPrime;
 };
 
 struct U128SophiePrime
-    : PrimeModulusTraits<2, Uint128::from_hex("7fffffffffffffffffffffffb0a00001"),
-                         EncodedModulo::U128SophiePrime, ModulusKind::SophiePrime> {};
+    : SophiePrimeModulusTraits<2, Uint128::from_hex("7fffffffffffffffffffffffb0a00001"),
+                               EncodedModulo::U128SophiePrime> {};
 struct U128SemiPrime : ModulusTraits<2, Uint128::from_hex("ffffffffffffffffffffffff61400002"),
                                      EncodedModulo::U128SemiPrime, ModulusKind::SemiPrime> {};
-struct U128SafePrime : PrimeModulusTraits<2, Uint128::from_hex("ffffffffffffffffffffffff61400003"),
-                                          EncodedModulo::U128SafePrime, ModulusKind::SafePrime> {
+struct U128SafePrime
+    : SafePrimeModulusTraits<2, Uint128::from_hex("ffffffffffffffffffffffff61400003"),
+                             EncodedModulo::U128SafePrime> {
     using SophiePrime = U128SophiePrime;
     using SemiPrime = U128SemiPrime;
 };
 
 struct U256SophiePrime
-    : PrimeModulusTraits<4,
-                         Uint256::from_hex("7fffffffffffffffffffffffffffffff"
-                                           "ffffffffffffffffffffffffcc600001"),
-                         EncodedModulo::U256SophiePrime, ModulusKind::SophiePrime> {};
+    : SophiePrimeModulusTraits<4,
+                               Uint256::from_hex("7fffffffffffffffffffffffffffffff"
+                                                 "ffffffffffffffffffffffffcc600001"),
+                               EncodedModulo::U256SophiePrime> {};
 struct U256SemiPrime : ModulusTraits<4,
                                      Uint256::from_hex("ffffffffffffffffffffffffffffffff"
                                                        "ffffffffffffffffffffffff98c00002"),
                                      EncodedModulo::U256SemiPrime, ModulusKind::SemiPrime> {};
-struct U256SafePrime : PrimeModulusTraits<4,
-                                          Uint256::from_hex("ffffffffffffffffffffffffffffffff"
-                                                            "ffffffffffffffffffffffff98c00003"),
-                                          EncodedModulo::U256SafePrime, ModulusKind::SafePrime> {
+struct U256SafePrime
+    : SafePrimeModulusTraits<4,
+                             Uint256::from_hex("ffffffffffffffffffffffffffffffff"
+                                               "ffffffffffffffffffffffff98c00003"),
+                             EncodedModulo::U256SafePrime> {
     using SophiePrime = U256SophiePrime;
     using SemiPrime = U256SemiPrime;
 };
@@ -93,12 +118,13 @@ concept ModulusType = requires {
     typename T::Uint;
     { T::kModulus } -> std::convertible_to<typename T::Uint>;
     { T::kTag } -> std::convertible_to<EncodedModulo>;
-    { T::kIsMontgomery } -> std::convertible_to<bool>;
+    { T::kIsPrime } -> std::convertible_to<bool>;
+    { T::kArithmetic } -> std::convertible_to<ModulusArithmetic>;
 };
 
 // The six moduli that are primes: their numbers form a field.
 template <class T>
-concept PrimeModulus = ModulusType<T> && T::kIsMontgomery;
+concept PrimeModulus = ModulusType<T> && T::kIsPrime;
 
 template <class T>
 concept SafePrimeModulus = PrimeModulus<T> && T::kKind == ModulusKind::SafePrime;

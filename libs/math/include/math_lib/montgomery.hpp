@@ -48,8 +48,8 @@ struct MontgomeryParams {
     std::uint64_t m_inv;  // −m⁻¹ mod 2^64
     FixedUint<L> r;       // R mod m, the Montgomery form of one
     FixedUint<L> r2;      // R² mod m, which takes a value into Montgomery form
-    // Whether m = R − c with c below 2^64 (every limb above the lowest all ones, as for the
-    // safe primes): then u·m = u·R − u·c, and each reduction step needs two products
+    // Whether m = R − c with c below 2^64 (every limb above the lowest all ones, as for any
+    // one-limb modulus): then u·m = u·R − u·c, and each reduction step needs two products
     // instead of L + 1.
     bool below_power_of_two;
     std::uint64_t c;  // R − m when below_power_of_two
@@ -138,31 +138,6 @@ constexpr FixedUint<L> to_montgomery(const FixedUint<L>& canonical, const Montgo
 template <std::size_t L>
 constexpr FixedUint<L> from_montgomery(const FixedUint<L>& residue, const MontgomeryParams<L>& p) {
     return montgomery_mul(residue, FixedUint<L>::one(), p);
-}
-
-// base^exponent for a base in Montgomery form, by fixed windows of four bits. The exponent
-// steers the sequence of operations, so it must be public (inversion uses m − 2).
-template <std::size_t L>
-constexpr FixedUint<L> montgomery_exp(const FixedUint<L>& base, const FixedUint<L>& exponent,
-                                      const MontgomeryParams<L>& p) {
-    std::array<FixedUint<L>, 16> powers;
-    powers[0] = p.r;
-    for (std::size_t k = 1; k < powers.size(); ++k)
-        powers[k] = montgomery_mul(powers[k - 1], base, p);
-    FixedUint<L> acc = p.r;
-    const std::size_t windows = (exponent.bits() + 3) / 4;
-    for (std::size_t w = windows; w-- > 0;) {
-        for (int k = 0; k < 4; ++k) acc = montgomery_mul(acc, acc, p);
-        const std::size_t digit = (exponent.limbs[w / 16] >> (4 * (w % 16))) & 0xf;
-        if (digit != 0) acc = montgomery_mul(acc, powers[digit], p);
-    }
-    return acc;
-}
-
-// The inverse of a non-zero residue by Fermat's little theorem (m prime); zero gives zero.
-template <std::size_t L>
-constexpr FixedUint<L> montgomery_inv(const FixedUint<L>& residue, const MontgomeryParams<L>& p) {
-    return montgomery_exp(residue, p.modulus - FixedUint<L>::from_u64(2), p);
 }
 
 }  // namespace math_lib

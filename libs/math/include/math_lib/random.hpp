@@ -5,7 +5,9 @@
 
 #include <sodium.h>
 
+#include <algorithm>
 #include <array>
+#include <cassert>
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
@@ -41,6 +43,34 @@ FixedUint<Limbs> uniform_below(R& rng, const FixedUint<Limbs>& bound) {
             sodium_memzero(bytes.data(), bytes.size());
             return candidate;
         }
+    }
+}
+
+// `count` uniform values in 0 .. bound − 1 (bound non-zero), handed to emit(index, value) in
+// order: the bytes of a run of values come from one call of the generator, which saves its
+// per-call cost when values are drawn several at a time. A draw at or above the bound is
+// replaced by a fresh uniform_below, so each value is exactly as uniform as uniform_below's and
+// independent of the others. The raw bytes are wiped.
+template <CryptoRng R, std::size_t Limbs, class Emit>
+void draw_uniform_below(R& rng, const FixedUint<Limbs>& bound, std::size_t count, Emit&& emit) {
+    assert(!bound.is_zero());
+    constexpr std::size_t kBytes = FixedUint<Limbs>::kBytes;
+    constexpr std::size_t kRun = 256 / kBytes;
+    const std::size_t bits = bound.bits();
+    const FixedUint<Limbs> mask = FixedUint<Limbs>::max() >> (FixedUint<Limbs>::kBits - bits);
+    std::array<std::uint8_t, kRun * kBytes> bytes;
+    for (std::size_t start = 0; start < count; start += kRun) {
+        const std::span<std::uint8_t> run =
+            std::span(bytes).first(std::min(kRun, count - start) * kBytes);
+        rng.fill_bytes(run);
+        for (std::size_t i = 0; i * kBytes < run.size(); ++i) {
+            const auto candidate =
+                FixedUint<Limbs>::from_le_bytes(
+                    std::span<const std::uint8_t, kBytes>(run.data() + i * kBytes, kBytes)) &
+                mask;
+            emit(start + i, candidate < bound ? candidate : uniform_below(rng, bound));
+        }
+        sodium_memzero(run.data(), run.size());
     }
 }
 
