@@ -138,13 +138,21 @@ class Shamir {
             large.resize(degree + 1);
             coefficients = large;
         }
-        auto& rng = math_lib::thread_rng();
         coefficients[0] = secret;
-        for (std::size_t k = 1; k <= degree; ++k) coefficients[k] = F::gen_random_element(rng);
+        F::fill_random_elements(math_lib::thread_rng(), coefficients.subspan(1));
         const std::span<const Element> xs = lagrange_.abscissas();
+        const std::span<const Inner> small_xs = mapper_.abscissas();
+        // Abscissas are small integers: above one word, multiplying by a word is cheaper.
+        const auto times_abscissa = [&](const Element& value, std::size_t j) {
+            if constexpr (requires { value.mul_u64(std::uint64_t{}); } && sizeof(Inner) > 8) {
+                return value.mul_u64(small_xs[j].limbs[0]);
+            } else {
+                return value * xs[j];
+            }
+        };
         for (std::size_t j = 0; j < xs.size(); ++j) {
             Element value = coefficients[degree];
-            for (std::size_t k = degree; k-- > 0;) value = value * xs[j] + coefficients[k];
+            for (std::size_t k = degree; k-- > 0;) value = times_abscissa(value, j) + coefficients[k];
             out[j] = value;
         }
         sodium_memzero(coefficients.data(), coefficients.size() * sizeof(Element));
