@@ -2,10 +2,12 @@
 
 // PartyId: a party's identity as Python sees it (no constructor; PartyId.from_bytes).
 // PartyJar: the shares that came back, one dict of encrypted values per party, turned into
-// share trees as they are added (no constructor; made empty by the secret masker).
+// share trees (a lone field element into its bytes) as they are added (no constructor; made
+// empty by the secret masker).
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "basic_types/party_id.hpp"
 #include "basic_types/party_jar.hpp"
 #include "math_lib/modulus.hpp"
+#include "tavex_type/type_kind.hpp"
 #include "tavex_value/unmasking.hpp"
 #include "zarnel_client_core/kit.hpp"
 #include "zarnel_client_core/masking/encrypted_value_conversion.hpp"
@@ -28,16 +31,26 @@ kit::PyResult<basic_types::PartyId> extract_party_id(PyObject* object);
 // Registers PartyId.
 kit::PyResult<void> add_party_id(PyObject* module);
 
+// One value of a party's dict as its element keeps it: a lone field element, kept as bytes
+// (its kind, and where its bytes lie in the element's buffer), or a share tree.
+struct KeptValue {
+    std::optional<tavex_type::TavexTypeKind> element_kind;  // set for a lone field element
+    std::size_t index;  // the element's first byte in the buffer, or the tree's index
+    std::size_t size;   // the element's byte count
+};
+
 // One party's element: the values of its dict in the dict's order. The names are kept as str
-// objects, so that a result can reuse them, and viewed (with the trees) for the value
-// library's unmasking. The views point into the element's own vectors and into the strings,
+// objects, so that a result can reuse them, and viewed (with the values) for the value
+// library's unmasking. The views point into the element's own buffers and into the strings,
 // so an element is moved, never copied.
 class PartyElement {
   public:
     // `names` are exact str objects, no text twice; `texts[i]` views the UTF-8 text of
-    // `names[i]` (held by that object) and `trees[i]` is its value.
+    // `names[i]` (held by that object) and `values[i]` is its value, whose bytes lie in
+    // `element_bytes` (tagged `modulo`) or whose tree is in `trees`.
     PartyElement(std::vector<kit::PyRef> names, std::span<const std::string_view> texts,
-                 std::vector<masking::ShareTree> trees);
+                 std::span<const KeptValue> values, std::vector<std::uint8_t> element_bytes,
+                 std::vector<masking::ShareTree> trees, math_lib::EncodedModulo modulo);
     PartyElement(PartyElement&&) noexcept = default;
     PartyElement& operator=(PartyElement&&) noexcept = default;
     PartyElement(const PartyElement&) = delete;
@@ -50,6 +63,7 @@ class PartyElement {
 
   private:
     std::vector<kit::PyRef> names_;
+    std::vector<std::uint8_t> element_bytes_;
     std::vector<masking::ShareTree> trees_;
     std::vector<tavex_value::NamedShare> shares_;
 };

@@ -1,4 +1,7 @@
 #include <cassert>
+#include <cstdint>
+#include <optional>
+#include <span>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
@@ -11,11 +14,21 @@
 namespace zarnel_client_core::parties {
 
 PartyElement::PartyElement(std::vector<kit::PyRef> names, std::span<const std::string_view> texts,
-                           std::vector<masking::ShareTree> trees)
-    : names_(std::move(names)), trees_(std::move(trees)) {
-    assert(names_.size() == texts.size() && trees_.size() == texts.size());
-    shares_.reserve(trees_.size());
-    for (std::size_t i = 0; i < trees_.size(); ++i) shares_.push_back({texts[i], &trees_[i]});
+                           std::span<const KeptValue> values,
+                           std::vector<std::uint8_t> element_bytes,
+                           std::vector<masking::ShareTree> trees, math_lib::EncodedModulo modulo)
+    : names_(std::move(names)), element_bytes_(std::move(element_bytes)), trees_(std::move(trees)) {
+    assert(names_.size() == texts.size() && values.size() == texts.size());
+    shares_.reserve(values.size());
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const KeptValue& value = values[i];
+        if (!value.element_kind) {
+            shares_.push_back({texts[i], &trees_[value.index]});
+            continue;
+        }
+        const std::span<const std::uint8_t> bytes(element_bytes_.data() + value.index, value.size);
+        shares_.push_back({texts[i], nullptr, {*value.element_kind, bytes, modulo}});
+    }
 }
 
 namespace {
@@ -35,10 +48,33 @@ kit::PyResult<std::string_view> borrow_utf8(PyObject* object) {
     return std::string_view(data, static_cast<std::size_t>(size));
 }
 
-// One item of a values dict, borrowed from the dict.
+// The kind that a field-element leaf object stands for.
+tavex_type::TavexTypeKind element_kind(encrypted_value::ElementLeaf leaf) {
+    using encrypted_value::ElementLeaf;
+    using tavex_type::TavexTypeKind;
+    switch (leaf) {
+        case ElementLeaf::ShamirShareInteger:
+            return TavexTypeKind::ShamirShareInteger;
+        case ElementLeaf::ShamirShareUnsignedInteger:
+            return TavexTypeKind::ShamirShareUnsignedInteger;
+        case ElementLeaf::ShamirShareBoolean:
+            return TavexTypeKind::ShamirShareBoolean;
+        case ElementLeaf::PublicInteger:
+            return TavexTypeKind::Integer;
+        case ElementLeaf::PublicUnsignedInteger:
+            return TavexTypeKind::UnsignedInteger;
+        case ElementLeaf::PublicBoolean:
+            break;
+    }
+    return TavexTypeKind::Boolean;
+}
+
+// One item of a values dict, borrowed from the dict: a field-element leaf object's kind and
+// bytes, or another value object's value.
 struct DictEntry {
     PyObject* key;
     std::string_view name;
+    std::optional<encrypted_value::ElementLeafView> leaf;
     const encrypted_value::EncryptedTavexValue* value;
 };
 
@@ -53,54 +89,90 @@ kit::PyResult<std::vector<DictEntry>> read_values(PyObject* object) {
     PyObject* item = nullptr;
     while (PyDict_Next(dict, &position, &key, &item)) {
         ZARNEL_TRY(std::string_view name, borrow_utf8(key));
+        if (auto leaf = encrypted_value::borrow_element_leaf(item)) {
+            entries.push_back({key, name, leaf, nullptr});
+            continue;
+        }
         const encrypted_value::EncryptedTavexValue* value = encrypted_value::borrow_value(item);
         if (value == nullptr) return kit::Err{encrypted_value::extract_value(item).error()};
-        entries.push_back({key, name, value});
+        entries.push_back({key, name, std::nullopt, value});
     }
     return entries;
 }
 
-// The element of the dict's entries with their converted trees. A str key is kept as it is;
-// the text of a str subclass goes into a new str, so that results never hold the caller's
-// subclass objects. Only subclasses (with their own equality) can give one text twice: the
-// name keeps its first place and its last value, as a map insertion would.
-kit::PyResult<PartyElement> element_of(const std::vector<DictEntry>& entries,
-                                       std::vector<masking::ShareTree> trees) {
+// One party's dict as its element keeps it, in the dict's order: the names (str objects as
+// given) and their values.
+struct ReadValues {
     std::vector<kit::PyRef> names;
     std::vector<std::string_view> texts;
-    names.reserve(entries.size());
-    texts.reserve(entries.size());
+    std::vector<KeptValue> values;
+    std::vector<std::uint8_t> element_bytes;
+    std::vector<masking::ShareTree> trees;
     bool subclassed = false;
-    for (const DictEntry& entry : entries) {
-        if (PyUnicode_CheckExact(entry.key)) {
-            names.push_back(kit::PyRef::borrow(entry.key));
-            texts.push_back(entry.name);
-            continue;
-        }
-        subclassed = true;
-        ZARNEL_TRY(kit::PyRef name, kit::to_python_str(entry.name));
-        ZARNEL_TRY(std::string_view text, borrow_utf8(name.get()));
-        names.push_back(std::move(name));
-        texts.push_back(text);
-    }
-    if (!subclassed) return PartyElement(std::move(names), texts, std::move(trees));
+};
 
+kit::PyResult<ReadValues> convert_values(const std::vector<DictEntry>& entries,
+                                         math_lib::EncodedModulo modulo) {
+    ReadValues read;
+    read.names.reserve(entries.size());
+    read.texts.reserve(entries.size());
+    read.values.reserve(entries.size());
+    std::size_t byte_count = 0;
+    for (const DictEntry& entry : entries) {
+        if (entry.leaf) byte_count += entry.leaf->bytes.size();
+    }
+    read.element_bytes.reserve(byte_count);
+    for (const DictEntry& entry : entries) {
+        if (entry.leaf) {
+            const std::span<const std::uint8_t> bytes = entry.leaf->bytes;
+            read.values.push_back(
+                {element_kind(entry.leaf->kind), read.element_bytes.size(), bytes.size()});
+            read.element_bytes.insert(read.element_bytes.end(), bytes.begin(), bytes.end());
+        } else {
+            ZARNEL_TRY(masking::ShareTree tree,
+                       masking::share_tree_from_encrypted_value(*entry.value, modulo));
+            read.values.push_back({std::nullopt, read.trees.size(), 0});
+            read.trees.push_back(std::move(tree));
+        }
+        read.names.push_back(kit::PyRef::borrow(entry.key));
+        read.texts.push_back(entry.name);
+        read.subclassed |= PyUnicode_CheckExact(entry.key) == 0;
+    }
+    return read;
+}
+
+// The element of a dict's values. A str key is kept as it is; the text of a str subclass goes
+// into a new str, so that results never hold the caller's subclass objects. Only subclasses
+// (with their own equality) can give one text twice: the name keeps its first place and its
+// last value, as a map insertion would.
+kit::PyResult<PartyElement> element_of(ReadValues read, math_lib::EncodedModulo modulo) {
+    if (!read.subclassed) {
+        return PartyElement(std::move(read.names), read.texts, read.values,
+                            std::move(read.element_bytes), std::move(read.trees), modulo);
+    }
+    for (std::size_t i = 0; i < read.names.size(); ++i) {
+        if (PyUnicode_CheckExact(read.names[i].get())) continue;
+        ZARNEL_TRY(kit::PyRef name, kit::to_python_str(read.texts[i]));
+        ZARNEL_TRY(read.texts[i], borrow_utf8(name.get()));
+        read.names[i] = std::move(name);
+    }
     // Texts come from the caller: hashed under the process key.
     std::unordered_map<std::string_view, std::size_t, basic_types::KeyedHash> kept;
     std::vector<kit::PyRef> unique_names;
     std::vector<std::string_view> unique_texts;
-    std::vector<masking::ShareTree> unique_trees;
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        const auto [found, added] = kept.try_emplace(texts[i], unique_trees.size());
+    std::vector<KeptValue> unique_values;
+    for (std::size_t i = 0; i < read.names.size(); ++i) {
+        const auto [found, added] = kept.try_emplace(read.texts[i], unique_values.size());
         if (!added) {
-            unique_trees[found->second] = std::move(trees[i]);
+            unique_values[found->second] = read.values[i];
             continue;
         }
-        unique_names.push_back(std::move(names[i]));
-        unique_texts.push_back(texts[i]);
-        unique_trees.push_back(std::move(trees[i]));
+        unique_names.push_back(std::move(read.names[i]));
+        unique_texts.push_back(read.texts[i]);
+        unique_values.push_back(read.values[i]);
     }
-    return PartyElement(std::move(unique_names), unique_texts, std::move(unique_trees));
+    return PartyElement(std::move(unique_names), unique_texts, unique_values,
+                        std::move(read.element_bytes), std::move(read.trees), modulo);
 }
 
 // Every value is converted before the jar is touched: a failure leaves it as it was.
@@ -109,14 +181,8 @@ kit::PyResult<kit::PyRef> add_element(PyObject* self, const kit::CallArgs& call)
     ZARNEL_TRY(basic_types::PartyId party, kit::argument(args[0], "party", extract_party_id));
     ZARNEL_TRY(std::vector<DictEntry> entries, kit::argument(args[1], "values", read_values));
     const math_lib::EncodedModulo modulo = content_of(self).modulo;
-    std::vector<masking::ShareTree> trees;
-    trees.reserve(entries.size());
-    for (const DictEntry& entry : entries) {
-        ZARNEL_TRY(masking::ShareTree tree,
-                   masking::share_tree_from_encrypted_value(*entry.value, modulo));
-        trees.push_back(std::move(tree));
-    }
-    ZARNEL_TRY(PartyElement element, element_of(entries, std::move(trees)));
+    ZARNEL_TRY(ReadValues read, convert_values(entries, modulo));
+    ZARNEL_TRY(PartyElement element, element_of(std::move(read), modulo));
     auto added = content_of(self).jar.add_element(std::move(party), std::move(element));
     if (!added) {
         return kit::Err{

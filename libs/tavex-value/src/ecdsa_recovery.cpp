@@ -18,9 +18,9 @@ using Error = EncryptedToClearError;
 basic_types::Result<ClearValue, Error> encrypted_values_to_ecdsa_private_key(LeafCopies copies) {
     std::vector<ecdsa_keypair::EcdsaPrivateKeyShare> shares;
     shares.reserve(copies.size());
-    for (const auto* copy : copies) {
-        const auto* share = copy->as_ecdsa_private_key();
-        if (share == nullptr) return basic_types::Err{Error::invalid_type(copy->to_type())};
+    for (const LeafCopy& copy : copies) {
+        const auto* share = copy.node() != nullptr ? copy.node()->as_ecdsa_private_key() : nullptr;
+        if (share == nullptr) return basic_types::Err{Error::invalid_type(copy.type())};
         shares.push_back(*share);
     }
     // The reconstruction's own reason is not passed on: it would say nothing the caller can
@@ -37,9 +37,9 @@ basic_types::Result<ClearValue, Error> encrypted_values_to_ecdsa_signature(LeafC
                                                                           bool from_every_party) {
     std::vector<ecdsa_keypair::EcdsaSignatureShare> shares;
     shares.reserve(copies.size());
-    for (const auto* copy : copies) {
-        const auto* share = copy->as_ecdsa_signature();
-        if (share == nullptr) return basic_types::Err{Error::invalid_type(copy->to_type())};
+    for (const LeafCopy& copy : copies) {
+        const auto* share = copy.node() != nullptr ? copy.node()->as_ecdsa_signature() : nullptr;
+        if (share == nullptr) return basic_types::Err{Error::invalid_type(copy.type())};
         shares.push_back(*share);
     }
     // s is the sum of every party's part: without one of them it would be another s.

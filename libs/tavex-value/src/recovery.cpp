@@ -19,54 +19,87 @@ using EncodedValue = TavexValue<Encrypted<Encoded>>;
 using ClearValue = TavexValue<Clear>;
 using Error = EncryptedToClearError;
 
-// The share that a copy holds, whichever of the three share variants it is; null otherwise.
-const math_lib::EncodedModularNumber* share_of(const EncodedValue& copy) {
-    switch (copy.to_type_kind()) {
+// The encoded element of a node of an element kind; null for any other node.
+const math_lib::EncodedModularNumber* element_of(const EncodedValue& node) {
+    switch (node.to_type_kind()) {
         case TavexTypeKind::ShamirShareInteger:
-            return copy.as_shamir_share_integer();
+            return node.as_shamir_share_integer();
         case TavexTypeKind::ShamirShareUnsignedInteger:
-            return copy.as_shamir_share_unsigned_integer();
+            return node.as_shamir_share_unsigned_integer();
         case TavexTypeKind::ShamirShareBoolean:
-            return copy.as_shamir_share_boolean();
+            return node.as_shamir_share_boolean();
+        case TavexTypeKind::Integer:
+            return node.as_integer();
+        case TavexTypeKind::UnsignedInteger:
+            return node.as_unsigned_integer();
+        case TavexTypeKind::Boolean:
+            return node.as_boolean();
         default:
             return nullptr;
     }
 }
 
+bool is_share_kind(TavexTypeKind kind) {
+    return kind == TavexTypeKind::ShamirShareInteger ||
+           kind == TavexTypeKind::ShamirShareUnsignedInteger ||
+           kind == TavexTypeKind::ShamirShareBoolean;
+}
+
 }  // namespace
+
+LeafCopy::LeafCopy(const EncodedValue& node) : kind_(node.to_type_kind()), node_(&node) {
+    if (const math_lib::EncodedModularNumber* element = element_of(node)) {
+        bytes_ = element->as_bytes();
+        modulo_ = element->modulo();
+    }
+}
+
+bool LeafCopy::is_element_kind(TavexTypeKind kind) noexcept {
+    return is_share_kind(kind) || kind == TavexTypeKind::Integer ||
+           kind == TavexTypeKind::UnsignedInteger || kind == TavexTypeKind::Boolean;
+}
+
+tavex_type::TavexType LeafCopy::type() const {
+    return node_ != nullptr ? node_->to_type() : tavex_type::TavexType::new_primitive(kind_);
+}
+
+bool operator==(const LeafCopy& a, const LeafCopy& b) {
+    if (a.kind_ != b.kind_) return false;
+    if (a.holds_element()) return a.modulo_ == b.modulo_ && std::ranges::equal(a.bytes_, b.bytes_);
+    return *a.node_ == *b.node_;
+}
 
 template <math_lib::SafePrimeModulus P>
 basic_types::Result<ClearValue, Error> encrypted_values_to_public_variable(LeafCopies copies) {
     using Element = math_lib::ModularNumber<P>;
     if (copies.empty()) return basic_types::Err{Error::party_values_not_found()};
-    const EncodedValue& first = *copies.front();
-    for (const EncodedValue* copy : copies.subspan(1)) {
-        if (!(*copy == first)) {
-            return basic_types::Err{Error::encrypted_values_mismatch(first.to_type().to_string())};
+    const LeafCopy& first = copies.front();
+    for (const LeafCopy& copy : copies.subspan(1)) {
+        if (!(copy == first)) {
+            return basic_types::Err{Error::encrypted_values_mismatch(first.type().to_string())};
         }
     }
-    switch (first.to_type_kind()) {
+    switch (first.kind()) {
         case TavexTypeKind::Integer: {
-            ZARNEL_TRY(const Element element, first.as_integer()->template try_decode<P>());
+            ZARNEL_TRY(const Element element, first.template decode<P>());
             return ClearValue::new_integer(TavexInt(element));
         }
         case TavexTypeKind::UnsignedInteger: {
-            ZARNEL_TRY(const Element element,
-                       first.as_unsigned_integer()->template try_decode<P>());
+            ZARNEL_TRY(const Element element, first.template decode<P>());
             return ClearValue::new_unsigned_integer(TavexUint(element));
         }
         case TavexTypeKind::Boolean: {
-            ZARNEL_TRY(const Element element, first.as_boolean()->template try_decode<P>());
+            ZARNEL_TRY(const Element element, first.template decode<P>());
             return ClearValue::new_boolean(!element.is_zero());
         }
         case TavexTypeKind::EcdsaDigestMessage:
-            return ClearValue::new_ecdsa_digest_message(*first.as_ecdsa_digest_message());
+            return ClearValue::new_ecdsa_digest_message(*first.node()->as_ecdsa_digest_message());
         case TavexTypeKind::EcdsaPublicKey:
-            return ClearValue::new_ecdsa_public_key(*first.as_ecdsa_public_key());
+            return ClearValue::new_ecdsa_public_key(*first.node()->as_ecdsa_public_key());
         case TavexTypeKind::StoreId:
-            return ClearValue::new_store_id(*first.as_store_id());
+            return ClearValue::new_store_id(*first.node()->as_store_id());
         default:
-            return basic_types::Err{Error::invalid_type(first.to_type())};
+            return basic_types::Err{Error::invalid_type(first.type())};
     }
 }
 
@@ -160,13 +193,12 @@ basic_types::Result<ClearValue, Error> LeafRecovery<P>::encrypted_values_to_secr
     Element secret = Element::ZERO;
     Element check = Element::ZERO;
     for (std::size_t i = 0; i < copies.size(); ++i) {
-        const EncodedValue& copy = *copies[i];
-        const math_lib::EncodedModularNumber* share = share_of(copy);
+        const LeafCopy& copy = copies[i];
         // One variant per leaf: a relabelled share must not change what the leaf reads as.
-        if (share == nullptr || copy.to_type_kind() != copies.front()->to_type_kind()) {
-            return basic_types::Err{Error::invalid_type(copy.to_type())};
+        if (!is_share_kind(copy.kind()) || copy.kind() != copies.front().kind()) {
+            return basic_types::Err{Error::invalid_type(copy.type())};
         }
-        ZARNEL_TRY(const Element element, share->template try_decode<P>());
+        ZARNEL_TRY(const Element element, copy.template decode<P>());
         if (set != nullptr) {
             secret += set->coefficients[i] * element;
             if (checked) check += set->checks[i] * element;
@@ -192,7 +224,10 @@ basic_types::Result<ClearValue, Error> LeafRecovery<P>::encrypted_values_to_secr
     const Holders& holders, LeafCopies copies) {
     assert(copies.size() == holders.size());
     constexpr std::size_t chunk_size = blob_chunk_size<P>();
-    const auto* first = copies.empty() ? nullptr : copies.front()->as_secret_blob();
+    const auto blob_of = [](const LeafCopy& copy) {
+        return copy.node() != nullptr ? copy.node()->as_secret_blob() : nullptr;
+    };
+    const auto* first = copies.empty() ? nullptr : blob_of(copies.front());
     if (first == nullptr) return basic_types::Err{Error::party_values_not_found()};
     const std::uint64_t original_size = first->original_size();
     const std::size_t chunk_count = first->values().size();
@@ -205,8 +240,8 @@ basic_types::Result<ClearValue, Error> LeafRecovery<P>::encrypted_values_to_secr
     chunk_sums_.assign(chunk_count, Element::ZERO);
     chunk_checks_.assign(checked ? chunk_count : 0, Element::ZERO);
     for (std::size_t i = 0; i < copies.size(); ++i) {
-        const auto* blob = copies[i]->as_secret_blob();
-        if (blob == nullptr) return basic_types::Err{Error::invalid_type(copies[i]->to_type())};
+        const auto* blob = blob_of(copies[i]);
+        if (blob == nullptr) return basic_types::Err{Error::invalid_type(copies[i].type())};
         if (blob->values().size() != chunk_count || blob->original_size() != original_size) {
             return basic_types::Err{Error::wrong_blob_size()};
         }

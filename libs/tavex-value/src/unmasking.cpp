@@ -55,21 +55,32 @@ class TreeUnmasker {
     explicit TreeUnmasker(const shamir_sharing::ShamirSecretSharer<P>& sharer)
         : recovery_(sharer) {}
 
-    // `roots[i]` is the tree of `parties[i]`; parties strictly ascending.
+    // `roots[i]` is the value of `parties[i]`; parties strictly ascending.
     basic_types::Result<ClearValue, Error> unmask(
         std::span<const basic_types::PartyId* const> parties,
-        std::span<const EncodedValue* const> roots) {
+        std::span<const NamedShare* const> roots) {
         assert(parties.size() == roots.size());
         if (roots.empty()) return basic_types::Err{Error::empty_party_jar()};
         party_count_ = roots.size();
         const Holders holders = holders_of(parties);
 
+        const EncodedValue* first = roots.front()->tree;
+        if (first == nullptr || !first->is_compound()) {
+            copies_.clear();
+            for (const NamedShare* root : roots) copies_.push_back(root->leaf_copy());
+            return recover_leaf(holders);
+        }
         // `nodes_` holds, per open level, one block of party_count_ node pointers: the
-        // parties' nodes at that position.
-        nodes_.assign(roots.begin(), roots.end());
+        // parties' nodes at that position. A lone element is a leaf: not of the first's shape.
+        nodes_.clear();
+        for (const NamedShare* root : roots) {
+            if (root->tree == nullptr) {
+                return basic_types::Err{Error::invalid_type(root->leaf_copy().type())};
+            }
+            nodes_.push_back(root->tree);
+        }
         frames_.clear();
         built_.clear();
-        if (!roots.front()->is_compound()) return recover_leaf(holders, 0);
         ZARNEL_TRY_VOID(open(0));
 
         for (;;) {
@@ -87,7 +98,9 @@ class TreeUnmasker {
                 if (nodes_[block]->is_compound()) {
                     ZARNEL_TRY_VOID(open(block));
                 } else {
-                    ZARNEL_TRY(ClearValue leaf, recover_leaf(holders, block));
+                    copies_.clear();
+                    for (const EncodedValue* node : block_at(block)) copies_.push_back(*node);
+                    ZARNEL_TRY(ClearValue leaf, recover_leaf(holders));
                     built_.push_back(std::move(leaf));
                     nodes_.resize(block);
                 }
@@ -137,9 +150,10 @@ class TreeUnmasker {
         return {};
     }
 
-    basic_types::Result<ClearValue, Error> recover_leaf(const Holders& holders, std::size_t block) {
-        const LeafCopies copies = block_at(block);
-        switch (copies.front()->to_type_kind()) {
+    // The leaf whose copies are in `copies_`.
+    basic_types::Result<ClearValue, Error> recover_leaf(const Holders& holders) {
+        const LeafCopies copies = copies_;
+        switch (copies.front().kind()) {
             case TavexTypeKind::ShamirShareInteger:
                 return recovery_.encrypted_values_to_secret(holders, copies,
                                                             TavexType::new_secret_integer());
@@ -202,6 +216,7 @@ class TreeUnmasker {
     std::vector<const EncodedValue*> nodes_;
     std::vector<Frame> frames_;
     std::vector<ClearValue> built_;
+    std::vector<LeafCopy> copies_;
 };
 
 // Whether every party gave the first party's names in the first party's order.
@@ -248,7 +263,7 @@ basic_types::Result<std::vector<UnmaskedValue>, Error> unmask_by_position(
     std::vector<const basic_types::PartyId*> holders;
     holders.reserve(parties.size());
     for (const PartyShares& party : parties) holders.push_back(party.party);
-    std::vector<const EncodedValue*> trees(parties.size());
+    std::vector<const NamedShare*> roots(parties.size());
     const std::span<const NamedShare> first = parties.front().shares;
     std::vector<UnmaskedValue> result;
     result.reserve(first.size());
@@ -256,8 +271,8 @@ basic_types::Result<std::vector<UnmaskedValue>, Error> unmask_by_position(
     for (std::size_t k = 0; k < first.size(); ++k) {
         // After a failure, only names before the failing one in byte order are still tried.
         if (!failure.matters(first[k].name)) continue;
-        for (std::size_t j = 0; j < parties.size(); ++j) trees[j] = parties[j].shares[k].tree;
-        auto value = unmasker.unmask(holders, trees);
+        for (std::size_t j = 0; j < parties.size(); ++j) roots[j] = &parties[j].shares[k];
+        auto value = unmasker.unmask(holders, roots);
         if (!value) {
             failure.record(first[k].name, std::move(value).error());
         } else if (!failure.failed()) {
@@ -322,7 +337,7 @@ basic_types::Result<std::vector<UnmaskedValue>, Error> unmask_by_name(
 
     // The trees of each name side by side, in party order.
     std::vector<const basic_types::PartyId*> holders(name_of_entry.size());
-    std::vector<const EncodedValue*> trees(name_of_entry.size());
+    std::vector<const NamedShare*> roots(name_of_entry.size());
     std::vector<std::size_t> filled(names.size(), 0);
     std::size_t entry = 0;
     for (const PartyShares& party : parties) {
@@ -330,7 +345,7 @@ basic_types::Result<std::vector<UnmaskedValue>, Error> unmask_by_name(
             const std::size_t i = name_of_entry[entry++];
             const std::size_t slot = names[i].first + filled[i]++;
             holders[slot] = party.party;
-            trees[slot] = share.tree;
+            roots[slot] = &share;
         }
     }
 
@@ -340,7 +355,7 @@ basic_types::Result<std::vector<UnmaskedValue>, Error> unmask_by_name(
         const Name& name = names[i];
         ZARNEL_TRY(ClearValue value,
                    unmasker.unmask(std::span(holders).subspan(name.first, name.holders),
-                                   std::span(trees).subspan(name.first, name.holders)));
+                                   std::span(roots).subspan(name.first, name.holders)));
         result.push_back({name.party, name.position, std::move(value)});
     }
     std::ranges::sort(result, {}, [](const UnmaskedValue& unmasked) {
@@ -389,14 +404,17 @@ basic_types::Result<ClearValue, Error> tavex_value_encrypted_to_tavex_value_clea
     const basic_types::PartyJar<EncodedValue>& jar,
     const shamir_sharing::ShamirSecretSharer<P>& sharer) {
     std::vector<const basic_types::PartyId*> holders;
-    std::vector<const EncodedValue*> trees;
+    std::vector<NamedShare> values;
     holders.reserve(jar.size());
-    trees.reserve(jar.size());
+    values.reserve(jar.size());
     for (const auto& [party, tree] : jar.elements()) {
         holders.push_back(&party);
-        trees.push_back(&tree);
+        values.push_back({{}, &tree});
     }
-    return TreeUnmasker<P>(sharer).unmask(holders, trees);
+    std::vector<const NamedShare*> roots;
+    roots.reserve(values.size());
+    for (const NamedShare& value : values) roots.push_back(&value);
+    return TreeUnmasker<P>(sharer).unmask(holders, roots);
 }
 
 #define TAVEX_VALUE_UNMASKING_INSTANCES(P)                                                         \

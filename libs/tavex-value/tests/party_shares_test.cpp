@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,6 +21,26 @@ namespace {
 using basic_types::PartyId;
 using ClearValue = TavexValue<Clear>;
 using EncodedValue = TavexValue<Encrypted<Encoded>>;
+
+// The field element of a tree that is one element leaf; null for any other tree.
+const math_lib::EncodedModularNumber* lone_element(const EncodedValue& tree) {
+    switch (tree.to_type_kind()) {
+        case TavexTypeKind::ShamirShareInteger:
+            return tree.as_shamir_share_integer();
+        case TavexTypeKind::ShamirShareUnsignedInteger:
+            return tree.as_shamir_share_unsigned_integer();
+        case TavexTypeKind::ShamirShareBoolean:
+            return tree.as_shamir_share_boolean();
+        case TavexTypeKind::Integer:
+            return tree.as_integer();
+        case TavexTypeKind::UnsignedInteger:
+            return tree.as_unsigned_integer();
+        case TavexTypeKind::Boolean:
+            return tree.as_boolean();
+        default:
+            return nullptr;
+    }
+}
 
 PartyId party(std::uint8_t byte) {
     return PartyId(std::vector<std::uint8_t>{byte});
@@ -71,13 +92,30 @@ class PartyShares : public testing::Test {
         return returned;
     }
 
+    // The call made twice: with the trees as they are, then with every value that is a lone
+    // field element given as its bytes, as a party jar keeps it. Both must agree.
     Outcome unmask(const std::vector<Returned>& returned) const {
+        Outcome as_trees = unmask_as(returned, false);
+        EXPECT_EQ(unmask_as(returned, true), as_trees);
+        return as_trees;
+    }
+
+    Outcome unmask_as(const std::vector<Returned>& returned, bool elements_as_bytes) const {
         std::vector<std::vector<NamedShare>> views;
         std::vector<tavex_value::PartyShares> parties;
         views.reserve(returned.size());
         for (const Returned& one : returned) {
             auto& shares = views.emplace_back();
-            for (const auto& [name, tree] : one.trees) shares.push_back({name, &tree});
+            for (const auto& [name, tree] : one.trees) {
+                const math_lib::EncodedModularNumber* element = lone_element(tree);
+                if (elements_as_bytes && element != nullptr) {
+                    shares.push_back({name,
+                                      nullptr,
+                                      {tree.to_type_kind(), element->as_bytes(), element->modulo()}});
+                } else {
+                    shares.push_back({name, &tree});
+                }
+            }
             parties.push_back({&one.party, shares});
         }
         auto result = unmask_party_shares<P>(parties, sharer);
@@ -195,6 +233,75 @@ TYPED_TEST(PartyShares, TheFailureOfTheFirstFailingNameInByteOrderIsReported) {
         EXPECT_EQ(this->unmask(returned).failure, one.reported);
         EXPECT_EQ(this->unmask(reordered(returned)).failure, one.reported);
     }
+}
+
+// A value's copy at the last party replaced by something else: every leaf failure reads the
+// same whether the lone elements come as trees or as bytes (unmask checks both).
+TYPED_TEST(PartyShares, ABrokenCopyFailsAlikeAsATreeAndAsBytes) {
+    using Element = math_lib::ModularNumber<TypeParam>;
+    const auto share_bytes = [](const EncodedValue& tree) {
+        return tree.as_shamir_share_integer()->as_bytes();
+    };
+    const auto other_tag = TypeParam::kTag == math_lib::EncodedModulo::U64SafePrime
+                               ? math_lib::EncodedModulo::U128SafePrime
+                               : math_lib::EncodedModulo::U64SafePrime;
+    const EncodedValue array = EncodedValue::new_array_non_empty(
+                                   {EncodedValue::new_integer(Element::ONE.encode())})
+                                   .value();
+    struct Case {
+        std::string what;
+        std::function<EncodedValue(const EncodedValue&)> replace;
+        std::string reported;
+    };
+    const std::vector<Case> cases{
+        {"another share variant",
+         [](const EncodedValue& tree) {
+             return EncodedValue::new_shamir_share_boolean(*tree.as_shamir_share_integer());
+         },
+         "invalid type: ShamirShareBoolean"},
+        {"a public integer",
+         [](const EncodedValue&) { return EncodedValue::new_integer(Element::ONE.encode()); },
+         "invalid type: Integer"},
+        {"an array", [&](const EncodedValue&) { return array; },
+         "invalid type: Array [Integer:1]"},
+        {"a short share",
+         [&](const EncodedValue& tree) {
+             auto bytes = share_bytes(tree);
+             bytes.pop_back();
+             return EncodedValue::new_shamir_share_integer(
+                 math_lib::EncodedModularNumber::new_unchecked(bytes, TypeParam::kTag));
+         },
+         "invalid value length"},
+        {"another prime's tag",
+         [&](const EncodedValue& tree) {
+             return EncodedValue::new_shamir_share_integer(
+                 math_lib::EncodedModularNumber::new_unchecked(share_bytes(tree), other_tag));
+         },
+         "modulo mismatch"},
+        {"a share off the polynomial",
+         [&](const EncodedValue& tree) {
+             auto bytes = share_bytes(tree);
+             bytes[0] ^= 1;
+             return EncodedValue::new_shamir_share_integer(
+                 math_lib::EncodedModularNumber::new_unchecked(bytes, TypeParam::kTag));
+         },
+         "SecretInteger could not be recovered from shares"},
+    };
+    for (const Case& one : cases) {
+        SCOPED_TRACE(one.what);
+        auto returned = this->mask({{"n", secret_int(9)}});
+        returned.back().trees.front().second = one.replace(returned.back().trees.front().second);
+        EXPECT_EQ(this->unmask(returned).failure, one.reported);
+    }
+
+    // An array at the first party, a lone element at another.
+    auto returned = this->mask({{"n", secret_int(9)}});
+    returned.front().trees.front().second = array;
+    EXPECT_EQ(this->unmask(returned).failure, "invalid type: ShamirShareInteger");
+    // Public copies compare byte for byte, also as bytes.
+    returned = this->mask({{"n", ClearValue::new_integer(TavexInt(4))}});
+    returned.back().trees.front().second = EncodedValue::new_integer(Element::ZERO.encode());
+    EXPECT_EQ(this->unmask(returned).failure, "provided encrypted Integer do not match");
 }
 
 }  // namespace

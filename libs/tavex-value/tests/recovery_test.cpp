@@ -22,9 +22,9 @@ PartyId party(std::uint8_t byte) {
     return PartyId(std::vector<std::uint8_t>{byte});
 }
 
-std::vector<const EncodedValue*> pointers(const std::vector<EncodedValue>& values) {
-    std::vector<const EncodedValue*> out;
-    for (const EncodedValue& value : values) out.push_back(&value);
+std::vector<LeafCopy> leaf_copies(const std::vector<EncodedValue>& values) {
+    std::vector<LeafCopy> out;
+    for (const EncodedValue& value : values) out.emplace_back(value);
     return out;
 }
 
@@ -69,7 +69,7 @@ class Recovery : public testing::Test {
         LeafRecovery<P> recovery(single);
         const std::vector<EncodedValue> copies{share(value)};
         const PartyId* holder = &single.parties()[0];
-        return recovery.encrypted_values_to_secret(recovery.holders({&holder, 1}), pointers(copies),
+        return recovery.encrypted_values_to_secret(recovery.holders({&holder, 1}), leaf_copies(copies),
                                                    requested);
     }
 };
@@ -118,7 +118,7 @@ TYPED_TEST(Recovery, SubsetsAndTheFullSetShareOneInstance) {
             const auto holders = recovery.holders(this->holders_at(positions));
             ASSERT_TRUE(holders.can_recover());
             const auto value = recovery.encrypted_values_to_secret(
-                holders, pointers(copies), TavexType::new_secret_unsigned_integer());
+                holders, leaf_copies(copies), TavexType::new_secret_unsigned_integer());
             ASSERT_TRUE(value) << value.error().to_string();
             EXPECT_EQ(*value, ClearValue::new_secret_unsigned_integer(TavexUint(1000u + round)));
         }
@@ -131,7 +131,7 @@ TYPED_TEST(Recovery, SharesNeedDegreePlusOneKnownParties) {
     const auto copies = this->shares_of(secret, {0, 4});
     const auto holders = recovery.holders(this->holders_at({0, 4}));
     EXPECT_FALSE(holders.can_recover());
-    const auto value = recovery.encrypted_values_to_secret(holders, pointers(copies),
+    const auto value = recovery.encrypted_values_to_secret(holders, leaf_copies(copies),
                                                            TavexType::new_secret_boolean());
     ASSERT_FALSE(value);
     EXPECT_EQ(value.error().to_string(), "SecretBoolean could not be recovered from shares");
@@ -154,7 +154,7 @@ TYPED_TEST(Recovery, OneShareVariantPerLeafAndNothingElse) {
         copies.push_back(EncodedValue::new_shamir_share_integer(element.encode()));
     }
     const auto holders = recovery.holders(this->holders_at({0, 1, 2, 3, 4}));
-    const auto value = recovery.encrypted_values_to_secret(holders, pointers(copies),
+    const auto value = recovery.encrypted_values_to_secret(holders, leaf_copies(copies),
                                                            TavexType::new_secret_integer());
     ASSERT_TRUE(value) << value.error().to_string();
     EXPECT_EQ(*value, ClearValue::new_secret_integer(TavexInt(-7)));
@@ -162,7 +162,7 @@ TYPED_TEST(Recovery, OneShareVariantPerLeafAndNothingElse) {
     const auto fail_with = [&](std::size_t victim, EncodedValue replacement) {
         auto tampered = copies;
         tampered[victim] = std::move(replacement);
-        const auto result = recovery.encrypted_values_to_secret(holders, pointers(tampered),
+        const auto result = recovery.encrypted_values_to_secret(holders, leaf_copies(tampered),
                                                                 TavexType::new_secret_integer());
         EXPECT_FALSE(result);
         return result ? std::string() : result.error().to_string();
@@ -213,13 +213,13 @@ TYPED_TEST(Recovery, RedundantSharesMustLieOnOnePolynomial) {
         LeafRecovery<TypeParam> recovery(this->sharer);
         auto copies = this->shares_of(secret, c.positions);
         const auto holders = recovery.holders(this->holders_at(c.positions));
-        const auto honest = recovery.encrypted_values_to_secret(holders, pointers(copies),
+        const auto honest = recovery.encrypted_values_to_secret(holders, leaf_copies(copies),
                                                                 TavexType::new_secret_integer());
         ASSERT_TRUE(honest) << honest.error().to_string();
         EXPECT_EQ(*honest, ClearValue::new_secret_integer(TavexInt(424242)));
 
         copies[c.victim] = flip_low_bit(copies[c.victim]);
-        const auto tampered = recovery.encrypted_values_to_secret(holders, pointers(copies),
+        const auto tampered = recovery.encrypted_values_to_secret(holders, leaf_copies(copies),
                                                                   TavexType::new_secret_integer());
         ASSERT_FALSE(tampered) << c.positions.size() << " shares, victim " << c.victim;
         EXPECT_EQ(tampered.error().to_string(), "SecretInteger could not be recovered from shares");
@@ -230,7 +230,7 @@ TYPED_TEST(Recovery, RedundantSharesMustLieOnOnePolynomial) {
     auto copies = this->shares_of(secret, {0, 1, 2});
     copies[1] = flip_low_bit(copies[1]);
     const auto unchecked = recovery.encrypted_values_to_secret(
-        recovery.holders(this->holders_at({0, 1, 2})), pointers(copies),
+        recovery.holders(this->holders_at({0, 1, 2})), leaf_copies(copies),
         TavexType::new_secret_integer());
     ASSERT_TRUE(unchecked) << unchecked.error().to_string();
     EXPECT_NE(*unchecked, ClearValue::new_secret_integer(TavexInt(424242)));
@@ -270,7 +270,7 @@ TYPED_TEST(Recovery, AnySingleCorruptedRedundantShareIsDetected) {
                         (k == victim ? elements[k] + error : elements[k]).encode()));
                 }
                 const auto result = recovery.encrypted_values_to_secret(
-                    holders, pointers(copies), TavexType::new_secret_unsigned_integer());
+                    holders, leaf_copies(copies), TavexType::new_secret_unsigned_integer());
                 ASSERT_FALSE(result) << "degree " << degree << ", " << count << " shares, victim "
                                      << victim;
                 EXPECT_EQ(result.error().to_string(),
@@ -281,7 +281,7 @@ TYPED_TEST(Recovery, AnySingleCorruptedRedundantShareIsDetected) {
                 honest.push_back(EncodedValue::new_shamir_share_unsigned_integer(element.encode()));
             }
             const auto value = recovery.encrypted_values_to_secret(
-                holders, pointers(honest), TavexType::new_secret_unsigned_integer());
+                holders, leaf_copies(honest), TavexType::new_secret_unsigned_integer());
             ASSERT_TRUE(value) << value.error().to_string();
             EXPECT_EQ(*value, ClearValue::new_secret_unsigned_integer(TavexUint(secret)));
         }
@@ -304,7 +304,7 @@ TYPED_TEST(Recovery, BlobsJoinTheirChunksAndRefuseOverfullOnes) {
     const auto recover = [&](std::vector<math_lib::EncodedModularNumber> chunks,
                              std::uint64_t size) {
         const std::vector<EncodedValue> copies{EncodedValue::new_secret_blob(Blob(chunks, size))};
-        return recovery.encrypted_values_to_secret_blob(holders, pointers(copies));
+        return recovery.encrypted_values_to_secret_blob(holders, leaf_copies(copies));
     };
 
     // c + 3 bytes: a full chunk and three bytes of the second.
@@ -333,7 +333,7 @@ TYPED_TEST(Recovery, BlobsJoinTheirChunksAndRefuseOverfullOnes) {
     }
 
     const std::vector<EncodedValue> not_a_blob{EncodedValue::new_integer(Element::ONE.encode())};
-    const auto missing = recovery.encrypted_values_to_secret_blob(holders, pointers(not_a_blob));
+    const auto missing = recovery.encrypted_values_to_secret_blob(holders, leaf_copies(not_a_blob));
     ASSERT_FALSE(missing);
     EXPECT_EQ(missing.error().to_string(), "party values not found");
 }
@@ -345,21 +345,21 @@ TYPED_TEST(Recovery, PublicCopiesMustAllBeEqual) {
     const auto public_key =
         EncodedValue::new_ecdsa_public_key(ecdsa_keypair::EcdsaPublicKeyArray(key_bytes));
     const std::vector<EncodedValue> keys(3, public_key);
-    const auto key = encrypted_values_to_public_variable<TypeParam>(pointers(keys));
+    const auto key = encrypted_values_to_public_variable<TypeParam>(leaf_copies(keys));
     ASSERT_TRUE(key) << key.error().to_string();
     EXPECT_EQ(*key,
               ClearValue::new_ecdsa_public_key(ecdsa_keypair::EcdsaPublicKeyArray(key_bytes)));
 
     const std::vector<EncodedValue> minus_two(
         4, EncodedValue::new_integer((-Element::from_u32(2)).encode()));
-    EXPECT_EQ(*encrypted_values_to_public_variable<TypeParam>(pointers(minus_two)),
+    EXPECT_EQ(*encrypted_values_to_public_variable<TypeParam>(leaf_copies(minus_two)),
               ClearValue::new_integer(TavexInt(-2)));
 
     // Unequal copies fail before anything is decoded, even when both would decode.
     const std::vector<EncodedValue> differing{
         EncodedValue::new_unsigned_integer(Element::from_u32(1).encode()),
         EncodedValue::new_unsigned_integer(Element::from_u32(2).encode())};
-    const auto mismatch = encrypted_values_to_public_variable<TypeParam>(pointers(differing));
+    const auto mismatch = encrypted_values_to_public_variable<TypeParam>(leaf_copies(differing));
     ASSERT_FALSE(mismatch);
     EXPECT_EQ(mismatch.error().to_string(), "provided encrypted UnsignedInteger do not match");
 
@@ -376,18 +376,18 @@ TEST(EcdsaRecovery, KeysNeedEveryShareOfOneDealing) {
     std::vector<EncodedValue> copies;
     for (const auto& share : shares) copies.push_back(EncodedValue::new_ecdsa_private_key(share));
 
-    const auto recovered = encrypted_values_to_ecdsa_private_key(pointers(copies));
+    const auto recovered = encrypted_values_to_ecdsa_private_key(leaf_copies(copies));
     ASSERT_TRUE(recovered) << recovered.error().to_string();
     EXPECT_EQ(*recovered, ClearValue::new_ecdsa_private_key(key));
 
     const std::vector<EncodedValue> two(copies.begin(), copies.begin() + 2);
-    const auto incomplete = encrypted_values_to_ecdsa_private_key(pointers(two));
+    const auto incomplete = encrypted_values_to_ecdsa_private_key(leaf_copies(two));
     ASSERT_FALSE(incomplete);
     EXPECT_EQ(incomplete.error().to_string(), "EcdsaPrivateKey could not be recovered from shares");
 
     auto mixed = copies;
     mixed[1] = EncodedValue::new_store_id(std::array<std::uint8_t, 16>{});
-    const auto wrong_kind = encrypted_values_to_ecdsa_private_key(pointers(mixed));
+    const auto wrong_kind = encrypted_values_to_ecdsa_private_key(leaf_copies(mixed));
     ASSERT_FALSE(wrong_kind);
     EXPECT_EQ(wrong_kind.error().to_string(), "invalid type: StoreId");
 }
@@ -401,7 +401,7 @@ TEST(EcdsaRecovery, SignaturesNeedOneRAndANonZeroSum) {
     const auto recover = [](std::vector<EcdsaSignatureShare> shares, bool from_every_party = true) {
         std::vector<EncodedValue> copies;
         for (const auto& share : shares) copies.push_back(EncodedValue::new_ecdsa_signature(share));
-        return encrypted_values_to_ecdsa_signature(pointers(copies), from_every_party);
+        return encrypted_values_to_ecdsa_signature(leaf_copies(copies), from_every_party);
     };
     const auto expected = [&](std::uint64_t r, std::uint64_t s) {
         return ClearValue::new_ecdsa_signature(
@@ -435,7 +435,7 @@ TEST(EcdsaRecovery, SignaturesNeedOneRAndANonZeroSum) {
         EncodedValue::new_ecdsa_signature(EcdsaSignatureShare{scalar(7), scalar(2)})};
     mixed.push_back(EncodedValue::new_shamir_share_integer(
         math_lib::ModularNumber<math_lib::U64SafePrime>::ONE.encode()));
-    const auto wrong_kind = encrypted_values_to_ecdsa_signature(pointers(mixed), true);
+    const auto wrong_kind = encrypted_values_to_ecdsa_signature(leaf_copies(mixed), true);
     ASSERT_FALSE(wrong_kind);
     EXPECT_EQ(wrong_kind.error().to_string(), "invalid type: ShamirShareInteger");
 }

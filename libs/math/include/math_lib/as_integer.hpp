@@ -30,12 +30,12 @@ class BigUintConverter final : public AsInteger {
   public:
     basic_types::Result<mpz_class, DecodeError> as_unsigned_integer(
         const EncodedModularNumber& encoded) const override {
-        ZARNEL_TRY(const auto number, Codec<T>::decode(encoded));
+        ZARNEL_TRY(const auto number, Codec<T>::decode(encoded.as_bytes(), encoded.modulo()));
         return number.to_unsigned_integer();
     }
     basic_types::Result<mpz_class, DecodeError> as_integer(
         const EncodedModularNumber& encoded) const override {
-        ZARNEL_TRY(const auto number, Codec<T>::decode(encoded));
+        ZARNEL_TRY(const auto number, Codec<T>::decode(encoded.as_bytes(), encoded.modulo()));
         return number.to_signed_integer();
     }
 };

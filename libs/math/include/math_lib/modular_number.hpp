@@ -213,6 +213,9 @@ class ModularNumber {
     EncodedModularNumber encode() const;
     static basic_types::Result<ModularNumber, DecodeError> try_from_encoded(
         const EncodedModularNumber& encoded);
+    // The same from an encoding's bytes and tag, held elsewhere.
+    static basic_types::Result<ModularNumber, DecodeError> try_from_encoded(
+        std::span<const std::uint8_t> bytes, EncodedModulo modulo);
 
   private:
     static constexpr bool kPseudoMersenne =
@@ -274,9 +277,8 @@ struct Codec {
     }
     // The tag is checked before the length, the length before the value.
     static basic_types::Result<ModularNumber<T>, DecodeError> decode(
-        const EncodedModularNumber& encoded) {
-        if (encoded.modulo() != T::kTag) return basic_types::Err{DecodeError::ModuloMismatch};
-        const auto& bytes = encoded.as_bytes();
+        std::span<const std::uint8_t> bytes, EncodedModulo modulo) {
+        if (modulo != T::kTag) return basic_types::Err{DecodeError::ModuloMismatch};
         if (bytes.size() != T::kBytes) return basic_types::Err{DecodeError::ValueLength};
         return ModularNumber<T>::from_uint(T::Uint::from_le_bytes(
             std::span<const std::uint8_t, T::kBytes>(bytes.data(), T::kBytes)));
@@ -291,7 +293,13 @@ EncodedModularNumber ModularNumber<T>::encode() const {
 template <ModulusType T>
 basic_types::Result<ModularNumber<T>, DecodeError> ModularNumber<T>::try_from_encoded(
     const EncodedModularNumber& encoded) {
-    return Codec<T>::decode(encoded);
+    return Codec<T>::decode(encoded.as_bytes(), encoded.modulo());
+}
+
+template <ModulusType T>
+basic_types::Result<ModularNumber<T>, DecodeError> ModularNumber<T>::try_from_encoded(
+    std::span<const std::uint8_t> bytes, EncodedModulo modulo) {
+    return Codec<T>::decode(bytes, modulo);
 }
 
 }  // namespace math_lib

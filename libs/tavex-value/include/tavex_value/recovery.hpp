@@ -4,7 +4,9 @@
 //
 // The copies of one leaf come as a `LeafCopies` span: one encoded leaf per party, in
 // ascending party order (the order of a party jar). Every operation walks them in that order,
-// so the result and the failure reported never depend on a hash order.
+// so the result and the failure reported never depend on a hash order. A copy is a node of
+// the party's share tree or, for a leaf of one field element, that element's bytes alone (as
+// a party jar keeps a value that is such a leaf); both read alike, with the same failures.
 //
 //   shared integers, unsigned integers, booleans  LeafRecovery::encrypted_values_to_secret
 //   secret blobs                                  LeafRecovery::encrypted_values_to_secret_blob
@@ -43,8 +45,53 @@
 
 namespace tavex_value {
 
-// The parties' copies of one leaf, one per party in ascending party order; none is null.
-using LeafCopies = std::span<const TavexValue<Encrypted<Encoded>>* const>;
+// One party's copy of a leaf, viewed: the tree node or the bytes it stands for must outlive it.
+class LeafCopy {
+  public:
+    using EncodedValue = TavexValue<Encrypted<Encoded>>;
+
+    // A node of a share tree (of any variant: a compound reads as a copy of the wrong type).
+    LeafCopy(const EncodedValue& node);  // NOLINT(google-explicit-constructor)
+    // A leaf of one field element given as its encoding's bytes and tag; `kind` is one of
+    // the element kinds (see holds_element).
+    static LeafCopy element(TavexTypeKind kind, std::span<const std::uint8_t> bytes,
+                            math_lib::EncodedModulo modulo) {
+        return LeafCopy(kind, nullptr, bytes, modulo);
+    }
+
+    // The kinds whose leaf is one field element: the three share variants and the public
+    // Integer, UnsignedInteger and Boolean.
+    static bool is_element_kind(TavexTypeKind kind) noexcept;
+
+    TavexTypeKind kind() const noexcept { return kind_; }
+    tavex_type::TavexType type() const;
+    bool holds_element() const noexcept { return is_element_kind(kind_); }
+    // The tree node, null for a copy given as bytes (always an element).
+    const EncodedValue* node() const noexcept { return node_; }
+
+    // The field element of an element copy, decoded over P.
+    template <math_lib::SafePrimeModulus P>
+    basic_types::Result<math_lib::ModularNumber<P>, math_lib::DecodeError> decode() const {
+        return math_lib::ModularNumber<P>::try_from_encoded(bytes_, modulo_);
+    }
+
+    // Same variant and payload: for elements the bytes and tags as they are.
+    friend bool operator==(const LeafCopy& a, const LeafCopy& b);
+
+  private:
+    LeafCopy(TavexTypeKind kind, const EncodedValue* node, std::span<const std::uint8_t> bytes,
+             math_lib::EncodedModulo modulo)
+        : kind_(kind), node_(node), bytes_(bytes), modulo_(modulo) {}
+
+    TavexTypeKind kind_;
+    const EncodedValue* node_;
+    // An element's encoding, also when read from a node; empty otherwise.
+    std::span<const std::uint8_t> bytes_;
+    math_lib::EncodedModulo modulo_{};
+};
+
+// The parties' copies of one leaf, one per party in ascending party order.
+using LeafCopies = std::span<const LeafCopy>;
 
 // The public leaf that every copy holds (Integer, UnsignedInteger, Boolean,
 // EcdsaDigestMessage, EcdsaPublicKey, StoreId), read over the field of P.

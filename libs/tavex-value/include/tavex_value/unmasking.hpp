@@ -39,6 +39,7 @@
 // Walks keep explicit stacks; a tree costs stack entries per level, never native stack.
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -51,15 +52,31 @@
 #include "tavex_value/clear.hpp"
 #include "tavex_value/encrypted.hpp"
 #include "tavex_value/errors.hpp"
+#include "tavex_value/recovery.hpp"
 #include "tavex_value/value.hpp"
 
 namespace tavex_value {
 
-// One named share tree of a party, both viewed: the caller keeps the name's bytes and the
-// tree alive for the call.
+// A value that is a lone field element, as a party jar may keep it: the leaf's kind (an
+// element kind of `LeafCopy`) and its encoding, viewed.
+struct ElementShare {
+    TavexTypeKind kind = TavexTypeKind::ShamirShareInteger;
+    std::span<const std::uint8_t> bytes;
+    math_lib::EncodedModulo modulo{};
+};
+
+// One named value of a party, viewed: the caller keeps the name's bytes and the tree or the
+// element's bytes alive for the call.
 struct NamedShare {
     std::string_view name;
+    // The party's share tree of the value; null when `element` holds it.
     const TavexValue<Encrypted<Encoded>>* tree;
+    ElementShare element{};
+
+    LeafCopy leaf_copy() const {
+        return tree != nullptr ? LeafCopy(*tree)
+                               : LeafCopy::element(element.kind, element.bytes, element.modulo);
+    }
 };
 
 // What one party returned: its named trees in the order it gave them, no name twice.
