@@ -5,6 +5,8 @@
 #include <limits>
 #include <utility>
 
+#include <sodium.h>
+
 #include "math_lib/field.hpp"
 #include "math_lib/lagrange.hpp"
 #include "math_lib/random.hpp"
@@ -113,8 +115,12 @@ template basic_types::Result<ClearValue, Error>
 template <math_lib::SafePrimeModulus P>
 LeafRecovery<P>::LeafRecovery(const Sharer& sharer) : sharer_(sharer) {}
 
+// The scratch space held the shares and the blob chunks recovered from them.
 template <math_lib::SafePrimeModulus P>
-LeafRecovery<P>::~LeafRecovery() = default;
+LeafRecovery<P>::~LeafRecovery() {
+    sodium_memzero(shares_.data(), shares_.capacity() * sizeof(Element));
+    sodium_memzero(chunk_sums_.data(), chunk_sums_.capacity() * sizeof(Element));
+}
 
 template <math_lib::SafePrimeModulus P>
 typename LeafRecovery<P>::Holders LeafRecovery<P>::holders(
@@ -189,24 +195,20 @@ basic_types::Result<ClearValue, Error> LeafRecovery<P>::encrypted_values_to_secr
     const Holders& holders, LeafCopies copies, const tavex_type::TavexType& requested) {
     assert(copies.size() == holders.size());
     const PartySet* set = holders.set_;
-    const bool checked = set != nullptr && !set->checks.empty();
-    Element secret = Element::ZERO;
-    Element check = Element::ZERO;
-    for (std::size_t i = 0; i < copies.size(); ++i) {
-        const LeafCopy& copy = copies[i];
+    shares_.clear();
+    for (const LeafCopy& copy : copies) {
         // One variant per leaf: a relabelled share must not change what the leaf reads as.
         if (!is_share_kind(copy.kind()) || copy.kind() != copies.front().kind()) {
             return basic_types::Err{Error::invalid_type(copy.type())};
         }
         ZARNEL_TRY(const Element element, copy.template decode<P>());
-        if (set != nullptr) {
-            secret += set->coefficients[i] * element;
-            if (checked) check += set->checks[i] * element;
-        }
+        shares_.push_back(element);
     }
-    if (set == nullptr || !check.is_zero()) {
+    if (set == nullptr ||
+        (!set->checks.empty() && !Element::dot(set->checks, shares_).is_zero())) {
         return basic_types::Err{Error::not_recoverable(requested.to_string())};
     }
+    const Element secret = Element::dot(set->coefficients, shares_);
     switch (requested.to_type_kind()) {
         case TavexTypeKind::SecretInteger:
             return ClearValue::new_secret_integer(TavexInt(secret));
