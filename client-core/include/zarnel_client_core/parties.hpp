@@ -7,7 +7,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -15,7 +14,6 @@
 #include "basic_types/party_id.hpp"
 #include "basic_types/party_jar.hpp"
 #include "math_lib/modulus.hpp"
-#include "tavex_type/type_kind.hpp"
 #include "tavex_value/unmasking.hpp"
 #include "zarnel_client_core/kit.hpp"
 #include "zarnel_client_core/masking/encrypted_value_conversion.hpp"
@@ -31,38 +29,35 @@ kit::PyResult<basic_types::PartyId> extract_party_id(PyObject* object);
 // Registers PartyId.
 kit::PyResult<void> add_party_id(PyObject* module);
 
-// One value of a party's dict as its element keeps it: a lone field element, kept as bytes
-// (its kind, and where its bytes lie in the element's buffer), or a share tree.
-struct KeptValue {
-    std::optional<tavex_type::TavexTypeKind> element_kind;  // set for a lone field element
-    std::size_t index;  // the element's first byte in the buffer, or the tree's index
-    std::size_t size;   // the element's byte count
-};
-
 // One party's element: the values of its dict in the dict's order. The names are kept as str
 // objects, so that a result can reuse them, and viewed (with the values) for the value
-// library's unmasking. The views point into the element's own buffers and into the strings,
-// so an element is moved, never copied.
+// library's unmasking. A value that is one field element is kept as its bytes in one buffer,
+// any other as a share tree. The views point into the element's own buffers and into the
+// strings, so an element is moved, never copied.
 class PartyElement {
   public:
-    // `names` are exact str objects, no text twice; `texts[i]` views the UTF-8 text of
-    // `names[i]` (held by that object) and `values[i]` is its value, whose bytes lie in
-    // `element_bytes` (tagged `modulo`) or whose tree is in `trees`.
-    PartyElement(std::vector<kit::PyRef> names, std::span<const std::string_view> texts,
-                 std::span<const KeptValue> values, std::vector<std::uint8_t> element_bytes,
-                 std::vector<masking::ShareTree> trees, math_lib::EncodedModulo modulo);
+    // `names` are exact str objects, no text twice; `shares[i]` views the UTF-8 text of
+    // `names[i]` (held by that object) and its value, in `element_bytes` or in `trees`.
+    PartyElement(std::vector<kit::PyRef> names, std::vector<tavex_value::NamedShare> shares,
+                 std::vector<std::uint8_t> element_bytes, std::vector<masking::ShareTree> trees)
+        : names_(std::move(names)),
+          element_bytes_(std::move(element_bytes)),
+          trees_(std::move(trees)),
+          shares_(std::move(shares)) {}
     PartyElement(PartyElement&&) noexcept = default;
     PartyElement& operator=(PartyElement&&) noexcept = default;
     PartyElement(const PartyElement&) = delete;
     PartyElement& operator=(const PartyElement&) = delete;
     ~PartyElement() = default;
 
+    std::size_t size() const { return names_.size(); }
     // The str object of the name at `position`, borrowed.
     PyObject* name_object(std::size_t position) const { return names_[position].get(); }
     std::span<const tavex_value::NamedShare> shares() const { return shares_; }
 
   private:
     std::vector<kit::PyRef> names_;
+    // Moving a vector keeps its buffer: the views in `shares_` stay valid.
     std::vector<std::uint8_t> element_bytes_;
     std::vector<masking::ShareTree> trees_;
     std::vector<tavex_value::NamedShare> shares_;

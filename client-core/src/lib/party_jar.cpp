@@ -13,24 +13,6 @@
 
 namespace zarnel_client_core::parties {
 
-PartyElement::PartyElement(std::vector<kit::PyRef> names, std::span<const std::string_view> texts,
-                           std::span<const KeptValue> values,
-                           std::vector<std::uint8_t> element_bytes,
-                           std::vector<masking::ShareTree> trees, math_lib::EncodedModulo modulo)
-    : names_(std::move(names)), element_bytes_(std::move(element_bytes)), trees_(std::move(trees)) {
-    assert(names_.size() == texts.size() && values.size() == texts.size());
-    shares_.reserve(values.size());
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        const KeptValue& value = values[i];
-        if (!value.element_kind) {
-            shares_.push_back({texts[i], &trees_[value.index]});
-            continue;
-        }
-        const std::span<const std::uint8_t> bytes(element_bytes_.data() + value.index, value.size);
-        shares_.push_back({texts[i], nullptr, {*value.element_kind, bytes, modulo}});
-    }
-}
-
 namespace {
 
 kit::TypeHolder& party_jar_holder();
@@ -69,121 +51,126 @@ tavex_type::TavexTypeKind element_kind(encrypted_value::ElementLeaf leaf) {
     return TavexTypeKind::Boolean;
 }
 
-// One item of a values dict, borrowed from the dict: a field-element leaf object's kind and
-// bytes, or another value object's value.
-struct DictEntry {
-    PyObject* key;
-    std::string_view name;
-    std::optional<encrypted_value::ElementLeafView> leaf;
-    const encrypted_value::EncryptedTavexValue* value;
-};
-
-// The items of a dict from str to encrypted value objects, in the dict's order, checked but
-// not copied: valid while the dict is unchanged and no Python code runs.
-kit::PyResult<std::vector<DictEntry>> read_values(PyObject* object) {
-    ZARNEL_TRY(PyObject * dict, kit::expect_dict(object));
-    std::vector<DictEntry> entries;
-    entries.reserve(static_cast<std::size_t>(PyDict_Size(dict)));
-    Py_ssize_t position = 0;
-    PyObject* key = nullptr;
-    PyObject* item = nullptr;
-    while (PyDict_Next(dict, &position, &key, &item)) {
-        ZARNEL_TRY(std::string_view name, borrow_utf8(key));
-        if (auto leaf = encrypted_value::borrow_element_leaf(item)) {
-            entries.push_back({key, name, leaf, nullptr});
-            continue;
-        }
-        const encrypted_value::EncryptedTavexValue* value = encrypted_value::borrow_value(item);
-        if (value == nullptr) return kit::Err{encrypted_value::extract_value(item).error()};
-        entries.push_back({key, name, std::nullopt, value});
-    }
-    return entries;
-}
-
-// One party's dict as its element keeps it, in the dict's order: the names (str objects as
-// given) and their values.
+// One party's dict as its element will keep it, read in one pass: the names as given, and
+// per name its text and its value. A lone field element is copied into `element_bytes` at
+// once (its view is set when the buffer is full); other values become trees only after the
+// whole dict is checked, in `tree_values`, so that a dict with an object of another class fails
+// with that TypeError whatever stands before it.
 struct ReadValues {
     std::vector<kit::PyRef> names;
-    std::vector<std::string_view> texts;
-    std::vector<KeptValue> values;
+    std::vector<tavex_value::NamedShare> shares;
     std::vector<std::uint8_t> element_bytes;
-    std::vector<masking::ShareTree> trees;
+    std::vector<std::size_t> element_offsets;  // per share; 0 for a tree
+    std::vector<std::pair<std::size_t, const encrypted_value::EncryptedTavexValue*>> tree_values;
     bool subclassed = false;
 };
 
-kit::PyResult<ReadValues> convert_values(const std::vector<DictEntry>& entries,
-                                         math_lib::EncodedModulo modulo) {
+// `reference` is an element already in the jar, or null. Parties usually give the names that
+// the masker handed to every party, the same str objects in the same order: a name that is
+// the reference's object at the same position takes its text from there.
+kit::PyResult<ReadValues> read_values(PyObject* object, const PartyElement* reference,
+                                      math_lib::EncodedModulo modulo) {
+    ZARNEL_TRY(PyObject * dict, kit::expect_dict(object));
     ReadValues read;
-    read.names.reserve(entries.size());
-    read.texts.reserve(entries.size());
-    read.values.reserve(entries.size());
-    std::size_t byte_count = 0;
-    for (const DictEntry& entry : entries) {
-        if (entry.leaf) byte_count += entry.leaf->bytes.size();
-    }
-    read.element_bytes.reserve(byte_count);
-    for (const DictEntry& entry : entries) {
-        if (entry.leaf) {
-            const std::span<const std::uint8_t> bytes = entry.leaf->bytes;
-            read.values.push_back(
-                {element_kind(entry.leaf->kind), read.element_bytes.size(), bytes.size()});
-            read.element_bytes.insert(read.element_bytes.end(), bytes.begin(), bytes.end());
+    const auto size = static_cast<std::size_t>(PyDict_Size(dict));
+    read.names.reserve(size);
+    read.shares.reserve(size);
+    read.element_offsets.reserve(size);
+    const std::size_t reference_size = reference != nullptr ? reference->size() : 0;
+    Py_ssize_t position = 0;
+    PyObject* key = nullptr;
+    PyObject* item = nullptr;
+    for (std::size_t k = 0; PyDict_Next(dict, &position, &key, &item); ++k) {
+        std::string_view name;
+        if (k < reference_size && reference->name_object(k) == key) {
+            name = reference->shares()[k].name;
         } else {
-            ZARNEL_TRY(masking::ShareTree tree,
-                       masking::share_tree_from_encrypted_value(*entry.value, modulo));
-            read.values.push_back({std::nullopt, read.trees.size(), 0});
-            read.trees.push_back(std::move(tree));
+            ZARNEL_TRY(name, borrow_utf8(key));
+            read.subclassed |= PyUnicode_CheckExact(key) == 0;
         }
-        read.names.push_back(kit::PyRef::borrow(entry.key));
-        read.texts.push_back(entry.name);
-        read.subclassed |= PyUnicode_CheckExact(entry.key) == 0;
+        if (const auto leaf = encrypted_value::borrow_element_leaf(item)) {
+            read.element_offsets.push_back(read.element_bytes.size());
+            read.element_bytes.insert(read.element_bytes.end(), leaf->bytes.begin(),
+                                      leaf->bytes.end());
+            read.shares.push_back({name, nullptr, {element_kind(leaf->kind), leaf->bytes, modulo}});
+        } else {
+            const encrypted_value::EncryptedTavexValue* value = encrypted_value::borrow_value(item);
+            if (value == nullptr) return kit::Err{encrypted_value::extract_value(item).error()};
+            read.element_offsets.push_back(0);
+            read.tree_values.emplace_back(k, value);
+            read.shares.push_back({name, nullptr});
+        }
+        read.names.push_back(kit::PyRef::borrow(key));
     }
     return read;
 }
 
-// The element of a dict's values. A str key is kept as it is; the text of a str subclass goes
-// into a new str, so that results never hold the caller's subclass objects. Only subclasses
-// (with their own equality) can give one text twice: the name keeps its first place and its
-// last value, as a map insertion would.
+// The element of a dict's values: the other values turned into trees, the views of the
+// elements set. A str key is kept as it is; the text of a str subclass goes into a new str,
+// so that results never hold the caller's subclass objects. Only subclasses (with their own
+// equality) can give one text twice: the name keeps its first place and its last value, as a
+// map insertion would.
 kit::PyResult<PartyElement> element_of(ReadValues read, math_lib::EncodedModulo modulo) {
-    if (!read.subclassed) {
-        return PartyElement(std::move(read.names), read.texts, read.values,
-                            std::move(read.element_bytes), std::move(read.trees), modulo);
+    std::vector<masking::ShareTree> trees;
+    trees.reserve(read.tree_values.size());
+    for (const auto& [position, value] : read.tree_values) {
+        ZARNEL_TRY(masking::ShareTree tree,
+                   masking::share_tree_from_encrypted_value(*value, modulo));
+        trees.push_back(std::move(tree));
     }
+    for (std::size_t t = 0; t < trees.size(); ++t) {
+        read.shares[read.tree_values[t].first].tree = &trees[t];
+    }
+    for (std::size_t i = 0; i < read.shares.size(); ++i) {
+        tavex_value::NamedShare& share = read.shares[i];
+        if (share.tree != nullptr) continue;
+        share.element.bytes = std::span<const std::uint8_t>(
+            read.element_bytes.data() + read.element_offsets[i], share.element.bytes.size());
+    }
+    if (!read.subclassed) {
+        return PartyElement(std::move(read.names), std::move(read.shares),
+                            std::move(read.element_bytes), std::move(trees));
+    }
+
     for (std::size_t i = 0; i < read.names.size(); ++i) {
         if (PyUnicode_CheckExact(read.names[i].get())) continue;
-        ZARNEL_TRY(kit::PyRef name, kit::to_python_str(read.texts[i]));
-        ZARNEL_TRY(read.texts[i], borrow_utf8(name.get()));
+        ZARNEL_TRY(kit::PyRef name, kit::to_python_str(read.shares[i].name));
+        ZARNEL_TRY(read.shares[i].name, borrow_utf8(name.get()));
         read.names[i] = std::move(name);
     }
     // Texts come from the caller: hashed under the process key.
     std::unordered_map<std::string_view, std::size_t, basic_types::KeyedHash> kept;
     std::vector<kit::PyRef> unique_names;
-    std::vector<std::string_view> unique_texts;
-    std::vector<KeptValue> unique_values;
+    std::vector<tavex_value::NamedShare> unique_shares;
     for (std::size_t i = 0; i < read.names.size(); ++i) {
-        const auto [found, added] = kept.try_emplace(read.texts[i], unique_values.size());
+        const tavex_value::NamedShare& share = read.shares[i];
+        const auto [found, added] = kept.try_emplace(share.name, unique_shares.size());
         if (!added) {
-            unique_values[found->second] = read.values[i];
+            tavex_value::NamedShare& first = unique_shares[found->second];
+            first.tree = share.tree;
+            first.element = share.element;
             continue;
         }
         unique_names.push_back(std::move(read.names[i]));
-        unique_texts.push_back(read.texts[i]);
-        unique_values.push_back(read.values[i]);
+        unique_shares.push_back(share);
     }
-    return PartyElement(std::move(unique_names), unique_texts, unique_values,
-                        std::move(read.element_bytes), std::move(read.trees), modulo);
+    return PartyElement(std::move(unique_names), std::move(unique_shares),
+                        std::move(read.element_bytes), std::move(trees));
 }
 
 // Every value is converted before the jar is touched: a failure leaves it as it was.
 kit::PyResult<kit::PyRef> add_element(PyObject* self, const kit::CallArgs& call) {
     ZARNEL_TRY(auto args, kit::bind(call, "PartyJar.add_element()", std::array{"party", "values"}));
     ZARNEL_TRY(basic_types::PartyId party, kit::argument(args[0], "party", extract_party_id));
-    ZARNEL_TRY(std::vector<DictEntry> entries, kit::argument(args[1], "values", read_values));
-    const math_lib::EncodedModulo modulo = content_of(self).modulo;
-    ZARNEL_TRY(ReadValues read, convert_values(entries, modulo));
+    PartyJarContent& content = content_of(self);
+    const math_lib::EncodedModulo modulo = content.modulo;
+    const auto present = content.jar.elements();
+    const PartyElement* reference = present.empty() ? nullptr : &present.front().second;
+    ZARNEL_TRY(ReadValues read, kit::argument(args[1], "values", [&](PyObject* object) {
+                   return read_values(object, reference, modulo);
+               }));
     ZARNEL_TRY(PartyElement element, element_of(std::move(read), modulo));
-    auto added = content_of(self).jar.add_element(std::move(party), std::move(element));
+    auto added = content.jar.add_element(std::move(party), std::move(element));
     if (!added) {
         return kit::Err{
             kit::value_error("adding element into party jar failed: " + added.error().to_string())};
