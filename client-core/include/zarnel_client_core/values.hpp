@@ -31,7 +31,7 @@ kit::PyResult<const ClearValue*> charge_copy(PyObject* object, kit::ExpansionBud
 kit::PyResult<ClearValues> pydict_to_tavex_values_clear(PyObject* dict);
 // A new object of the class of the value's variant; Tuple, NTuple and Object fail with
 // ValueError "Unsupported TavexValue variant for conversion to PyObject".
-kit::PyResult<kit::PyRef> tavex_value_clear_to_pyobject(ClearValue value);
+kit::PyResult<kit::PyRef> tavex_value_clear_to_pyobject(ClearValue&& value);
 
 // Registers the thirteen classes in the module's order.
 kit::PyResult<void> add_module(PyObject* module);

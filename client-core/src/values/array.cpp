@@ -42,7 +42,7 @@ kit::PyResult<kit::PyRef> get_value(PyObject* self) {
     ZARNEL_TRY(kit::PyRef list,
                kit::checked(PyList_New(static_cast<Py_ssize_t>(array->values.size()))));
     for (std::size_t i = 0; i < array->values.size(); ++i) {
-        ZARNEL_TRY(kit::PyRef element, tavex_value_clear_to_pyobject(array->values[i]));
+        ZARNEL_TRY(kit::PyRef element, tavex_value_clear_to_pyobject(ClearValue(array->values[i])));
         PyList_SetItem(list.get(), static_cast<Py_ssize_t>(i), element.release());
     }
     return list;
@@ -156,7 +156,7 @@ kit::TypeHolder& array_holder() {
     return holder();
 }
 
-kit::PyResult<kit::PyRef> array_from_clear(ClearValue value) {
+kit::PyResult<kit::PyRef> array_from_clear(ClearValue&& value) {
     if (!value.is_array()) return kit::Err{kit::value_error("expected array")};
     ZARNEL_TRY(PyTypeObject * type, holder().get());
     return kit::make_instance(type, std::move(value));

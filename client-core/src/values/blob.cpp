@@ -87,7 +87,7 @@ using SecretBlobClass = LeafClass<secret_blob_def>;
 kit::TypeHolder& secret_blob_holder() {
     return SecretBlobClass::holder();
 }
-kit::PyResult<kit::PyRef> secret_blob_from_clear(ClearValue value) {
+kit::PyResult<kit::PyRef> secret_blob_from_clear(ClearValue&& value) {
     return SecretBlobClass::wrap(std::move(value));
 }
 

@@ -111,10 +111,10 @@ kit::TypeHolder& boolean_holder() {
 kit::TypeHolder& secret_boolean_holder() {
     return SecretBooleanClass::holder();
 }
-kit::PyResult<kit::PyRef> boolean_from_clear(ClearValue value) {
+kit::PyResult<kit::PyRef> boolean_from_clear(ClearValue&& value) {
     return BooleanClass::wrap(std::move(value));
 }
-kit::PyResult<kit::PyRef> secret_boolean_from_clear(ClearValue value) {
+kit::PyResult<kit::PyRef> secret_boolean_from_clear(ClearValue&& value) {
     return SecretBooleanClass::wrap(std::move(value));
 }
 

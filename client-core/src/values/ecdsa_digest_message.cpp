@@ -89,7 +89,7 @@ using EcdsaDigestMessageClass = LeafClass<ecdsa_digest_message_def>;
 kit::TypeHolder& ecdsa_digest_message_holder() {
     return EcdsaDigestMessageClass::holder();
 }
-kit::PyResult<kit::PyRef> ecdsa_digest_message_from_clear(ClearValue value) {
+kit::PyResult<kit::PyRef> ecdsa_digest_message_from_clear(ClearValue&& value) {
     return EcdsaDigestMessageClass::wrap(std::move(value));
 }
 

@@ -102,7 +102,7 @@ using EcdsaPrivateKeyClass = LeafClass<ecdsa_private_key_def>;
 kit::TypeHolder& ecdsa_private_key_holder() {
     return EcdsaPrivateKeyClass::holder();
 }
-kit::PyResult<kit::PyRef> ecdsa_private_key_from_clear(ClearValue value) {
+kit::PyResult<kit::PyRef> ecdsa_private_key_from_clear(ClearValue&& value) {
     return EcdsaPrivateKeyClass::wrap(std::move(value));
 }
 

@@ -89,7 +89,7 @@ using EcdsaPublicKeyClass = LeafClass<ecdsa_public_key_def>;
 kit::TypeHolder& ecdsa_public_key_holder() {
     return EcdsaPublicKeyClass::holder();
 }
-kit::PyResult<kit::PyRef> ecdsa_public_key_from_clear(ClearValue value) {
+kit::PyResult<kit::PyRef> ecdsa_public_key_from_clear(ClearValue&& value) {
     return EcdsaPublicKeyClass::wrap(std::move(value));
 }
 

@@ -123,7 +123,7 @@ using EcdsaSignatureClass = LeafClass<ecdsa_signature_def>;
 kit::TypeHolder& ecdsa_signature_holder() {
     return EcdsaSignatureClass::holder();
 }
-kit::PyResult<kit::PyRef> ecdsa_signature_from_clear(ClearValue value) {
+kit::PyResult<kit::PyRef> ecdsa_signature_from_clear(ClearValue&& value) {
     return EcdsaSignatureClass::wrap(std::move(value));
 }
 

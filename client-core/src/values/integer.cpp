@@ -110,10 +110,10 @@ kit::TypeHolder& integer_holder() {
 kit::TypeHolder& secret_integer_holder() {
     return SecretIntegerClass::holder();
 }
-kit::PyResult<kit::PyRef> integer_from_clear(ClearValue value) {
+kit::PyResult<kit::PyRef> integer_from_clear(ClearValue&& value) {
     return IntegerClass::wrap(std::move(value));
 }
-kit::PyResult<kit::PyRef> secret_integer_from_clear(ClearValue value) {
+kit::PyResult<kit::PyRef> secret_integer_from_clear(ClearValue&& value) {
     return SecretIntegerClass::wrap(std::move(value));
 }
 

@@ -9,7 +9,7 @@ namespace {
 
 struct ClassEntry {
     kit::TypeHolder& (*holder)();
-    kit::PyResult<kit::PyRef> (*from_clear)(ClearValue value);
+    kit::PyResult<kit::PyRef> (*from_clear)(ClearValue&& value);
 };
 
 // The order in which an object is tried against the classes.
@@ -46,7 +46,7 @@ kit::TypeHolder& (*const registration_order[])() = {
     &store_id_holder,
 };
 
-kit::PyResult<kit::PyRef> (*from_clear_of(TavexTypeKind kind))(ClearValue) {
+kit::PyResult<kit::PyRef> (*from_clear_of(TavexTypeKind kind))(ClearValue&&) {
     switch (kind) {
         case TavexTypeKind::Integer:
             return &integer_from_clear;
@@ -136,7 +136,7 @@ kit::PyResult<ClearValues> pydict_to_tavex_values_clear(PyObject* dict) {
     return values;
 }
 
-kit::PyResult<kit::PyRef> tavex_value_clear_to_pyobject(ClearValue value) {
+kit::PyResult<kit::PyRef> tavex_value_clear_to_pyobject(ClearValue&& value) {
     const auto from_clear = from_clear_of(value.to_type_kind());
     if (from_clear == nullptr) return kit::Err{kit::value_error(unsupported_variant)};
     return from_clear(std::move(value));

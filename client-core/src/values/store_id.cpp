@@ -88,7 +88,7 @@ using StoreIdClass = LeafClass<store_id_def>;
 kit::TypeHolder& store_id_holder() {
     return StoreIdClass::holder();
 }
-kit::PyResult<kit::PyRef> store_id_from_clear(ClearValue value) {
+kit::PyResult<kit::PyRef> store_id_from_clear(ClearValue&& value) {
     return StoreIdClass::wrap(std::move(value));
 }
 

@@ -121,10 +121,10 @@ kit::TypeHolder& unsigned_integer_holder() {
 kit::TypeHolder& secret_unsigned_integer_holder() {
     return SecretUnsignedIntegerClass::holder();
 }
-kit::PyResult<kit::PyRef> unsigned_integer_from_clear(ClearValue value) {
+kit::PyResult<kit::PyRef> unsigned_integer_from_clear(ClearValue&& value) {
     return UnsignedIntegerClass::wrap(std::move(value));
 }
-kit::PyResult<kit::PyRef> secret_unsigned_integer_from_clear(ClearValue value) {
+kit::PyResult<kit::PyRef> secret_unsigned_integer_from_clear(ClearValue&& value) {
     return SecretUnsignedIntegerClass::wrap(std::move(value));
 }
 

@@ -41,10 +41,11 @@ class LeafClass {
         return type_holder;
     }
 
-    static kit::PyResult<kit::PyRef> wrap(ClearValue value) {
+    static kit::PyResult<kit::PyRef> wrap(ClearValue&& value) {
         if (value.to_type_kind() != Def.kind) return kit::Err{kit::value_error(Def.expected)};
         ZARNEL_TRY(PyTypeObject * type, holder().get());
-        return kit::make_instance(type, std::move(value));
+        return kit::make_instance_from<ClearValue>(type,
+                                                   [&]() noexcept { return std::move(value); });
     }
 
   private:
@@ -110,18 +111,18 @@ kit::TypeHolder& array_holder();
 
 // Conversions from a clear value of the class's own variant (ValueError with the class's
 // variant test text for any other).
-kit::PyResult<kit::PyRef> integer_from_clear(ClearValue value);
-kit::PyResult<kit::PyRef> secret_integer_from_clear(ClearValue value);
-kit::PyResult<kit::PyRef> unsigned_integer_from_clear(ClearValue value);
-kit::PyResult<kit::PyRef> secret_unsigned_integer_from_clear(ClearValue value);
-kit::PyResult<kit::PyRef> boolean_from_clear(ClearValue value);
-kit::PyResult<kit::PyRef> secret_boolean_from_clear(ClearValue value);
-kit::PyResult<kit::PyRef> secret_blob_from_clear(ClearValue value);
-kit::PyResult<kit::PyRef> ecdsa_private_key_from_clear(ClearValue value);
-kit::PyResult<kit::PyRef> ecdsa_digest_message_from_clear(ClearValue value);
-kit::PyResult<kit::PyRef> ecdsa_public_key_from_clear(ClearValue value);
-kit::PyResult<kit::PyRef> ecdsa_signature_from_clear(ClearValue value);
-kit::PyResult<kit::PyRef> store_id_from_clear(ClearValue value);
-kit::PyResult<kit::PyRef> array_from_clear(ClearValue value);
+kit::PyResult<kit::PyRef> integer_from_clear(ClearValue&& value);
+kit::PyResult<kit::PyRef> secret_integer_from_clear(ClearValue&& value);
+kit::PyResult<kit::PyRef> unsigned_integer_from_clear(ClearValue&& value);
+kit::PyResult<kit::PyRef> secret_unsigned_integer_from_clear(ClearValue&& value);
+kit::PyResult<kit::PyRef> boolean_from_clear(ClearValue&& value);
+kit::PyResult<kit::PyRef> secret_boolean_from_clear(ClearValue&& value);
+kit::PyResult<kit::PyRef> secret_blob_from_clear(ClearValue&& value);
+kit::PyResult<kit::PyRef> ecdsa_private_key_from_clear(ClearValue&& value);
+kit::PyResult<kit::PyRef> ecdsa_digest_message_from_clear(ClearValue&& value);
+kit::PyResult<kit::PyRef> ecdsa_public_key_from_clear(ClearValue&& value);
+kit::PyResult<kit::PyRef> ecdsa_signature_from_clear(ClearValue&& value);
+kit::PyResult<kit::PyRef> store_id_from_clear(ClearValue&& value);
+kit::PyResult<kit::PyRef> array_from_clear(ClearValue&& value);
 
 }  // namespace zarnel_client_core::values
