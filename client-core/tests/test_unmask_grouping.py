@@ -73,6 +73,23 @@ def test_both_groupings_give_the_values_in_the_first_partys_order(bits):
     assert all(type(name) is str for name, _ in expected)
 
 
+def fresh(name):
+    """An equal str that is another object."""
+    return "".join(list(name))
+
+
+@BITS
+def test_names_given_as_other_str_objects_group_alike(bits):
+    masker = masker_of(bits)
+    shares = in_order(masker.mask(VALUES), VALUES)
+    # The second party gives new objects at the same places, the third new objects reversed.
+    second, third = PARTIES[1], PARTIES[2]
+    shares[second] = {fresh(name): value for name, value in shares[second].items()}
+    shares[third] = {fresh(name): value for name, value in reversed(shares[third].items())}
+    assert all(a is not b for a, b in zip(shares[second], shares[PARTIES[0]]))
+    assert outcome(masker, shares) == list(VALUES.items())
+
+
 @BITS
 def test_a_name_missing_at_some_parties_comes_from_the_others(bits):
     masker = masker_of(bits)
