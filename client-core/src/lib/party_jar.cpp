@@ -1,6 +1,4 @@
-#include <cassert>
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <string_view>
 #include <unordered_map>

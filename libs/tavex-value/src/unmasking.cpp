@@ -71,17 +71,21 @@ class TreeUnmasker {
             return recover_leaf(holders);
         }
         // `nodes_` holds, per open level, one block of party_count_ node pointers: the
-        // parties' nodes at that position. A lone element is a leaf: not of the first's shape.
+        // parties' nodes at that position. The roots are checked as open() checks a block, in
+        // party order; a lone element is a leaf, never of the first's shape.
         nodes_.clear();
         for (const NamedShare* root : roots) {
             if (root->tree == nullptr) {
                 return basic_types::Err{Error::invalid_type(root->leaf_copy().type())};
             }
+            if (!same_shape(*first, *root->tree)) {
+                return basic_types::Err{Error::invalid_type(root->tree->to_type())};
+            }
             nodes_.push_back(root->tree);
         }
         frames_.clear();
         built_.clear();
-        ZARNEL_TRY_VOID(open(0));
+        frames_.push_back({0, first->child_count(), 0});
 
         for (;;) {
             Frame& top = frames_.back();

@@ -109,9 +109,9 @@ class PartyShares : public testing::Test {
             for (const auto& [name, tree] : one.trees) {
                 const math_lib::EncodedModularNumber* element = lone_element(tree);
                 if (elements_as_bytes && element != nullptr) {
-                    shares.push_back({name,
-                                      nullptr,
-                                      {tree.to_type_kind(), element->as_bytes(), element->modulo()}});
+                    const ElementShare bytes{tree.to_type_kind(), element->as_bytes(),
+                                             element->modulo()};
+                    shares.push_back({name, nullptr, bytes});
                 } else {
                     shares.push_back({name, &tree});
                 }
@@ -298,6 +298,13 @@ TYPED_TEST(PartyShares, ABrokenCopyFailsAlikeAsATreeAndAsBytes) {
     auto returned = this->mask({{"n", secret_int(9)}});
     returned.front().trees.front().second = array;
     EXPECT_EQ(this->unmask(returned).failure, "invalid type: ShamirShareInteger");
+    // Parties checked in order: a longer array at the second party fails before a lone
+    // element at the last.
+    returned = this->mask({{"n", secret_int(9)}});
+    returned[0].trees.front().second = array;
+    returned[1].trees.front().second =
+        EncodedValue::new_array_non_empty({array.child(0), array.child(0)}).value();
+    EXPECT_EQ(this->unmask(returned).failure, "invalid type: Array [Integer:2]");
     // Public copies compare byte for byte, also as bytes.
     returned = this->mask({{"n", ClearValue::new_integer(TavexInt(4))}});
     returned.back().trees.front().second = EncodedValue::new_integer(Element::ZERO.encode());

@@ -69,8 +69,8 @@ class Recovery : public testing::Test {
         LeafRecovery<P> recovery(single);
         const std::vector<EncodedValue> copies{share(value)};
         const PartyId* holder = &single.parties()[0];
-        return recovery.encrypted_values_to_secret(recovery.holders({&holder, 1}), leaf_copies(copies),
-                                                   requested);
+        return recovery.encrypted_values_to_secret(recovery.holders({&holder, 1}),
+                                                   leaf_copies(copies), requested);
     }
 };
 
