@@ -479,7 +479,7 @@ constexpr std::array<std::size_t, 6> element_leaf_indices = {0, 1, 2, 4, 5, 6};
 template <std::size_t I>
 kit::PyResult<kit::PyRef> make_element_leaf(std::span<const std::uint8_t> bytes) {
     ElementBytes copy(bytes);  // before the object: long bytes allocate
-    return kit::make_instance_from<ValueObject>(variant_holder<I>().type(), [&]() noexcept {
+    return kit::make_exact_instance_from<ValueObject>(variant_holder<I>().type(), [&]() noexcept {
         return ValueObject{
             EncryptedTavexValue{Variants(std::in_place_index<I>, Variant<I>{std::move(copy)})}, 1};
     });

@@ -44,8 +44,8 @@ class LeafClass {
     static kit::PyResult<kit::PyRef> wrap(ClearValue&& value) {
         if (value.to_type_kind() != Def.kind) return kit::Err{kit::value_error(Def.expected)};
         ZARNEL_TRY(PyTypeObject * type, holder().get());
-        return kit::make_instance_from<ClearValue>(type,
-                                                   [&]() noexcept { return std::move(value); });
+        return kit::make_exact_instance_from<ClearValue>(
+            type, [&]() noexcept { return std::move(value); });
     }
 
   private:

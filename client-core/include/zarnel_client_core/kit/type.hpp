@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cassert>
 #include <memory>
 #include <new>
 #include <string>
@@ -44,6 +45,24 @@ PyResult<PyRef> make_instance_from(PyTypeObject* type, Make&& make) {
     auto allocate = reinterpret_cast<allocfunc>(PyType_GetSlot(type, Py_tp_alloc));
     PyObject* object = allocate(type, 0);
     if (object == nullptr) return Err{Error::fetch()};
+    new (reinterpret_cast<Instance<Payload>*>(object)->storage) Payload(make());
+    return PyRef::steal(object);
+}
+
+// The same for a class that the collector does not know, given exactly (never a subclass,
+// whose objects may be larger): the object is allocated at the payload's size and
+// initialised without the generic allocator's clearing, as many value objects are made per
+// call. It is released by the class's default tp_free, PyObject_Free.
+template <class Payload, class Make>
+PyResult<PyRef> make_exact_instance_from(PyTypeObject* type, Make&& make) {
+    static_assert(noexcept(make()));
+    assert(!(PyType_GetFlags(type) & Py_TPFLAGS_HAVE_GC));
+    void* memory = PyObject_Malloc(sizeof(Instance<Payload>));
+    if (memory == nullptr) {
+        PyErr_NoMemory();
+        return Err{Error::fetch()};
+    }
+    PyObject* object = PyObject_Init(static_cast<PyObject*>(memory), type);
     new (reinterpret_cast<Instance<Payload>*>(object)->storage) Payload(make());
     return PyRef::steal(object);
 }
