@@ -303,6 +303,24 @@ using Uint64 = FixedUint<1>;
 using Uint128 = FixedUint<2>;
 using Uint256 = FixedUint<4>;
 
+// The full product of a and b, 2L limbs, least significant first.
+template <std::size_t L>
+constexpr std::array<std::uint64_t, 2 * L> wide_product(const FixedUint<L>& a,
+                                                        const FixedUint<L>& b) {
+    std::array<std::uint64_t, 2 * L> t{};
+    for (std::size_t i = 0; i < L; ++i) {
+        std::uint64_t carry = 0;
+        for (std::size_t j = 0; j < L; ++j) {
+            const DoubleLimb s =
+                static_cast<DoubleLimb>(a.limbs[i]) * b.limbs[j] + t[i + j] + carry;
+            t[i + j] = static_cast<std::uint64_t>(s);
+            carry = static_cast<std::uint64_t>(s >> 64);
+        }
+        t[i + L] = carry;
+    }
+    return t;
+}
+
 }  // namespace math_lib
 
 // Fixed-width integers serve as keys of hash maps (abscissas, for one).

@@ -4,6 +4,7 @@
 // Additions and subtractions work on any modulus; Montgomery multiplication needs an odd
 // one. Every reduction is a subtraction chosen by a mask, never by a branch on the value.
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -78,16 +79,8 @@ constexpr FixedUint<L> montgomery_mul(const FixedUint<L>& a, const FixedUint<L>&
                                       const MontgomeryParams<L>& p) {
     // 2L limbs of product and one for the carry of the reduction.
     std::array<std::uint64_t, 2 * L + 1> t{};
-    for (std::size_t i = 0; i < L; ++i) {
-        std::uint64_t carry = 0;
-        for (std::size_t j = 0; j < L; ++j) {
-            const DoubleLimb s =
-                static_cast<DoubleLimb>(a.limbs[i]) * b.limbs[j] + t[i + j] + carry;
-            t[i + j] = static_cast<std::uint64_t>(s);
-            carry = static_cast<std::uint64_t>(s >> 64);
-        }
-        t[i + L] = carry;
-    }
+    const std::array<std::uint64_t, 2 * L> product = wide_product(a, b);
+    std::copy(product.begin(), product.end(), t.begin());
     if (p.below_power_of_two) {
         // u·m = u·R − u·c. Clearing limb i takes u_i from the limb as it stands after the
         // earlier steps; only −u_j·c (two limbs) reaches the limbs below L, and its low limb

@@ -105,24 +105,6 @@ constexpr FixedUint<L> pseudo_mersenne_reduce(const FixedUint<L>& u,
     return pseudo_mersenne_reduce_small_top(u, 0, p);
 }
 
-// The full product of a and b, 2L limbs, least significant first.
-template <std::size_t L>
-constexpr std::array<std::uint64_t, 2 * L> wide_product(const FixedUint<L>& a,
-                                                        const FixedUint<L>& b) {
-    std::array<std::uint64_t, 2 * L> t{};
-    for (std::size_t i = 0; i < L; ++i) {
-        std::uint64_t carry = 0;
-        for (std::size_t j = 0; j < L; ++j) {
-            const DoubleLimb s =
-                static_cast<DoubleLimb>(a.limbs[i]) * b.limbs[j] + t[i + j] + carry;
-            t[i + j] = static_cast<std::uint64_t>(s);
-            carry = static_cast<std::uint64_t>(s >> 64);
-        }
-        t[i + L] = carry;
-    }
-    return t;
-}
-
 // (low + high·R) mod m for a value of 2L limbs.
 template <std::size_t L>
 constexpr FixedUint<L> pseudo_mersenne_reduce_wide(const std::array<std::uint64_t, 2 * L>& t,
