@@ -26,6 +26,7 @@
 #include <variant>
 #include <vector>
 
+#include "tavex_type/type_kind.hpp"
 #include "zarnel_client_core/kit.hpp"
 
 namespace zarnel_client_core::encrypted_value {
@@ -287,6 +288,12 @@ enum class ElementLeaf : std::uint8_t {
     PublicUnsignedInteger,
     PublicBoolean,
 };
+
+// The value kind that a field-element leaf stands for, and the leaf of such a kind (one of
+// ShamirShareInteger, ShamirShareUnsignedInteger, ShamirShareBoolean, Integer,
+// UnsignedInteger, Boolean).
+tavex_type::TavexTypeKind element_leaf_kind(ElementLeaf leaf);
+ElementLeaf element_leaf_of(tavex_type::TavexTypeKind kind);
 
 // A new object of the leaf's variant class holding a copy of `bytes`: the object that
 // wrap_value makes of the same leaf, with nothing to measure (a leaf is never too deep).

@@ -1,6 +1,8 @@
 #include "zarnel_client_core/encrypted_value.hpp"
 
 #include <algorithm>
+#include <array>
+#include <cassert>
 #include <string>
 #include <tuple>
 #include <type_traits>
@@ -502,6 +504,31 @@ std::optional<ElementLeafView> view_element_leaf(PyObject* object, std::index_se
 }
 
 }  // namespace
+
+namespace {
+
+// The kind of each ElementLeaf, in its order.
+const std::array<tavex_type::TavexTypeKind, 6>& element_leaf_kinds() {
+    using tavex_type::TavexTypeKind;
+    static const std::array<TavexTypeKind, 6> kinds = {
+        TavexTypeKind::ShamirShareInteger, TavexTypeKind::ShamirShareUnsignedInteger,
+        TavexTypeKind::ShamirShareBoolean, TavexTypeKind::Integer,
+        TavexTypeKind::UnsignedInteger,    TavexTypeKind::Boolean};
+    return kinds;
+}
+
+}  // namespace
+
+tavex_type::TavexTypeKind element_leaf_kind(ElementLeaf leaf) {
+    return element_leaf_kinds()[static_cast<std::size_t>(leaf)];
+}
+
+ElementLeaf element_leaf_of(tavex_type::TavexTypeKind kind) {
+    const auto& kinds = element_leaf_kinds();
+    const auto found = std::find(kinds.begin(), kinds.end(), kind);
+    assert(found != kinds.end());
+    return static_cast<ElementLeaf>(found - kinds.begin());
+}
 
 kit::PyResult<kit::PyRef> wrap_element_leaf(ElementLeaf kind, std::span<const std::uint8_t> bytes) {
     switch (kind) {

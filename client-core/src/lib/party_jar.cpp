@@ -28,27 +28,6 @@ kit::PyResult<std::string_view> borrow_utf8(PyObject* object) {
     return std::string_view(data, static_cast<std::size_t>(size));
 }
 
-// The kind that a field-element leaf object stands for.
-tavex_type::TavexTypeKind element_kind(encrypted_value::ElementLeaf leaf) {
-    using encrypted_value::ElementLeaf;
-    using tavex_type::TavexTypeKind;
-    switch (leaf) {
-        case ElementLeaf::ShamirShareInteger:
-            return TavexTypeKind::ShamirShareInteger;
-        case ElementLeaf::ShamirShareUnsignedInteger:
-            return TavexTypeKind::ShamirShareUnsignedInteger;
-        case ElementLeaf::ShamirShareBoolean:
-            return TavexTypeKind::ShamirShareBoolean;
-        case ElementLeaf::PublicInteger:
-            return TavexTypeKind::Integer;
-        case ElementLeaf::PublicUnsignedInteger:
-            return TavexTypeKind::UnsignedInteger;
-        case ElementLeaf::PublicBoolean:
-            break;
-    }
-    return TavexTypeKind::Boolean;
-}
-
 // One party's dict as its element will keep it, read in one pass: the names as given, and
 // per name its text and its value. A lone field element is copied into `element_bytes` at
 // once (its view is set when the buffer is full); other values become trees only after the
@@ -90,7 +69,9 @@ kit::PyResult<ReadValues> read_values(PyObject* object, const PartyElement* refe
             read.element_offsets.push_back(read.element_bytes.size());
             read.element_bytes.insert(read.element_bytes.end(), leaf->bytes.begin(),
                                       leaf->bytes.end());
-            read.shares.push_back({name, nullptr, {element_kind(leaf->kind), leaf->bytes, modulo}});
+            const tavex_value::ElementShare element{
+                encrypted_value::element_leaf_kind(leaf->kind), leaf->bytes, modulo};
+            read.shares.push_back({name, nullptr, element});
         } else {
             const encrypted_value::EncryptedTavexValue* value = encrypted_value::borrow_value(item);
             if (value == nullptr) return kit::Err{encrypted_value::extract_value(item).error()};

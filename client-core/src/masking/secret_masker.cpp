@@ -115,32 +115,13 @@ kit::PyResult<MaskInput> read_mask_input(PyObject* dict) {
     return input;
 }
 
-// The object class of the parties' field-element leaves of `kind`.
-encrypted_value::ElementLeaf element_leaf_class(tavex_type::TavexTypeKind kind) {
-    using encrypted_value::ElementLeaf;
-    switch (kind) {
-        case tavex_type::TavexTypeKind::ShamirShareInteger:
-            return ElementLeaf::ShamirShareInteger;
-        case tavex_type::TavexTypeKind::ShamirShareUnsignedInteger:
-            return ElementLeaf::ShamirShareUnsignedInteger;
-        case tavex_type::TavexTypeKind::ShamirShareBoolean:
-            return ElementLeaf::ShamirShareBoolean;
-        case tavex_type::TavexTypeKind::Integer:
-            return ElementLeaf::PublicInteger;
-        case tavex_type::TavexTypeKind::UnsignedInteger:
-            return ElementLeaf::PublicUnsignedInteger;
-        default:
-            return ElementLeaf::PublicBoolean;
-    }
-}
-
 // Party j's object of one masked value.
 kit::PyResult<kit::PyRef> masked_object(tavex_value::MaskedSequence& masked,
                                         const tavex_value::MaskedSequence::Entry& entry,
                                         std::size_t j) {
     if (entry.leaf_kind) {
-        return encrypted_value::wrap_element_leaf(element_leaf_class(*entry.leaf_kind),
-                                                  masked.element(entry, j));
+        return encrypted_value::wrap_element_leaf(
+            encrypted_value::element_leaf_of(*entry.leaf_kind), masked.element(entry, j));
     }
     ZARNEL_TRY(auto native,
                encrypted_value_from_share_tree(std::move(masked.trees[entry.first + j])));
