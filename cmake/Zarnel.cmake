@@ -55,13 +55,13 @@ function(zarnel_add_fuzzer name)
 endfunction()
 
 #   zarnel_library(<name> [DEPS ...] [TEST_DEPS ...])
-#     The usual library folder: src/*.cpp make the library (header-only when there
+#     The usual library folder: src/**/*.cpp make the library (header-only when there
 #     are none), tests/*.cpp its GoogleTest suite <name>_tests, benchmarks/*.cpp
 #     its benchmark program <name>_bench, fuzz/<target>.cpp one libFuzzer program
 #     <name>_fuzz_<target> each (seed corpus in fuzz/corpus/<target>/).
 function(zarnel_library name)
   cmake_parse_arguments(ARG "" "" "DEPS;TEST_DEPS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp)
   zarnel_add_library(${name} SOURCES ${sources} DEPS ${ARG_DEPS})
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
   if(tests)
