@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "protocols_support.hpp"
+#include "protocols/support.hpp"
 
 namespace mpc_vm::bytecode2protocol {
 

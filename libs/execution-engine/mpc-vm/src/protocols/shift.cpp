@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "protocols_support.hpp"
+#include "support.hpp"
 
 namespace mpc_vm::protocols {
 

@@ -1,6 +1,6 @@
 #include "mpc_vm/protocols_random.hpp"
 
-#include "protocols_support.hpp"
+#include "support.hpp"
 
 namespace mpc_vm::protocols {
 

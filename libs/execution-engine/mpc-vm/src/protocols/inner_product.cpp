@@ -1,6 +1,6 @@
 #include "mpc_vm/protocols_inner_product.hpp"
 
-#include "protocols_support.hpp"
+#include "support.hpp"
 
 namespace mpc_vm::protocols {
 

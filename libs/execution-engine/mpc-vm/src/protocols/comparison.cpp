@@ -3,7 +3,7 @@
 #include <optional>
 #include <string_view>
 
-#include "protocols_support.hpp"
+#include "support.hpp"
 
 namespace mpc_vm::protocols {
 

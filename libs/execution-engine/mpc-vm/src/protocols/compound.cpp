@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "protocols_support.hpp"
+#include "support.hpp"
 
 namespace mpc_vm::protocols {
 

@@ -1,6 +1,6 @@
 #include "mpc_vm/protocols_logic.hpp"
 
-#include "protocols_support.hpp"
+#include "support.hpp"
 
 namespace mpc_vm::protocols {
 
