@@ -141,10 +141,12 @@ def test_failures(pb):
     public_random = pb.program()
     public_random.output("r", public_random.random(pb.ty("Integer")), pb.ty("Integer"))
 
-    unused = pb.program()
-    # Declared, but no operation refers to it.
-    unused.message.inputs.add(name="a", party="p").type.CopyFrom(secret)
-    unused.output("r", unused.random(secret), secret)
+    def unused_input(name):
+        program = pb.program()
+        # Declared, but no operation refers to it.
+        program.message.inputs.add(name=name, party="p").type.CopyFrom(secret)
+        program.output("r", program.random(secret), secret)
+        return program.bytes()
 
     cases = [
         (addition[:-3], "unexpected: error while deserializing MIR protobuf parsing error: "
@@ -154,7 +156,10 @@ def test_failures(pb):
         (passed_through.bytes(), "unexpected: This program is insecure because it has 0 "
                                  "operations and therefore leaks the input"),
         (public_random.bytes(), "program compilation error"),
-        (unused.bytes(), 'program MIR is not valid: ["input a is not used"]'),
+        (unused_input("a"), 'program MIR is not valid: ["input a is not used"]'),
+        # A combining mark and an unassigned code point are escaped, the blank is not.
+        (unused_input("e\u0301 \u0378"),
+         'program MIR is not valid: ["input e\\u{301} \\u{378} is not used"]'),
     ]
     for program_bytes, message in cases:
         with pytest.raises(TypeError) as error:

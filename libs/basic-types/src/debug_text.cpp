@@ -1,28 +1,24 @@
 #include "basic_types/debug_text.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <iterator>
+
+#include "escaped_code_points.hpp"
 
 namespace basic_types {
 namespace {
 
-bool is_printable(char32_t c) {
-    if (c < 0x20 || (c >= 0x7f && c <= 0x9f)) return false;
-    if (c < 0xa0) return true;
-    if (c == 0xa0 || c == 0xad || c == 0x1680 || c == 0x061c || c == 0x06dd || c == 0x070f ||
-        c == 0x180e || c == 0x202f || c == 0x205f || c == 0x3000 || c == 0xfeff)
-        return false;
-    if (c >= 0x0600 && c <= 0x0605) return false;
-    if (c >= 0x2000 && c <= 0x200f) return false;
-    if (c >= 0x2028 && c <= 0x202e) return false;
-    if (c >= 0x2060 && c <= 0x206f && c != 0x2065) return false;
-    if (c >= 0xd800 && c <= 0xdfff) return false;
-    if (c >= 0xe000 && c <= 0xf8ff) return false;
-    if (c >= 0xfdd0 && c <= 0xfdef) return false;
-    if (c >= 0xfff9 && c <= 0xfffb) return false;
-    if ((c & 0xfffe) == 0xfffe) return false;
-    if (c >= 0xf0000) return false;
-    return true;
+// Whether the code point would not show, or would join the character before it.
+bool must_escape(char32_t c) {
+    using escaped_code_points::kRanges;
+    using escaped_code_points::Range;
+    // The first range that starts above c; the range before it is the only one that can hold c.
+    const Range* after = std::upper_bound(
+        std::begin(kRanges), std::end(kRanges), c,
+        [](char32_t value, const Range& range) { return value < range.first; });
+    return after != std::begin(kRanges) && c <= std::prev(after)->last;
 }
 
 // Decodes one UTF-8 sequence at text[pos]; returns its length, or 0 when the bytes there
@@ -57,10 +53,11 @@ std::size_t decode_utf8(std::string_view text, std::size_t pos, char32_t& out) {
 
 }  // namespace
 
-std::string quote_debug(std::string_view text) {
+std::string quote_debug(std::string_view text, QuoteMark mark) {
+    const char quote = static_cast<char>(mark);
     std::string out;
     out.reserve(text.size() + 2);
-    out.push_back('"');
+    out.push_back(quote);
     char buffer[16];
     for (std::size_t pos = 0; pos < text.size();) {
         char32_t c = 0;
@@ -77,18 +74,20 @@ std::string quote_debug(std::string_view text) {
             case '\n': out += "\\n"; break;
             case '\0': out += "\\0"; break;
             case '\\': out += "\\\\"; break;
-            case '"': out += "\\\""; break;
             default:
-                if (is_printable(c)) {
-                    out.append(text.substr(pos, length));
-                } else {
+                if (c == static_cast<unsigned char>(quote)) {
+                    out.push_back('\\');
+                    out.push_back(quote);
+                } else if (must_escape(c)) {
                     std::snprintf(buffer, sizeof buffer, "\\u{%x}", static_cast<unsigned>(c));
                     out += buffer;
+                } else {
+                    out.append(text.substr(pos, length));
                 }
         }
         pos += length;
     }
-    out.push_back('"');
+    out.push_back(quote);
     return out;
 }
 

@@ -1,6 +1,6 @@
 #include "basic_types/hex.hpp"
 
-#include <cstdio>
+#include "basic_types/debug_text.hpp"
 
 namespace basic_types {
 namespace {
@@ -15,42 +15,16 @@ int digit_value(std::uint8_t c) {
     return -1;
 }
 
-// The byte as the character of the same code point, escaped where it would not show.
+// The byte as the character of the same code point, quoted as a debug text quotes it.
 std::string quote_character(std::uint8_t byte) {
-    std::string out = "'";
-    switch (byte) {
-        case '\t':
-            out += "\\t";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\0':
-            out += "\\0";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\'':
-            out += "\\'";
-            break;
-        default:
-            if (byte < 0x20 || (byte >= 0x7f && byte <= 0xa0) || byte == 0xad) {
-                char buffer[12];
-                std::snprintf(buffer, sizeof buffer, "\\u{%x}", static_cast<unsigned>(byte));
-                out += buffer;
-            } else if (byte < 0x80) {
-                out.push_back(static_cast<char>(byte));
-            } else {
-                out.push_back(static_cast<char>(0xc0 | (byte >> 6)));
-                out.push_back(static_cast<char>(0x80 | (byte & 0x3f)));
-            }
+    std::string character;
+    if (byte < 0x80) {
+        character.push_back(static_cast<char>(byte));
+    } else {
+        character.push_back(static_cast<char>(0xc0 | (byte >> 6)));
+        character.push_back(static_cast<char>(0x80 | (byte & 0x3f)));
     }
-    out += "'";
-    return out;
+    return quote_debug(character, QuoteMark::Single);
 }
 
 }  // namespace
