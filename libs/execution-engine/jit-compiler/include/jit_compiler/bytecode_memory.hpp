@@ -65,6 +65,9 @@ get_children_addresses(const TavexType& type, BytecodeAddress address);
 // cells from its first cell on, in the order they were added.
 template <class E>
 class MemoryPool {
+    static_assert(AddressedElement<E> && mir_model::TypedElement<E> &&
+                  mir_model::NamedElement<E>);
+
   public:
     explicit MemoryPool(AddressType kind) noexcept : kind_(kind) {}
     // A copy lays its cells out again, over the copied elements' types.

@@ -88,7 +88,7 @@ basic_types::Result<BytecodeAddress, BytecodeMemoryError> MemoryPool<E>::push(
         return Err{BytecodeMemoryError::capacity_exceeded()};
     }
     const BytecodeAddress address(cells_.size(), kind_);
-    element.address = address;
+    element = with_address(std::move(element), address);
     const auto placed = elements_.emplace(address.index, std::move(element)).first;
     cells_.reserve(cells_.size() + cells);
     allocate_element(placed->second.ty);
