@@ -23,6 +23,7 @@
 // templates over the context and instantiated for that one type alone.
 
 #include <array>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -80,6 +81,38 @@ struct TwoOperandFields {
     ProtocolAddress left;
     ProtocolAddress right;
     SourceRefIndex source_ref_index;
+};
+
+// Which form of a type a shared constructor converts to: its public form (`as_public`) or its
+// Shamir-share form (`as_shamir_share`).
+enum class SharedForm : std::uint8_t { Public, Share };
+
+namespace support {
+// What a family's shared constructors convert and in which types they ask for the operands;
+// defined beside the families (src/protocols), whose selectors alone call the constructors.
+struct SameTypeOperands;  // the operation's result type; both operands in the converted type
+struct ShiftOperands;     // the same, but the amount always as a public UnsignedInteger
+struct ComparedOperands;  // the left operand's type (an extra argument); a fixed boolean result
+}  // namespace support
+
+// A two-operand record with the shared constructors of the forms listed:
+// `Record::public_protocol(context, operation, ...)` and `Record::share_protocol(...)`. Each
+// converts as `Operands` says, asks for the left operand and then the right one, and gives the
+// record with the placeholder address addr(0) and the operation's source reference index.
+// Like the selectors they are defined with the families (src/protocols/support.hpp).
+//
+//     struct Addition : SharedConstructors<Addition, support::SameTypeOperands,
+//                                          SharedForm::Public, SharedForm::Share> { ... };
+template <class Record, class Operands, SharedForm... forms>
+struct SharedConstructors : TwoOperandFields {
+    template <class Context, class Operation, class... Extra>
+        requires((forms == SharedForm::Public) || ...)
+    static ProtocolResult public_protocol(Context& context, const Operation& operation,
+                                          const Extra&... extra);
+    template <class Context, class Operation, class... Extra>
+        requires((forms == SharedForm::Share) || ...)
+    static ProtocolResult share_protocol(Context& context, const Operation& operation,
+                                         const Extra&... extra);
 };
 
 struct OneOperandFields {
