@@ -27,6 +27,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "basic_types/result.hpp"
@@ -95,24 +96,35 @@ struct ShiftOperands;     // the same, but the amount always as a public Unsigne
 struct ComparedOperands;  // the left operand's type (an extra argument); a fixed boolean result
 }  // namespace support
 
+// One shared constructor: `Record::public_protocol(context, operation, ...)` converts to the
+// public form, `Record::share_protocol(...)` to the Shamir-share form. It converts as
+// `Operands` says, asks for the left operand and then the right one, and gives the record with
+// the placeholder address addr(0) and the operation's source reference index. Like the
+// selectors it is defined with the families (src/protocols/support.hpp).
+template <class Record, class Operands, SharedForm form>
+struct SharedConstructor {
+    template <class Context, class Operation, class... Extra>
+    ProtocolResult operator()(Context& context, const Operation& operation,
+                              const Extra&... extra) const;
+};
+
+// Stands for a form a record is not built in; it cannot be called.
+struct NoSharedConstructor {};
+
 // A two-operand record with the shared constructors of the forms listed:
-// `Record::public_protocol(context, operation, ...)` and `Record::share_protocol(...)`. Each
-// converts as `Operands` says, asks for the left operand and then the right one, and gives the
-// record with the placeholder address addr(0) and the operation's source reference index.
-// Like the selectors they are defined with the families (src/protocols/support.hpp).
 //
 //     struct Addition : SharedConstructors<Addition, support::SameTypeOperands,
 //                                          SharedForm::Public, SharedForm::Share> { ... };
+//     Addition::share_protocol(context, operation);
 template <class Record, class Operands, SharedForm... forms>
 struct SharedConstructors : TwoOperandFields {
-    template <class Context, class Operation, class... Extra>
-        requires((forms == SharedForm::Public) || ...)
-    static ProtocolResult public_protocol(Context& context, const Operation& operation,
-                                          const Extra&... extra);
-    template <class Context, class Operation, class... Extra>
-        requires((forms == SharedForm::Share) || ...)
-    static ProtocolResult share_protocol(Context& context, const Operation& operation,
-                                         const Extra&... extra);
+    template <SharedForm form>
+    using ConstructorIn =
+        std::conditional_t<((forms == form) || ...), SharedConstructor<Record, Operands, form>,
+                           NoSharedConstructor>;
+
+    static constexpr ConstructorIn<SharedForm::Public> public_protocol{};
+    static constexpr ConstructorIn<SharedForm::Share> share_protocol{};
 };
 
 struct OneOperandFields {

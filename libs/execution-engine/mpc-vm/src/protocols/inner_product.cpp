@@ -82,15 +82,9 @@ ProtocolResult InnerProduct::transform(Context& context,
                                        const bytecode::InnerProduct& operation) {
     ZARNEL_TRY(const TavexType left, support::element_type(context, operation.left));
     ZARNEL_TRY(const TavexType right, support::element_type(context, operation.right));
-    const bool left_public = left.is_public();
-    const bool right_public = right.is_public();
-    if (left_public && right_public) {
-        return InnerProductPublic::public_protocol(context, operation);
-    }
-    if (left_public || right_public) {
-        return InnerProductSharePublic::share_protocol(context, operation);
-    }
-    return InnerProductShares::share_protocol(context, operation);
+    return support::visibility_choice<InnerProductPublic, InnerProductSharePublic,
+                                      InnerProductShares>(context, operation, left.is_public(),
+                                                          right.is_public());
 }
 
 // The one context this catalogue is used with.

@@ -74,24 +74,25 @@ struct SameTypeOperands {
     }
 };
 
+// The record of the operands' visibility: both public, exactly one public (the operands keep
+// their order), or neither.
+template <class Public, class SharePublic, class Shares, class Operation>
+ProtocolResult visibility_choice(Context& context, const Operation& operation, bool left_public,
+                                 bool right_public) {
+    if (left_public && right_public) return Public::public_protocol(context, operation);
+    if (left_public || right_public) return SharePublic::share_protocol(context, operation);
+    return Shares::share_protocol(context, operation);
+}
+
 }  // namespace mpc_vm::protocols::support
 
 namespace mpc_vm::protocols {
 
-template <class Record, class Operands, SharedForm... forms>
+template <class Record, class Operands, SharedForm form>
 template <class Context, class Operation, class... Extra>
-    requires((forms == SharedForm::Public) || ...)
-ProtocolResult SharedConstructors<Record, Operands, forms...>::public_protocol(
-    Context& context, const Operation& operation, const Extra&... extra) {
-    return Operands::template build<Record, SharedForm::Public>(context, operation, extra...);
-}
-
-template <class Record, class Operands, SharedForm... forms>
-template <class Context, class Operation, class... Extra>
-    requires((forms == SharedForm::Share) || ...)
-ProtocolResult SharedConstructors<Record, Operands, forms...>::share_protocol(
-    Context& context, const Operation& operation, const Extra&... extra) {
-    return Operands::template build<Record, SharedForm::Share>(context, operation, extra...);
+ProtocolResult SharedConstructor<Record, Operands, form>::operator()(
+    Context& context, const Operation& operation, const Extra&... extra) const {
+    return Operands::template build<Record, form>(context, operation, extra...);
 }
 
 }  // namespace mpc_vm::protocols
