@@ -4,12 +4,16 @@
 // properties of a kind.
 //
 // A record is a plain value with public fields in its shape's order; a kind derives from its
-// shape and names its fixed properties in `kind`:
+// shape (or from `SharedConstructors` over the two-operand shape, which adds its constructors)
+// and names its fixed properties in `kind`:
 //
-//     struct Addition : TwoOperandFields {
-//         static constexpr ProtocolKind kind{"Addition", "ADD", false, kNoRequirements};
+//     struct EcdsaSign : TwoOperandFields {
+//         static constexpr ProtocolKind kind{"EcdsaSign", "EcdsaSign", true, ...};
 //     };
-//     Addition record{{share_type, ProtocolAddress{}, left, right, source_ref_index}};
+//     EcdsaSign record{{signature_type, ProtocolAddress{}, key, digest, source_ref_index}};
+//
+// Each family lives in a namespace of its own (`protocols::addition`, `protocols::less_than`,
+// ...) with one source file in src/protocols; `protocols` names every record and selector too.
 //
 // `MPCProtocol` (protocol.hpp) holds one record and answers the compiler's protocol interface
 // (`ty()`, `name()`, `with_address()`, `dependencies()`, ...) from the record's fields and its
