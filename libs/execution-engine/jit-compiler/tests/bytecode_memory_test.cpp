@@ -117,8 +117,8 @@ TEST(BytecodeMemory, ObjectMembersInInsertionOrderAndEmptyArray) {
     EXPECT_TRUE(memory.inner_addresses(iaddr(5))->empty());
 }
 
-// The member types come last first, the order in which the layout stack hands them out first
-// first; an array's element type comes once with its count, however large the array.
+// Member types come in reverse declaration order, so that the layout stack hands out the first
+// member first; an array's element type comes once with its count, however large the array.
 TEST(BytecodeMemory, InnerElementTypesInStackingOrder) {
     using Pool = MemoryPool<Input>;
     const TavexType boolean = TavexType::new_boolean();

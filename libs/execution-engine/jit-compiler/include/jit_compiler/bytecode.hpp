@@ -12,9 +12,9 @@
 //     if (const Addition* addition = sum.get_if<Addition>()) use(addition->left);
 //     sum.to_string();   // "addr(4) rty(SecretInteger) = Addition addr(1) addr(3)"
 
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
-#include <concepts>
 #include <initializer_list>
 #include <map>
 #include <string>
