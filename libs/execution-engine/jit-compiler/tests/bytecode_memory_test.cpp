@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "jit_compiler/program_bytecode.hpp"
@@ -114,6 +115,34 @@ TEST(BytecodeMemory, ObjectMembersInInsertionOrderAndEmptyArray) {
                                        {secret(), std::nullopt}});
     EXPECT_EQ(*memory.inner_addresses(iaddr(0)), (std::vector{iaddr(1), iaddr(4)}));
     EXPECT_TRUE(memory.inner_addresses(iaddr(5))->empty());
+}
+
+// Member types come in reverse declaration order, so that the layout stack hands out the first
+// member first; an array's element type comes once with its count, however large the array.
+TEST(BytecodeMemory, InnerElementTypesInStackingOrder) {
+    using Pool = MemoryPool<Input>;
+    const TavexType boolean = TavexType::new_boolean();
+    struct Case {
+        TavexType type;
+        std::vector<std::pair<TavexType, std::uint64_t>> members;
+    };
+    const std::vector<Case> cases = {
+        {secret(), {}},
+        {TavexType::make_array(pair(), 0), {}},
+        {TavexType::make_array(pair(), 3), {{pair(), 3}}},
+        {TavexType::make_array(secret(), UINT64_MAX), {{secret(), UINT64_MAX}}},
+        {TavexType::make_tuple(secret(), boolean), {{boolean, 1}, {secret(), 1}}},
+        {TavexType::make_n_tuple({boolean, pair(), secret()}),
+         {{secret(), 1}, {pair(), 1}, {boolean, 1}}},
+        {TavexType::make_object({{"z", pair()}, {"a", boolean}}), {{boolean, 1}, {pair(), 1}}},
+    };
+    for (const Case& test : cases) {
+        std::vector<std::pair<TavexType, std::uint64_t>> members;
+        for (const Pool::MemberTypes& run : Pool::inner_element_types(test.type)) {
+            members.emplace_back(*run.type, run.count);
+        }
+        EXPECT_EQ(members, test.members) << test.type.to_string();
+    }
 }
 
 TEST(BytecodeMemory, LookupFailures) {

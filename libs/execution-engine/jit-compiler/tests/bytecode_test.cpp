@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <type_traits>
+#include <variant>
 #include <vector>
 
 namespace {
@@ -80,6 +82,44 @@ TEST(Bytecode, WithAddressKeepsVariantAndFields) {
     EXPECT_EQ(placed.get_if<Cast>()->to, TavexType::new_integer());
     EXPECT_EQ(placed.get_if<Cast>()->target, addr(1));
     EXPECT_EQ(cast.address(), addr(0));
+}
+
+template <class... Records>
+constexpr bool every_record_is_an_element(std::type_identity<std::variant<Records...>>) {
+    return ((AddressedElement<Records> && mir_model::TypedElement<Records> &&
+             !mir_model::NamedElement<Records>) &&
+            ...);
+}
+static_assert(every_record_is_an_element(std::type_identity<Operation::Variant>{}));
+static_assert(AddressedElement<Operation> && mir_model::TypedElement<Operation>);
+static_assert(AddressedElement<Input> && mir_model::TypedElement<Input> &&
+              mir_model::NamedElement<Input>);
+static_assert(AddressedElement<Output> && mir_model::TypedElement<Output> &&
+              mir_model::NamedElement<Output>);
+static_assert(!AddressedElement<Literal>);
+
+TEST(Bytecode, ElementInterfacesReadTheFields) {
+    const Cast cast{.ty = secret(), .to = TavexType::new_integer(), .target = addr(1),
+                    .source_ref_index = SourceRefIndex{6}};
+    const Cast placed = with_address(cast, addr(8));
+    EXPECT_EQ(address(placed), addr(8));
+    EXPECT_EQ(address(cast), addr(0));
+    EXPECT_EQ(ty(placed), secret());
+    EXPECT_EQ(placed.to, TavexType::new_integer());
+    EXPECT_EQ(placed.target, addr(1));
+    EXPECT_EQ(source_ref_index(placed), SourceRefIndex{6});
+
+    const Operation operation = with_address(Operation(cast), addr(3));
+    EXPECT_EQ(address(operation), addr(3));
+    EXPECT_EQ(ty(operation), secret());
+
+    const Output output(1, "out", addr(2), secret(), SourceRefIndex{4});
+    const Output moved = with_address(output, BytecodeAddress(5, AddressType::Output));
+    EXPECT_EQ(address(moved), BytecodeAddress(5, AddressType::Output));
+    EXPECT_EQ(name(moved), "out");
+    EXPECT_EQ(moved.inner, addr(2));
+    EXPECT_EQ(moved.party_index, 1u);
+    EXPECT_EQ(source_ref_index(moved), SourceRefIndex{4});
 }
 
 TEST(Bytecode, TryInto) {

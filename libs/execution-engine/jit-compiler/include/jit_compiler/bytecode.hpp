@@ -12,9 +12,11 @@
 //     if (const Addition* addition = sum.get_if<Addition>()) use(addition->left);
 //     sum.to_string();   // "addr(4) rty(SecretInteger) = Addition addr(1) addr(3)"
 
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <map>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -23,6 +25,8 @@
 
 #include "basic_types/result.hpp"
 #include "jit_compiler/addresses.hpp"
+#include "mir_model/elements.hpp"
+#include "mir_model/records.hpp"
 #include "tavex_type/tavex_type.hpp"
 #include "tavex_value/literal.hpp"
 
@@ -38,9 +42,17 @@ struct SourceRefIndex {
 // Markers that keep nothing of the program's source files and of one source reference; a list
 // of `SourceRef` records only how many references the program had.
 struct SourceFiles {
+    SourceFiles() noexcept = default;
+    // From the program's source files (file name -> text), of which nothing is kept.
+    explicit SourceFiles(const std::map<std::string, std::string>&) noexcept {}
+
     friend bool operator==(const SourceFiles&, const SourceFiles&) = default;
 };
 struct SourceRef {
+    SourceRef() noexcept = default;
+    // From one source reference of the program, of which nothing is kept.
+    explicit SourceRef(const mir_model::SourceRef&) noexcept {}
+
     friend bool operator==(const SourceRef&, const SourceRef&) = default;
 };
 
@@ -396,5 +408,73 @@ struct Literal {
     // "rty(Integer) = Literal(three) val(Integer(3))".
     std::string to_string() const;
 };
+
+// The element interfaces. The records keep `address`, `ty` and `source_ref_index` as public
+// fields, so, as in the program model (mir_model/elements.hpp), each interface is a set of
+// free functions found by argument-dependent lookup, with a concept saying who offers it:
+//
+//     AddressedElement         address(e) -> BytecodeAddress;       the 23 records, Input,
+//                              with_address(e, address) -> E         Output, Operation
+//     mir_model::TypedElement  ty(e) -> const TavexType&            the same (a Cast's `ty`,
+//                                                                    not `to`)
+//     mir_model::NamedElement  name(e) -> std::string_view          Input, Output
+//     source_ref_index(e) -> const SourceRefIndex&                   the 23 records, Input,
+//                                                                    Output
+//
+//     operation = with_address(std::move(operation), heap_address);
+//     address(operation);   // heap_address
+
+template <class T>
+concept AddressedElement = requires(T element, const T& placed, BytecodeAddress new_address) {
+    { address(placed) } -> std::same_as<BytecodeAddress>;
+    { with_address(std::move(element), new_address) } -> std::same_as<T>;
+};
+
+namespace detail {
+template <class T, class Variant>
+inline constexpr bool is_alternative = false;
+template <class T, class... Alternatives>
+inline constexpr bool is_alternative<T, std::variant<Alternatives...>> =
+    (std::is_same_v<T, Alternatives> || ...);
+}  // namespace detail
+
+// A value with `address`, `ty` and `source_ref_index` fields: one of the 23 operation records,
+// an input or an output.
+template <class T>
+concept PlacedRecord = detail::is_alternative<T, Operation::Variant> ||
+                       std::is_same_v<T, Input> || std::is_same_v<T, Output>;
+
+template <PlacedRecord E>
+BytecodeAddress address(const E& element) noexcept {
+    return element.address;
+}
+// The same element at `new_address`; no other field changes.
+template <PlacedRecord E>
+E with_address(E element, BytecodeAddress new_address) {
+    element.address = new_address;
+    return element;
+}
+template <PlacedRecord E>
+const TavexType& ty(const E& element) noexcept {
+    return element.ty;
+}
+template <PlacedRecord E>
+const SourceRefIndex& source_ref_index(const E& element) noexcept {
+    return element.source_ref_index;
+}
+template <class E>
+    requires std::is_same_v<E, Input> || std::is_same_v<E, Output>
+std::string_view name(const E& element) noexcept {
+    return element.name;
+}
+
+// An operation answers for the record it holds.
+inline BytecodeAddress address(const Operation& operation) noexcept {
+    return operation.address();
+}
+inline Operation with_address(Operation operation, BytecodeAddress new_address) {
+    return std::move(operation).with_address(new_address);
+}
+inline const TavexType& ty(const Operation& operation) noexcept { return operation.ty(); }
 
 }  // namespace jit_compiler::models::bytecode

@@ -65,6 +65,9 @@ get_children_addresses(const TavexType& type, BytecodeAddress address);
 // cells from its first cell on, in the order they were added.
 template <class E>
 class MemoryPool {
+    static_assert(AddressedElement<E> && mir_model::TypedElement<E> &&
+                  mir_model::NamedElement<E>);
+
   public:
     explicit MemoryPool(AddressType kind) noexcept : kind_(kind) {}
     // A copy lays its cells out again, over the copied elements' types.
@@ -79,6 +82,18 @@ class MemoryPool {
     // CapacityExceeded; a failed push leaves the pool unchanged.
     basic_types::Result<BytecodeAddress, memory::BytecodeMemoryError> push(
         E element, std::uint64_t cell_limit);
+
+    // A run of equal member types: an array's element type comes once, with the array's size
+    // as its count, so listing an array's members costs nothing per element.
+    struct MemberTypes {
+        const TavexType* type;  // into the type asked about
+        std::uint64_t count;
+    };
+    // The direct member types of `type` in the order `allocate_element` stacks them: reverse
+    // declaration order, so that the stack hands out the first member first. An array gives
+    // its element type (none for size 0), a tuple its right then its left type, an n-tuple
+    // and an object their members last to first, a primitive type nothing.
+    static std::vector<MemberTypes> inner_element_types(const TavexType& type);
 
     std::size_t elements_count() const noexcept { return elements_.size(); }
     std::uint64_t memory_size() const noexcept { return cells_.size(); }
@@ -104,6 +119,9 @@ class MemoryPool {
 
   private:
     void allocate_element(const TavexType& type);
+    // Calls `stack(member, count)` for each run of `inner_element_types`, in its order.
+    template <class Stack>
+    static void stack_inner_element_types(const TavexType& type, Stack stack);
 
     AddressType kind_;
     std::vector<MemoryElement> cells_;

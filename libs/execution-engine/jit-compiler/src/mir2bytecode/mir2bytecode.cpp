@@ -422,8 +422,9 @@ Outcome<OperationTransformation> MIR2Bytecode::from_tuple_accessor(
 Outcome<ProgramBytecode> MIR2Bytecode::transform(const mir_model::ProgramMIR& program) {
     ProgramBytecode bytecode =
         ProgramBytecode()
-            .with_source_files(models::SourceFiles{})
-            .with_source_refs(std::vector<models::SourceRef>(program.source_refs.size()));
+            .with_source_files(models::SourceFiles(program.source_files))
+            .with_source_refs(std::vector<models::SourceRef>(program.source_refs.begin(),
+                                                             program.source_refs.end()));
     MIR2BytecodeContext context = MIR2BytecodeContext().with_bytecode(std::move(bytecode));
 
     for (const mir_model::Party& party : program.parties) {

@@ -4,12 +4,16 @@
 // properties of a kind.
 //
 // A record is a plain value with public fields in its shape's order; a kind derives from its
-// shape and names its fixed properties in `kind`:
+// shape (or from `SharedConstructors` over the two-operand shape, which adds its constructors)
+// and names its fixed properties in `kind`:
 //
-//     struct Addition : TwoOperandFields {
-//         static constexpr ProtocolKind kind{"Addition", "ADD", false, kNoRequirements};
+//     struct EcdsaSign : TwoOperandFields {
+//         static constexpr ProtocolKind kind{"EcdsaSign", "EcdsaSign", true, ...};
 //     };
-//     Addition record{{share_type, ProtocolAddress{}, left, right, source_ref_index}};
+//     EcdsaSign record{{signature_type, ProtocolAddress{}, key, digest, source_ref_index}};
+//
+// Each family lives in a namespace of its own (`protocols::addition`, `protocols::less_than`,
+// ...) with one source file in src/protocols; `protocols` names every record and selector too.
 //
 // `MPCProtocol` (protocol.hpp) holds one record and answers the compiler's protocol interface
 // (`ty()`, `name()`, `with_address()`, `dependencies()`, ...) from the record's fields and its
@@ -23,9 +27,11 @@
 // templates over the context and instantiated for that one type alone.
 
 #include <array>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "basic_types/result.hpp"
@@ -80,6 +86,49 @@ struct TwoOperandFields {
     ProtocolAddress left;
     ProtocolAddress right;
     SourceRefIndex source_ref_index;
+};
+
+// Which form of a type a shared constructor converts to: its public form (`as_public`) or its
+// Shamir-share form (`as_shamir_share`).
+enum class SharedForm : std::uint8_t { Public, Share };
+
+namespace support {
+// What a family's shared constructors convert and in which types they ask for the operands;
+// defined beside the families (src/protocols), whose selectors alone call the constructors.
+struct SameTypeOperands;  // the operation's result type; both operands in the converted type
+struct ShiftOperands;     // the same, but the amount always as a public UnsignedInteger
+struct ComparedOperands;  // the left operand's type (an extra argument); a fixed boolean result
+}  // namespace support
+
+// One shared constructor: `Record::public_protocol(context, operation, ...)` converts to the
+// public form, `Record::share_protocol(...)` to the Shamir-share form. It converts as
+// `Operands` says, asks for the left operand and then the right one, and gives the record with
+// the placeholder address addr(0) and the operation's source reference index. Like the
+// selectors it is defined with the families (src/protocols/support.hpp).
+template <class Record, class Operands, SharedForm form>
+struct SharedConstructor {
+    template <class Context, class Operation, class... Extra>
+    ProtocolResult operator()(Context& context, const Operation& operation,
+                              const Extra&... extra) const;
+};
+
+// Stands for a form a record is not built in; it cannot be called.
+struct NoSharedConstructor {};
+
+// A two-operand record with the shared constructors of the forms listed:
+//
+//     struct Addition : SharedConstructors<Addition, support::SameTypeOperands,
+//                                          SharedForm::Public, SharedForm::Share> { ... };
+//     Addition::share_protocol(context, operation);
+template <class Record, class Operands, SharedForm... forms>
+struct SharedConstructors : TwoOperandFields {
+    template <SharedForm form>
+    using ConstructorIn =
+        std::conditional_t<((forms == form) || ...), SharedConstructor<Record, Operands, form>,
+                           NoSharedConstructor>;
+
+    static constexpr ConstructorIn<SharedForm::Public> public_protocol{};
+    static constexpr ConstructorIn<SharedForm::Share> share_protocol{};
 };
 
 struct OneOperandFields {

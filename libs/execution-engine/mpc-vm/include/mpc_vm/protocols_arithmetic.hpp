@@ -1,6 +1,6 @@
 #pragma once
 
-// Addition, subtraction, multiplication and power.
+// Addition, subtraction, multiplication and power, one family each.
 //
 // Addition, subtraction and multiplication accept two operands of one primitive family
 // (integers, unsigned integers or booleans, any visibility each) and choose by visibility;
@@ -10,9 +10,10 @@
 
 #include "mpc_vm/protocol_records.hpp"
 
-namespace mpc_vm::protocols {
+namespace mpc_vm::protocols::addition {
 
-struct Addition : TwoOperandFields {
+struct Addition : SharedConstructors<Addition, support::SameTypeOperands, SharedForm::Public,
+                                     SharedForm::Share> {
     static constexpr ProtocolKind kind{"Addition", "ADD", false, kNoRequirements};
     // Both public: the public record; otherwise the share record.
     // Refused: "type {left} + {right} not supported".
@@ -20,30 +21,37 @@ struct Addition : TwoOperandFields {
     static ProtocolResult transform(Context& context, const bytecode::Addition& operation);
 };
 
-struct Subtraction : TwoOperandFields {
+}  // namespace mpc_vm::protocols::addition
+
+namespace mpc_vm::protocols::subtraction {
+
+struct Subtraction : SharedConstructors<Subtraction, support::SameTypeOperands,
+                                        SharedForm::Public, SharedForm::Share> {
     static constexpr ProtocolKind kind{"Subtraction", "SUB", false, kNoRequirements};
     // As addition; refused: "type {left} - {right} not supported".
     template <class Context>
     static ProtocolResult transform(Context& context, const bytecode::Subtraction& operation);
 };
 
-struct MultiplicationPublic : TwoOperandFields {
+}  // namespace mpc_vm::protocols::subtraction
+
+namespace mpc_vm::protocols::multiplication {
+
+struct MultiplicationPublic
+    : SharedConstructors<MultiplicationPublic, support::SameTypeOperands, SharedForm::Public> {
     static constexpr ProtocolKind kind{"MultiplicationPublic", "MULC", false, kNoRequirements};
 };
 
-struct MultiplicationShares : TwoOperandFields {
+struct MultiplicationShares
+    : SharedConstructors<MultiplicationShares, support::SameTypeOperands, SharedForm::Share> {
     static constexpr ProtocolKind kind{"MultiplicationShares", "MULS", true, kNoRequirements};
 };
 
 // Exactly one operand public; the operands keep their order.
-struct MultiplicationSharePublic : TwoOperandFields {
+struct MultiplicationSharePublic : SharedConstructors<MultiplicationSharePublic,
+                                                      support::SameTypeOperands,
+                                                      SharedForm::Share> {
     static constexpr ProtocolKind kind{"MultiplicationSharePublic", "MULSP", false,
-                                       kNoRequirements};
-};
-
-// `left` is the base, `right` the exponent.
-struct PowerPublicBasePublicExponent : TwoOperandFields {
-    static constexpr ProtocolKind kind{"PowerPublicBasePublicExponent", "POWC", false,
                                        kNoRequirements};
 };
 
@@ -54,6 +62,18 @@ struct Multiplication {
     static ProtocolResult transform(Context& context, const bytecode::Multiplication& operation);
 };
 
+}  // namespace mpc_vm::protocols::multiplication
+
+namespace mpc_vm::protocols::power {
+
+// `left` is the base, `right` the exponent.
+struct PowerPublicBasePublicExponent
+    : SharedConstructors<PowerPublicBasePublicExponent, support::SameTypeOperands,
+                         SharedForm::Public> {
+    static constexpr ProtocolKind kind{"PowerPublicBasePublicExponent", "POWC", false,
+                                       kNoRequirements};
+};
+
 struct Power {
     // The exponent is examined first: "secret power exponent", then "power with secret base".
     // Any two public types pass, whatever their kinds.
@@ -61,4 +81,15 @@ struct Power {
     static ProtocolResult transform(Context& context, const bytecode::Power& operation);
 };
 
+}  // namespace mpc_vm::protocols::power
+
+namespace mpc_vm::protocols {
+using addition::Addition;
+using multiplication::Multiplication;
+using multiplication::MultiplicationPublic;
+using multiplication::MultiplicationSharePublic;
+using multiplication::MultiplicationShares;
+using power::Power;
+using power::PowerPublicBasePublicExponent;
+using subtraction::Subtraction;
 }  // namespace mpc_vm::protocols

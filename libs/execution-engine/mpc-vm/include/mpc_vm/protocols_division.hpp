@@ -7,36 +7,25 @@
 
 #include "mpc_vm/protocol_records.hpp"
 
-namespace mpc_vm::protocols {
+namespace mpc_vm::protocols::division {
 
-struct DivisionIntegerPublic : TwoOperandFields {
+struct DivisionIntegerPublic
+    : SharedConstructors<DivisionIntegerPublic, support::SameTypeOperands, SharedForm::Public> {
     static constexpr ProtocolKind kind{"DivisionIntegerPublic", "DIVC", false, kNoRequirements};
 };
 
-struct DivisionIntegerSecretDividendPublicDivisor : TwoOperandFields {
+struct DivisionIntegerSecretDividendPublicDivisor
+    : SharedConstructors<DivisionIntegerSecretDividendPublicDivisor, support::SameTypeOperands,
+                         SharedForm::Share> {
     static constexpr ProtocolKind kind{"DivisionIntegerSecretDividendPublicDivisor", "DIVM",
                                        true, kOneElementOf<RuntimeRequirementType::Modulo>};
 };
 
-struct DivisionIntegerSecretDivisor : TwoOperandFields {
+struct DivisionIntegerSecretDivisor
+    : SharedConstructors<DivisionIntegerSecretDivisor, support::SameTypeOperands,
+                         SharedForm::Share> {
     static constexpr ProtocolKind kind{
         "DivisionIntegerSecretDivisor", "DIVS", true,
-        kOneElementOf<RuntimeRequirementType::DivisionIntegerSecret>};
-};
-
-struct ModuloIntegerPublic : TwoOperandFields {
-    static constexpr ProtocolKind kind{"ModuloIntegerPublic", "MODC", false, kNoRequirements};
-};
-
-struct ModuloIntegerSecretDividendPublicDivisor : TwoOperandFields {
-    static constexpr ProtocolKind kind{"ModuloIntegerSecretDividendPublicDivisor", "MODM", true,
-                                       kOneElementOf<RuntimeRequirementType::Modulo>};
-};
-
-// MODS: the secret-divisor remainder, named like its quotient DIVS.
-struct ModuloIntegerSecretDivisor : TwoOperandFields {
-    static constexpr ProtocolKind kind{
-        "ModuloIntegerSecretDivisor", "MODS", true,
         kOneElementOf<RuntimeRequirementType::DivisionIntegerSecret>};
 };
 
@@ -46,10 +35,46 @@ struct Division {
     static ProtocolResult transform(Context& context, const bytecode::Division& operation);
 };
 
+}  // namespace mpc_vm::protocols::division
+
+namespace mpc_vm::protocols::modulo {
+
+struct ModuloIntegerPublic
+    : SharedConstructors<ModuloIntegerPublic, support::SameTypeOperands, SharedForm::Public> {
+    static constexpr ProtocolKind kind{"ModuloIntegerPublic", "MODC", false, kNoRequirements};
+};
+
+struct ModuloIntegerSecretDividendPublicDivisor
+    : SharedConstructors<ModuloIntegerSecretDividendPublicDivisor, support::SameTypeOperands,
+                         SharedForm::Share> {
+    static constexpr ProtocolKind kind{"ModuloIntegerSecretDividendPublicDivisor", "MODM", true,
+                                       kOneElementOf<RuntimeRequirementType::Modulo>};
+};
+
+// MODS: the secret-divisor remainder, named like its quotient DIVS.
+struct ModuloIntegerSecretDivisor
+    : SharedConstructors<ModuloIntegerSecretDivisor, support::SameTypeOperands,
+                         SharedForm::Share> {
+    static constexpr ProtocolKind kind{
+        "ModuloIntegerSecretDivisor", "MODS", true,
+        kOneElementOf<RuntimeRequirementType::DivisionIntegerSecret>};
+};
+
 struct Modulo {
     // Looks up the dividend's type first. Refused: "type {left} mod {right} not supported".
     template <class Context>
     static ProtocolResult transform(Context& context, const bytecode::Modulo& operation);
 };
 
+}  // namespace mpc_vm::protocols::modulo
+
+namespace mpc_vm::protocols {
+using division::Division;
+using division::DivisionIntegerPublic;
+using division::DivisionIntegerSecretDividendPublicDivisor;
+using division::DivisionIntegerSecretDivisor;
+using modulo::Modulo;
+using modulo::ModuloIntegerPublic;
+using modulo::ModuloIntegerSecretDividendPublicDivisor;
+using modulo::ModuloIntegerSecretDivisor;
 }  // namespace mpc_vm::protocols

@@ -6,27 +6,47 @@
 
 #include "mpc_vm/protocol_records.hpp"
 
-namespace mpc_vm::protocols {
+namespace mpc_vm::protocols::inner_product {
 
 struct InnerProductShares : TwoOperandFields {
     static constexpr ProtocolKind kind{"InnerProductShares", "INNPS", true, kNoRequirements};
+    // Both vectors as shares of their producing operations' types.
+    template <class Context>
+    static ProtocolResult share_protocol(Context& context,
+                                         const bytecode::InnerProduct& operation);
 };
 
 struct InnerProductSharePublic : TwoOperandFields {
     static constexpr ProtocolKind kind{"InnerProductSharePublic", "INNPM", false,
                                        kNoRequirements};
+    // The secret vector as shares, the public one in its own type.
+    template <class Context>
+    static ProtocolResult share_protocol(Context& context,
+                                         const bytecode::InnerProduct& operation);
 };
 
 struct InnerProductPublic : TwoOperandFields {
     static constexpr ProtocolKind kind{"InnerProductPublic", "INNPC", false, kNoRequirements};
+    // Both vectors in the public form of their producing operations' types; the result type
+    // is converted before they are looked up.
+    template <class Context>
+    static ProtocolResult public_protocol(Context& context,
+                                          const bytecode::InnerProduct& operation);
 };
 
 struct InnerProduct {
-    // Both public: InnerProductPublic; one: InnerProductSharePublic (the public vector asked
-    // for in its own type, the secret one as shares); none: InnerProductShares. An operand
-    // address without an operation fails with OperationNotFound.
+    // Both public: InnerProductPublic; one: InnerProductSharePublic; none:
+    // InnerProductShares. An operand address without an operation fails with
+    // OperationNotFound.
     template <class Context>
     static ProtocolResult transform(Context& context, const bytecode::InnerProduct& operation);
 };
 
+}  // namespace mpc_vm::protocols::inner_product
+
+namespace mpc_vm::protocols {
+using inner_product::InnerProduct;
+using inner_product::InnerProductPublic;
+using inner_product::InnerProductSharePublic;
+using inner_product::InnerProductShares;
 }  // namespace mpc_vm::protocols

@@ -4,7 +4,7 @@
 
 #include "mpc_vm/protocol_records.hpp"
 
-namespace mpc_vm::protocols {
+namespace mpc_vm::protocols::random {
 
 // A random SecretInteger or SecretUnsignedInteger, as shares.
 struct RandomInteger : NoOperandFields {
@@ -29,6 +29,10 @@ struct Random {
     static ProtocolResult transform(Context& context, const bytecode::Random& operation);
 };
 
+}  // namespace mpc_vm::protocols::random
+
+namespace mpc_vm::protocols::ecdsa_sign {
+
 // `left` is the private key, `right` the message digest; the result is always EcdsaSignature.
 struct EcdsaSign : TwoOperandFields {
     static constexpr ProtocolKind kind{"EcdsaSign", "EcdsaSign", true,
@@ -42,4 +46,11 @@ struct EcdsaSign : TwoOperandFields {
     static ProtocolResult ecdsa_protocol(Context& context, const bytecode::EcdsaSign& operation);
 };
 
+}  // namespace mpc_vm::protocols::ecdsa_sign
+
+namespace mpc_vm::protocols {
+using ecdsa_sign::EcdsaSign;
+using random::Random;
+using random::RandomBoolean;
+using random::RandomInteger;
 }  // namespace mpc_vm::protocols

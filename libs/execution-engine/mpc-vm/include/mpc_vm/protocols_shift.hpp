@@ -6,26 +6,50 @@
 
 #include "mpc_vm/protocol_records.hpp"
 
-namespace mpc_vm::protocols {
+namespace mpc_vm::protocols::left_shift {
 
-struct LeftShiftPublic : TwoOperandFields {
+struct LeftShiftPublic
+    : SharedConstructors<LeftShiftPublic, support::ShiftOperands, SharedForm::Public> {
     static constexpr ProtocolKind kind{"LeftShiftPublic", "SHFTC", false, kNoRequirements};
 };
 
-struct LeftShiftShares : TwoOperandFields {
+struct LeftShiftShares
+    : SharedConstructors<LeftShiftShares, support::ShiftOperands, SharedForm::Share> {
     static constexpr ProtocolKind kind{"LeftShiftShares", "SHFTS", false, kNoRequirements};
 };
 
-struct RightShiftPublic : TwoOperandFields {
+struct LeftShift {
+    // Refused: "The amount of shift should be public. {amount} not supported".
+    template <class Context>
+    static ProtocolResult transform(Context& context, const bytecode::LeftShift& operation);
+};
+
+}  // namespace mpc_vm::protocols::left_shift
+
+namespace mpc_vm::protocols::right_shift {
+
+struct RightShiftPublic
+    : SharedConstructors<RightShiftPublic, support::ShiftOperands, SharedForm::Public> {
     static constexpr ProtocolKind kind{"RightShiftPublic", "RSHFTC", false, kNoRequirements};
 };
 
-struct RightShiftShares : TwoOperandFields {
+struct RightShiftShares
+    : SharedConstructors<RightShiftShares, support::ShiftOperands, SharedForm::Share> {
     static constexpr ProtocolKind kind{"RightShiftShares", "RSHFTS", true,
                                        kOneElementOf<RuntimeRequirementType::Trunc>};
 };
 
-struct TruncPr : TwoOperandFields {
+struct RightShift {
+    // Refused as the left shift.
+    template <class Context>
+    static ProtocolResult transform(Context& context, const bytecode::RightShift& operation);
+};
+
+}  // namespace mpc_vm::protocols::right_shift
+
+namespace mpc_vm::protocols::trunc_pr {
+
+struct TruncPr : SharedConstructors<TruncPr, support::ShiftOperands, SharedForm::Share> {
     static constexpr ProtocolKind kind{"TruncPr", "TruncPr", true,
                                        kOneElementOf<RuntimeRequirementType::TruncPr>};
     // Refused: "The amount of probabilistic truncation should be public. {amount} not
@@ -35,16 +59,14 @@ struct TruncPr : TwoOperandFields {
     static ProtocolResult transform(Context& context, const bytecode::TruncPr& operation);
 };
 
-struct LeftShift {
-    // Refused: "The amount of shift should be public. {amount} not supported".
-    template <class Context>
-    static ProtocolResult transform(Context& context, const bytecode::LeftShift& operation);
-};
+}  // namespace mpc_vm::protocols::trunc_pr
 
-struct RightShift {
-    // Refused as the left shift.
-    template <class Context>
-    static ProtocolResult transform(Context& context, const bytecode::RightShift& operation);
-};
-
+namespace mpc_vm::protocols {
+using left_shift::LeftShift;
+using left_shift::LeftShiftPublic;
+using left_shift::LeftShiftShares;
+using right_shift::RightShift;
+using right_shift::RightShiftPublic;
+using right_shift::RightShiftShares;
+using trunc_pr::TruncPr;
 }  // namespace mpc_vm::protocols

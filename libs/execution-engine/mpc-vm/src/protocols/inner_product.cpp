@@ -2,7 +2,7 @@
 
 #include "support.hpp"
 
-namespace mpc_vm::protocols {
+namespace mpc_vm::protocols::inner_product {
 
 namespace {
 
@@ -45,22 +45,29 @@ ProtocolResult converted_operands_protocol(Context& context,
                    operation.source_ref_index}};
 }
 
-ProtocolResult shares_protocol(Context& context, const bytecode::InnerProduct& operation) {
+}  // namespace
+
+template <class Context>
+ProtocolResult InnerProductShares::share_protocol(Context& context,
+                                               const bytecode::InnerProduct& operation) {
     ZARNEL_TRY(const ProducerTypes producers, producer_types(context, operation));
     ZARNEL_TRY(TavexType result, support::share_form(operation.ty));
     return converted_operands_protocol<InnerProductShares>(context, operation, std::move(result),
                                                            producers, support::share_form);
 }
 
-// The result type is converted before the producing operations are looked up.
-ProtocolResult public_protocol(Context& context, const bytecode::InnerProduct& operation) {
+template <class Context>
+ProtocolResult InnerProductPublic::public_protocol(Context& context,
+                                                  const bytecode::InnerProduct& operation) {
     ZARNEL_TRY(TavexType result, support::public_form(operation.ty));
     ZARNEL_TRY(const ProducerTypes producers, producer_types(context, operation));
     return converted_operands_protocol<InnerProductPublic>(context, operation, std::move(result),
                                                            producers, support::public_form);
 }
 
-ProtocolResult share_public_protocol(Context& context, const bytecode::InnerProduct& operation) {
+template <class Context>
+ProtocolResult InnerProductSharePublic::share_protocol(Context& context,
+                                                      const bytecode::InnerProduct& operation) {
     ZARNEL_TRY(ProducerTypes producers, producer_types(context, operation));
     ZARNEL_TRY(TavexType result, support::share_form(operation.ty));
     // A secret vector is asked for as shares, a public one in its own type.
@@ -70,21 +77,17 @@ ProtocolResult share_public_protocol(Context& context, const bytecode::InnerProd
                                                                   std::move(result), left, right);
 }
 
-}  // namespace
-
 template <class Context>
 ProtocolResult InnerProduct::transform(Context& context,
                                        const bytecode::InnerProduct& operation) {
     ZARNEL_TRY(const TavexType left, support::element_type(context, operation.left));
     ZARNEL_TRY(const TavexType right, support::element_type(context, operation.right));
-    const bool left_public = left.is_public();
-    const bool right_public = right.is_public();
-    if (left_public && right_public) return public_protocol(context, operation);
-    if (left_public || right_public) return share_public_protocol(context, operation);
-    return shares_protocol(context, operation);
+    return support::visibility_choice<InnerProductPublic, InnerProductSharePublic,
+                                      InnerProductShares>(context, operation, left.is_public(),
+                                                          right.is_public());
 }
 
 // The one context this catalogue is used with.
 template ProtocolResult InnerProduct::transform(Context&, const bytecode::InnerProduct&);
 
-}  // namespace mpc_vm::protocols
+}  // namespace mpc_vm::protocols::inner_product

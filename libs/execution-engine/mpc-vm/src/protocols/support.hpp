@@ -1,7 +1,7 @@
 #pragma once
 
 // Helpers shared by the protocol families: type lookups in the bytecode, type conversions,
-// operand adaptation, refusals and the shared two-operand constructors.
+// operand adaptation, refusals and the plain form of the shared two-operand constructors.
 
 #include <string>
 #include <utility>
@@ -60,18 +60,39 @@ ProtocolResult two_operand_protocol(Context& context, const Operation& operation
                    operation.source_ref_index}};
 }
 
-// The shared constructors: the public or Shamir-share form of the operation's result type is
-// the record's type and the type both operands are asked for in.
-template <class Record, class Operation>
-ProtocolResult public_protocol(Context& context, const Operation& operation) {
-    ZARNEL_TRY(const TavexType type, public_form(operation.ty));
-    return two_operand_protocol<Record>(context, operation, type, type, type);
+inline Fallible<TavexType> converted_form(SharedForm form, const TavexType& type) {
+    return form == SharedForm::Public ? public_form(type) : share_form(type);
 }
 
-template <class Record, class Operation>
-ProtocolResult share_protocol(Context& context, const Operation& operation) {
-    ZARNEL_TRY(const TavexType type, share_form(operation.ty));
-    return two_operand_protocol<Record>(context, operation, type, type, type);
+// The plain shared constructors: the converted result type of the operation is the record's
+// type and the type both operands are asked for in.
+struct SameTypeOperands {
+    template <class Record, SharedForm form, class Operation>
+    static ProtocolResult build(Context& context, const Operation& operation) {
+        ZARNEL_TRY(const TavexType type, converted_form(form, operation.ty));
+        return two_operand_protocol<Record>(context, operation, type, type, type);
+    }
+};
+
+// The record of the operands' visibility: both public, exactly one public (the operands keep
+// their order), or neither.
+template <class Public, class SharePublic, class Shares, class Operation>
+ProtocolResult visibility_choice(Context& context, const Operation& operation, bool left_public,
+                                 bool right_public) {
+    if (left_public && right_public) return Public::public_protocol(context, operation);
+    if (left_public || right_public) return SharePublic::share_protocol(context, operation);
+    return Shares::share_protocol(context, operation);
 }
 
 }  // namespace mpc_vm::protocols::support
+
+namespace mpc_vm::protocols {
+
+template <class Record, class Operands, SharedForm form>
+template <class Context, class Operation, class... Extra>
+ProtocolResult SharedConstructor<Record, Operands, form>::operator()(
+    Context& context, const Operation& operation, const Extra&... extra) const {
+    return Operands::template build<Record, form>(context, operation, extra...);
+}
+
+}  // namespace mpc_vm::protocols

@@ -1,6 +1,6 @@
 #include "jit_compiler/bytecode_memory.hpp"
 
-#include <algorithm>
+#include <iterator>
 #include <utility>
 
 namespace jit_compiler::models::bytecode {
@@ -88,11 +88,52 @@ basic_types::Result<BytecodeAddress, BytecodeMemoryError> MemoryPool<E>::push(
         return Err{BytecodeMemoryError::capacity_exceeded()};
     }
     const BytecodeAddress address(cells_.size(), kind_);
-    element.address = address;
+    element = with_address(std::move(element), address);
     const auto placed = elements_.emplace(address.index, std::move(element)).first;
     cells_.reserve(cells_.size() + cells);
     allocate_element(placed->second.ty);
     return address;
+}
+
+template <class E>
+template <class Stack>
+void MemoryPool<E>::stack_inner_element_types(const TavexType& type, Stack stack) {
+    switch (type.to_type_kind()) {
+        case TavexTypeKind::Array:
+            if (type.array().size != 0) stack(type.array().inner_type, type.array().size);
+            break;
+        case TavexTypeKind::Tuple:
+            stack(type.tuple().right_type, 1);
+            stack(type.tuple().left_type, 1);
+            break;
+        case TavexTypeKind::NTuple: {
+            const auto& members = type.n_tuple().types;
+            for (auto member = members.rbegin(); member != members.rend(); ++member) {
+                stack(*member, 1);
+            }
+            break;
+        }
+        case TavexTypeKind::Object: {
+            const auto& members = type.object().types;
+            for (auto member = std::make_reverse_iterator(members.end());
+                 member != std::make_reverse_iterator(members.begin()); ++member) {
+                stack(member->second, 1);
+            }
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+template <class E>
+std::vector<typename MemoryPool<E>::MemberTypes> MemoryPool<E>::inner_element_types(
+    const TavexType& type) {
+    std::vector<MemberTypes> members;
+    stack_inner_element_types(type, [&](const TavexType& member, std::uint64_t count) {
+        members.push_back({&member, count});
+    });
+    return members;
 }
 
 template <class E>
@@ -112,34 +153,9 @@ void MemoryPool<E>::allocate_element(const TavexType& type) {
         if (--top.copies == 0) pending.pop_back();
         const std::uint64_t cell = cells_.size();
         cells_.emplace_back(node, parent, kind_);
-        switch (node.to_type_kind()) {
-            case TavexTypeKind::Array:
-                if (node.array().size != 0) {
-                    pending.push_back({&node.array().inner_type, cell, node.array().size});
-                }
-                break;
-            case TavexTypeKind::Tuple:
-                pending.push_back({&node.tuple().right_type, cell, 1});
-                pending.push_back({&node.tuple().left_type, cell, 1});
-                break;
-            case TavexTypeKind::NTuple: {
-                const auto& members = node.n_tuple().types;
-                for (auto member = members.rbegin(); member != members.rend(); ++member) {
-                    pending.push_back({&*member, cell, 1});
-                }
-                break;
-            }
-            case TavexTypeKind::Object: {
-                const std::size_t first = pending.size();
-                for (const auto& [name, member] : node.object().types) {
-                    pending.push_back({&member, cell, 1});
-                }
-                std::reverse(pending.begin() + static_cast<std::ptrdiff_t>(first), pending.end());
-                break;
-            }
-            default:
-                break;
-        }
+        stack_inner_element_types(node, [&](const TavexType& member, std::uint64_t count) {
+            pending.push_back({&member, cell, count});
+        });
     }
 }
 
