@@ -14,13 +14,13 @@ using namespace testing_programs;
 using program_contract::Input;
 using program_contract::Output;
 
-mir_model::InputReference reading(std::int64_t id, std::string name) {
+mir_model::model::InputReference reading(std::int64_t id, std::string name) {
     return {.id = OperationId(id), .refers_to = std::move(name), .ty = integer(),
             .source_ref_index = SourceRefIndex(0)};
 }
 
 TEST(ProgramContract, InputsCarryTheirPartyAndEveryReadingBodiesIncluded) {
-    mir_model::OperationMap body;
+    mir_model::model::OperationMap body;
     body.emplace(OperationId(1), reading(1, "x"));
     const ProgramMIR program = ProgramBuilder()
                                    .party("p0")

@@ -29,14 +29,14 @@ namespace tavex_compiler_backend {
 
 template <class T>
 using PreprocessResult = basic_types::Result<T, MIRPreprocessorError>;
-using Replacements = std::vector<mir_model::Operation>;
-using FunctionIndexMap = std::unordered_map<mir_model::OperationId, mir_model::TavexFunction>;
+using Replacements = std::vector<mir_model::model::Operation>;
+using FunctionIndexMap = std::unordered_map<mir_model::OperationId, mir_model::model::TavexFunction>;
 // From an id that a rewrite replaces to the id that stands in for it.
 using IdMap = std::unordered_map<mir_model::OperationId, mir_model::OperationId>;
 
 // The working state of one preprocessing run.
 struct PreprocessorContext {
-    mir_model::ProgramMIR program;
+    mir_model::model::ProgramMIR program;
     // Literal name -> the id of a LiteralReference of `program` that reads it.
     std::unordered_map<std::string, mir_model::OperationId> literal_references;
     // Input name -> the id of an InputReference of `program` that reads it.
@@ -47,10 +47,10 @@ struct PreprocessorContext {
     // Takes the program: reference maps from its operations in ascending key order (a later
     // key wins), a copy of its functions by id, and a generator that starts above its largest
     // key. Cannot fail.
-    explicit PreprocessorContext(mir_model::ProgramMIR program);
+    explicit PreprocessorContext(mir_model::model::ProgramMIR program);
 
     // The function bearing `id`, or MissingFunction.
-    PreprocessResult<const mir_model::TavexFunction*> function(mir_model::OperationId id) const;
+    PreprocessResult<const mir_model::model::TavexFunction*> function(mir_model::OperationId id) const;
 
     // A fresh id; "program mir is malformed: no fresh operation id left" once the generator
     // has handed out the largest id.
@@ -59,7 +59,7 @@ struct PreprocessorContext {
 
 // The functions by id, in list order: a later function with an id already present replaces
 // the earlier one.
-FunctionIndexMap function_index_map(std::vector<mir_model::TavexFunction> functions);
+FunctionIndexMap function_index_map(std::vector<mir_model::model::TavexFunction> functions);
 
 // One ArrayAccessor per element of the array operation `source`, in index order, each with a
 // fresh id, the element type and the source's source reference index. OperationNotFound when
@@ -71,49 +71,49 @@ PreprocessResult<Replacements> create_array_accessors(PreprocessorContext& conte
 // ---- lowering of one operation -------------------------------------------------------------
 
 // True exactly for the twelve high-level kinds.
-bool is_preprocessable(const mir_model::Operation& operation) noexcept;
+bool is_preprocessable(const mir_model::model::Operation& operation) noexcept;
 
 // The replacements of a high-level operation (the kind's own rewrite below);
 // NotPreprocessable for every other kind.
-PreprocessResult<Replacements> preprocess(mir_model::Operation operation,
+PreprocessResult<Replacements> preprocess(mir_model::model::Operation operation,
                                           PreprocessorContext& context);
 
 // a * b
-PreprocessResult<Replacements> preprocess(mir_model::BooleanAnd operation,
+PreprocessResult<Replacements> preprocess(mir_model::model::BooleanAnd operation,
                                           PreprocessorContext& context);
 // [Addition i1 = a + b, Multiplication i2 = a * b, Subtraction id = i1 - i2]
-PreprocessResult<Replacements> preprocess(mir_model::BooleanOr operation,
+PreprocessResult<Replacements> preprocess(mir_model::model::BooleanOr operation,
                                           PreprocessorContext& context);
 // [Addition i1 = a + b, Multiplication i2 = a * b, Addition i3 = i2 + i2,
 //  Subtraction id = i1 - i3]
-PreprocessResult<Replacements> preprocess(mir_model::BooleanXor operation,
+PreprocessResult<Replacements> preprocess(mir_model::model::BooleanXor operation,
                                           PreprocessorContext& context);
 // b < a
-PreprocessResult<Replacements> preprocess(mir_model::GreaterThan operation,
+PreprocessResult<Replacements> preprocess(mir_model::model::GreaterThan operation,
                                           PreprocessorContext& context);
 // [Not id = !i1, LessThan i1 = b < a]
-PreprocessResult<Replacements> preprocess(mir_model::LessOrEqualThan operation,
+PreprocessResult<Replacements> preprocess(mir_model::model::LessOrEqualThan operation,
                                           PreprocessorContext& context);
 // [Not id = !i1, LessThan i1 = a < b]
-PreprocessResult<Replacements> preprocess(mir_model::GreaterOrEqualThan operation,
+PreprocessResult<Replacements> preprocess(mir_model::model::GreaterOrEqualThan operation,
                                           PreprocessorContext& context);
 // [Not id = !i1, Equals i1 = a == b]
-PreprocessResult<Replacements> preprocess(mir_model::NotEquals operation,
+PreprocessResult<Replacements> preprocess(mir_model::model::NotEquals operation,
                                           PreprocessorContext& context);
 // [New id of the calls, accessors A0..An-1, calls C0..Cn-1 of the function on each element]
-PreprocessResult<Replacements> preprocess(mir_model::Map operation,
+PreprocessResult<Replacements> preprocess(mir_model::model::Map operation,
                                           PreprocessorContext& context);
 // [calls C0..Cn-1, accessors A0..An-1]: Ci takes [previous result (first `initial`), Ai], the
 // last call carries the Reduce's id. An empty array fails with UnexpectedType, since nothing
 // would carry the Reduce's id.
-PreprocessResult<Replacements> preprocess(mir_model::Reduce operation,
+PreprocessResult<Replacements> preprocess(mir_model::model::Reduce operation,
                                           PreprocessorContext& context);
 // [New id of the pairs, pairs P0..Pk-1 (k the shorter length), left accessors, right
 // accessors]
-PreprocessResult<Replacements> preprocess(mir_model::Zip operation,
+PreprocessResult<Replacements> preprocess(mir_model::model::Zip operation,
                                           PreprocessorContext& context);
 // [New id of (NL, NR), NL, NR, left halves L0.., right halves R0.., accessors A0..]
-PreprocessResult<Replacements> preprocess(mir_model::Unzip operation,
+PreprocessResult<Replacements> preprocess(mir_model::model::Unzip operation,
                                           PreprocessorContext& context);
 
 // ---- function call inlining ----------------------------------------------------------------
@@ -125,7 +125,7 @@ PreprocessResult<Replacements> preprocess(mir_model::Unzip operation,
 // through the id map. Fails with MissingFunction, InvalidFunctionArgument, and MalformedModel
 // for a body operation stored under a key other than its id, or a return operation that is
 // not a copied body operation.
-PreprocessResult<Replacements> preprocess(mir_model::TavexFunctionCall call,
+PreprocessResult<Replacements> preprocess(mir_model::model::TavexFunctionCall call,
                                           PreprocessorContext& context);
 
 // Body id of an argument, input or literal reference -> the id that stands in for it: the
@@ -138,7 +138,7 @@ PreprocessResult<IdMap> function_input_index_map(const PreprocessorContext& cont
 
 // Every operand field of `operation` that is a key of `id_map` becomes its value, each field
 // looked up once. Ids, function ids, types and indexes stay.
-void replace_incoming_operations(mir_model::Operation& operation, const IdMap& id_map);
+void replace_incoming_operations(mir_model::model::Operation& operation, const IdMap& id_map);
 
 // ---- the driver ----------------------------------------------------------------------------
 
@@ -155,6 +155,6 @@ struct PreprocessingVisitor {
 // (recursion or a missing callee: Malformed; two functions with one id: MalformedModel), then
 // walks the operations from the highest id down with an explicit stack. An operation stored
 // under a key other than its own id is refused with MalformedModel.
-PreprocessResult<mir_model::ProgramMIR> preprocess(mir_model::ProgramMIR program);
+PreprocessResult<mir_model::model::ProgramMIR> preprocess(mir_model::model::ProgramMIR program);
 
 }  // namespace tavex_compiler_backend

@@ -102,7 +102,7 @@ class MIRPreprocessorError {
         return MIRPreprocessorError(Kind::NotPreprocessable);
     }
     // The recursion check's error, wrapped unchanged.
-    MIRPreprocessorError(mir_model::MIRProgramMalformed malformed)
+    MIRPreprocessorError(mir_model::utils::MIRProgramMalformed malformed)
         : kind_(Kind::Malformed), malformed_(std::move(malformed)) {}
 
     Kind kind() const noexcept { return kind_; }
@@ -113,7 +113,7 @@ class MIRPreprocessorError {
     std::size_t found_children_count() const noexcept { return found_count_; }
     mir_model::OperationId missing_function_id() const noexcept { return function_id_; }
     // The inner error of `Malformed`; null for every other variant.
-    const mir_model::MIRProgramMalformed* malformed() const noexcept {
+    const mir_model::utils::MIRProgramMalformed* malformed() const noexcept {
         return malformed_ ? &*malformed_ : nullptr;
     }
 
@@ -136,7 +136,7 @@ class MIRPreprocessorError {
     std::size_t expected_count_ = 0;
     std::size_t found_count_ = 0;
     mir_model::OperationId function_id_;
-    std::optional<mir_model::MIRProgramMalformed> malformed_;
+    std::optional<mir_model::utils::MIRProgramMalformed> malformed_;
 };
 
 }  // namespace tavex_compiler_backend

@@ -107,11 +107,11 @@ class ProgramContract {
     // Inputs first, then outputs, each in list order: the first party name that names no
     // party is the error.
     static basic_types::Result<ProgramContract, ProgramContractError> from_program_mir(
-        const mir_model::ProgramMIR& program);
+        const mir_model::model::ProgramMIR& program);
     static basic_types::Result<std::vector<Input>, ProgramContractError> build_inputs(
-        const mir_model::ProgramMIR& program, const std::vector<mir_model::Party>& parties);
+        const mir_model::model::ProgramMIR& program, const std::vector<mir_model::Party>& parties);
     static basic_types::Result<std::vector<Output>, ProgramContractError> build_outputs(
-        const std::vector<mir_model::Output>& outputs,
+        const std::vector<mir_model::model::Output>& outputs,
         const std::vector<mir_model::Party>& parties);
     // The position of the first party named `name` (exactly), or PartyNotFound.
     static basic_types::Result<std::size_t, ProgramContractError> try_party_index(

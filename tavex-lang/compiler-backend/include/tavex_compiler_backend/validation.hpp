@@ -45,7 +45,7 @@ using CheckResult = basic_types::Result<ValidationResult, ValidationError>;
 
 // Validates the whole program: its inputs, its outputs and its operations.
 basic_types::Result<ValidationContext, ValidationError> validate(
-    const mir_model::ProgramMIR& program);
+    const mir_model::model::ProgramMIR& program);
 
 // The three steps of `validate`, unwrapped.
 //
@@ -53,80 +53,80 @@ basic_types::Result<ValidationContext, ValidationError> validate(
 // last declaration), every InputReference of the program and of the function bodies naming no
 // input ("input {name} is used, but it is not defined", at the reference), every declared name
 // that nothing reads ("input {name} is not used", at its last declaration).
-ValidationStatus validate_inputs(const mir_model::ProgramMIR& program, ValidationContext& context);
+ValidationStatus validate_inputs(const mir_model::model::ProgramMIR& program, ValidationContext& context);
 // Outputs: each output's operation must exist and have the output's underlying type.
-ValidationStatus validate_outputs(const mir_model::ProgramMIR& program,
+ValidationStatus validate_outputs(const mir_model::model::ProgramMIR& program,
                                   ValidationContext& context);
 // Operations: hard error for a program without operations, otherwise each top-level operation
 // by its rule, in ascending key order.
-ValidationStatus validate_operations(const mir_model::ProgramMIR& program,
+ValidationStatus validate_operations(const mir_model::model::ProgramMIR& program,
                                      ValidationContext& context);
 
 // The rule of one operation: a hard error for the kinds validation does not support (Reduce,
 // Map, Unzip, Zip, LessOrEqualThan, GreaterOrEqualThan, Cast, TavexFunctionArgRef,
 // TavexFunctionCall, BooleanAnd, BooleanOr, BooleanXor), nothing to check for
 // InputReference, LiteralReference and Random, and the kind's own rule for the others.
-ValidationStatus validate(const mir_model::Operation& operation, ValidationContext& context,
-                          const mir_model::ProgramMIR& program);
+ValidationStatus validate(const mir_model::model::Operation& operation, ValidationContext& context,
+                          const mir_model::model::ProgramMIR& program);
 
 // The rules of the twenty-two checked kinds.
-ValidationStatus validate(const mir_model::Addition& operation, ValidationContext& context,
-                          const mir_model::ProgramMIR& program);
-ValidationStatus validate(const mir_model::Subtraction& operation, ValidationContext& context,
-                          const mir_model::ProgramMIR& program);
-ValidationStatus validate(const mir_model::Multiplication& operation, ValidationContext& context,
-                          const mir_model::ProgramMIR& program);
-ValidationStatus validate(const mir_model::Division& operation, ValidationContext& context,
-                          const mir_model::ProgramMIR& program);
-ValidationStatus validate(const mir_model::Modulo& operation, ValidationContext& context,
-                          const mir_model::ProgramMIR& program);
-ValidationStatus validate(const mir_model::Power& operation, ValidationContext& context,
-                          const mir_model::ProgramMIR& program);
-ValidationStatus validate(const mir_model::LeftShift& operation, ValidationContext& context,
-                          const mir_model::ProgramMIR& program);
-ValidationStatus validate(const mir_model::RightShift& operation, ValidationContext& context,
-                          const mir_model::ProgramMIR& program);
-ValidationStatus validate(const mir_model::LessThan& operation, ValidationContext& context,
-                          const mir_model::ProgramMIR& program);
-ValidationStatus validate(const mir_model::GreaterThan& operation, ValidationContext& context,
-                          const mir_model::ProgramMIR& program);
-ValidationStatus validate(const mir_model::PublicOutputEquality& operation,
-                          ValidationContext& context, const mir_model::ProgramMIR& program);
-ValidationStatus validate(const mir_model::Equals& operation, ValidationContext& context,
-                          const mir_model::ProgramMIR& program);
-ValidationStatus validate(const mir_model::NotEquals& operation, ValidationContext& context,
-                          const mir_model::ProgramMIR& program);
-ValidationStatus validate(const mir_model::Not& operation, ValidationContext& context,
-                          const mir_model::ProgramMIR& program);
-ValidationStatus validate(const mir_model::Reveal& operation, ValidationContext& context,
-                          const mir_model::ProgramMIR& program);
-ValidationStatus validate(const mir_model::TruncPr& operation, ValidationContext& context,
-                          const mir_model::ProgramMIR& program);
-ValidationStatus validate(const mir_model::EcdsaSign& operation, ValidationContext& context,
-                          const mir_model::ProgramMIR& program);
-ValidationStatus validate(const mir_model::IfElse& operation, ValidationContext& context,
-                          const mir_model::ProgramMIR& program);
-ValidationStatus validate(const mir_model::ArrayAccessor& operation, ValidationContext& context,
-                          const mir_model::ProgramMIR& program);
-ValidationStatus validate(const mir_model::TupleAccessor& operation, ValidationContext& context,
-                          const mir_model::ProgramMIR& program);
-ValidationStatus validate(const mir_model::InnerProduct& operation, ValidationContext& context,
-                          const mir_model::ProgramMIR& program);
-ValidationStatus validate(const mir_model::New& operation, ValidationContext& context,
-                          const mir_model::ProgramMIR& program);
+ValidationStatus validate(const mir_model::model::Addition& operation, ValidationContext& context,
+                          const mir_model::model::ProgramMIR& program);
+ValidationStatus validate(const mir_model::model::Subtraction& operation, ValidationContext& context,
+                          const mir_model::model::ProgramMIR& program);
+ValidationStatus validate(const mir_model::model::Multiplication& operation, ValidationContext& context,
+                          const mir_model::model::ProgramMIR& program);
+ValidationStatus validate(const mir_model::model::Division& operation, ValidationContext& context,
+                          const mir_model::model::ProgramMIR& program);
+ValidationStatus validate(const mir_model::model::Modulo& operation, ValidationContext& context,
+                          const mir_model::model::ProgramMIR& program);
+ValidationStatus validate(const mir_model::model::Power& operation, ValidationContext& context,
+                          const mir_model::model::ProgramMIR& program);
+ValidationStatus validate(const mir_model::model::LeftShift& operation, ValidationContext& context,
+                          const mir_model::model::ProgramMIR& program);
+ValidationStatus validate(const mir_model::model::RightShift& operation, ValidationContext& context,
+                          const mir_model::model::ProgramMIR& program);
+ValidationStatus validate(const mir_model::model::LessThan& operation, ValidationContext& context,
+                          const mir_model::model::ProgramMIR& program);
+ValidationStatus validate(const mir_model::model::GreaterThan& operation, ValidationContext& context,
+                          const mir_model::model::ProgramMIR& program);
+ValidationStatus validate(const mir_model::model::PublicOutputEquality& operation,
+                          ValidationContext& context, const mir_model::model::ProgramMIR& program);
+ValidationStatus validate(const mir_model::model::Equals& operation, ValidationContext& context,
+                          const mir_model::model::ProgramMIR& program);
+ValidationStatus validate(const mir_model::model::NotEquals& operation, ValidationContext& context,
+                          const mir_model::model::ProgramMIR& program);
+ValidationStatus validate(const mir_model::model::Not& operation, ValidationContext& context,
+                          const mir_model::model::ProgramMIR& program);
+ValidationStatus validate(const mir_model::model::Reveal& operation, ValidationContext& context,
+                          const mir_model::model::ProgramMIR& program);
+ValidationStatus validate(const mir_model::model::TruncPr& operation, ValidationContext& context,
+                          const mir_model::model::ProgramMIR& program);
+ValidationStatus validate(const mir_model::model::EcdsaSign& operation, ValidationContext& context,
+                          const mir_model::model::ProgramMIR& program);
+ValidationStatus validate(const mir_model::model::IfElse& operation, ValidationContext& context,
+                          const mir_model::model::ProgramMIR& program);
+ValidationStatus validate(const mir_model::model::ArrayAccessor& operation, ValidationContext& context,
+                          const mir_model::model::ProgramMIR& program);
+ValidationStatus validate(const mir_model::model::TupleAccessor& operation, ValidationContext& context,
+                          const mir_model::model::ProgramMIR& program);
+ValidationStatus validate(const mir_model::model::InnerProduct& operation, ValidationContext& context,
+                          const mir_model::model::ProgramMIR& program);
+ValidationStatus validate(const mir_model::model::New& operation, ValidationContext& context,
+                          const mir_model::model::ProgramMIR& program);
 
 // The two halves of the New rule, by its result type.
-ValidationStatus validate_new_array(const mir_model::New& operation, ValidationContext& context,
-                                    const mir_model::ProgramMIR& program);
-ValidationStatus validate_new_tuple(const mir_model::New& operation, ValidationContext& context,
-                                    const mir_model::ProgramMIR& program);
+ValidationStatus validate_new_array(const mir_model::model::New& operation, ValidationContext& context,
+                                    const mir_model::model::ProgramMIR& program);
+ValidationStatus validate_new_tuple(const mir_model::model::New& operation, ValidationContext& context,
+                                    const mir_model::model::ProgramMIR& program);
 
 // ---- shared type checks --------------------------------------------------------------------
 
 namespace detail {
 
-basic_types::Result<std::reference_wrapper<const mir_model::Operation>, ValidationError>
-lookup_operation(const mir_model::ProgramMIR& program, mir_model::OperationId id);
+basic_types::Result<std::reference_wrapper<const mir_model::model::Operation>, ValidationError>
+lookup_operation(const mir_model::model::ProgramMIR& program, mir_model::OperationId id);
 
 // A primitive type whose primitive type is Integer or UnsignedInteger, whatever its
 // visibility. A compound type is never numeric, and is answered without walking it.
@@ -139,9 +139,9 @@ bool is_numeric(const tavex_type::TavexType& type);
 // operation).
 template <class Element>
 CheckResult validate_same_underlying_type(const Element& element,
-                                          const mir_model::Operation& operation,
+                                          const mir_model::model::Operation& operation,
                                           ValidationContext& context,
-                                          const mir_model::ProgramMIR& program) {
+                                          const mir_model::model::ProgramMIR& program) {
     if (detail::type_of(element).has_same_underlying_type(operation.ty())) {
         return ValidationResult::Success;
     }
@@ -154,8 +154,8 @@ template <class Element>
 CheckResult validate_operand_has_same_underlying_type(const Element& element,
                                                       mir_model::OperationId operand_id,
                                                       ValidationContext& context,
-                                                      const mir_model::ProgramMIR& program) {
-    ZARNEL_TRY(const mir_model::Operation& operand, detail::lookup_operation(program, operand_id));
+                                                      const mir_model::model::ProgramMIR& program) {
+    ZARNEL_TRY(const mir_model::model::Operation& operand, detail::lookup_operation(program, operand_id));
     return validate_same_underlying_type(element, operand, context, program);
 }
 
@@ -163,7 +163,7 @@ CheckResult validate_operand_has_same_underlying_type(const Element& element,
 template <class Element>
 CheckResult validate_operands_have_same_underlying_type(const Element& element,
                                                         ValidationContext& context,
-                                                        const mir_model::ProgramMIR& program) {
+                                                        const mir_model::model::ProgramMIR& program) {
     ValidationResult result = ValidationResult::Success;
     for (const mir_model::OperationId operand_id : operands(element)) {
         ZARNEL_TRY(const ValidationResult checked,
@@ -178,11 +178,11 @@ CheckResult validate_operands_have_same_underlying_type(const Element& element,
 // any visibility); a `report_invalid_type` finding for each one that is not.
 template <class Element>
 CheckResult validate_operands_have_same_numeric_underlying_type(
-    const Element& element, ValidationContext& context, const mir_model::ProgramMIR& program) {
+    const Element& element, ValidationContext& context, const mir_model::model::ProgramMIR& program) {
     ZARNEL_TRY(ValidationResult result,
                validate_operands_have_same_underlying_type(element, context, program));
     for (const mir_model::OperationId operand_id : operands(element)) {
-        ZARNEL_TRY(const mir_model::Operation& operand,
+        ZARNEL_TRY(const mir_model::model::Operation& operand,
                    detail::lookup_operation(program, operand_id));
         if (!detail::is_numeric(operand.ty())) {
             ZARNEL_TRY_VOID(report_invalid_type(context, element, operand, program));

@@ -9,7 +9,7 @@
 
 namespace tavex_compiler_backend {
 
-using mir_model::Operation;
+using mir_model::model::Operation;
 using mir_model::OperationId;
 
 namespace {
@@ -27,24 +27,24 @@ void replace_incoming_operations(Operation& operation, const IdMap& id_map) {
         if constexpr (requires { record.left; record.right; }) {
             repoint(record.left, id_map);
             repoint(record.right, id_map);
-        } else if constexpr (std::is_same_v<R, mir_model::IfElse>) {
+        } else if constexpr (std::is_same_v<R, mir_model::model::IfElse>) {
             repoint(record.this_, id_map);
             repoint(record.arg_0, id_map);
             repoint(record.arg_1, id_map);
         } else if constexpr (requires { record.this_; }) {
             repoint(record.this_, id_map);
-        } else if constexpr (std::is_same_v<R, mir_model::Cast>) {
+        } else if constexpr (std::is_same_v<R, mir_model::model::Cast>) {
             repoint(record.target, id_map);
         } else if constexpr (requires { record.source; }) {
             repoint(record.source, id_map);
-        } else if constexpr (std::is_same_v<R, mir_model::Map>) {
+        } else if constexpr (std::is_same_v<R, mir_model::model::Map>) {
             repoint(record.inner, id_map);
-        } else if constexpr (std::is_same_v<R, mir_model::Reduce>) {
+        } else if constexpr (std::is_same_v<R, mir_model::model::Reduce>) {
             repoint(record.inner, id_map);
             repoint(record.initial, id_map);
-        } else if constexpr (std::is_same_v<R, mir_model::New>) {
+        } else if constexpr (std::is_same_v<R, mir_model::model::New>) {
             for (OperationId& element : record.elements) repoint(element, id_map);
-        } else if constexpr (std::is_same_v<R, mir_model::TavexFunctionCall>) {
+        } else if constexpr (std::is_same_v<R, mir_model::model::TavexFunctionCall>) {
             for (OperationId& arg : record.args) repoint(arg, id_map);
         }
         // The three reference kinds and Random read no operation.
@@ -54,7 +54,7 @@ void replace_incoming_operations(Operation& operation, const IdMap& id_map) {
 PreprocessResult<IdMap> function_input_index_map(const PreprocessorContext& context,
                                                  OperationId function_id,
                                                  std::vector<OperationId> args) {
-    ZARNEL_TRY(const mir_model::TavexFunction* function, context.function(function_id));
+    ZARNEL_TRY(const mir_model::model::TavexFunction* function, context.function(function_id));
     std::unordered_map<std::string_view, OperationId> argument_ids;
     for (std::size_t i = 0; i < function->args.size() && i < args.size(); ++i) {
         argument_ids.insert_or_assign(function->args[i].name, args[i]);
@@ -66,11 +66,11 @@ PreprocessResult<IdMap> function_input_index_map(const PreprocessorContext& cont
         if (found != references.end()) index_map.insert_or_assign(key, found->second);
     };
     for (const auto& [key, operation] : function->operations) {
-        if (const auto* input = operation.get_if<mir_model::InputReference>()) {
+        if (const auto* input = operation.get_if<mir_model::model::InputReference>()) {
             map_reference(key, context.input_references, input->refers_to);
-        } else if (const auto* literal = operation.get_if<mir_model::LiteralReference>()) {
+        } else if (const auto* literal = operation.get_if<mir_model::model::LiteralReference>()) {
             map_reference(key, context.literal_references, literal->refers_to);
-        } else if (const auto* arg = operation.get_if<mir_model::TavexFunctionArgRef>()) {
+        } else if (const auto* arg = operation.get_if<mir_model::model::TavexFunctionArgRef>()) {
             const auto found = argument_ids.find(arg->refers_to);
             if (found == argument_ids.end()) {
                 return basic_types::Err{
@@ -82,9 +82,9 @@ PreprocessResult<IdMap> function_input_index_map(const PreprocessorContext& cont
     return index_map;
 }
 
-PreprocessResult<Replacements> preprocess(mir_model::TavexFunctionCall call,
+PreprocessResult<Replacements> preprocess(mir_model::model::TavexFunctionCall call,
                                           PreprocessorContext& context) {
-    ZARNEL_TRY(const mir_model::TavexFunction* function, context.function(call.function_id));
+    ZARNEL_TRY(const mir_model::model::TavexFunction* function, context.function(call.function_id));
     for (const auto& [key, operation] : function->operations) {
         // The id map is keyed by the operations' own ids and the index map by their keys.
         if (operation.id() != key) {

@@ -7,7 +7,7 @@
 
 namespace tavex_compiler_backend {
 
-using mir_model::Operation;
+using mir_model::model::Operation;
 using mir_model::OperationId;
 
 PreprocessResult<std::vector<OperationId>> PreprocessingVisitor::visit(
@@ -33,9 +33,9 @@ PreprocessResult<std::vector<OperationId>> PreprocessingVisitor::visit(
     }
     for (Operation& replacement : replacements) {
         const OperationId replacement_id = replacement.id();
-        if (const auto* input = replacement.get_if<mir_model::InputReference>()) {
+        if (const auto* input = replacement.get_if<mir_model::model::InputReference>()) {
             context.input_references.insert_or_assign(input->refers_to, replacement_id);
-        } else if (const auto* literal = replacement.get_if<mir_model::LiteralReference>()) {
+        } else if (const auto* literal = replacement.get_if<mir_model::model::LiteralReference>()) {
             context.literal_references.insert_or_assign(literal->refers_to, replacement_id);
         }
         operations.insert_or_assign(replacement_id, std::move(replacement));
@@ -43,7 +43,7 @@ PreprocessResult<std::vector<OperationId>> PreprocessingVisitor::visit(
     return next;
 }
 
-PreprocessResult<mir_model::ProgramMIR> preprocess(mir_model::ProgramMIR program) {
+PreprocessResult<mir_model::model::ProgramMIR> preprocess(mir_model::model::ProgramMIR program) {
     auto checked = program.check_function_recursion();
     if (!checked) return basic_types::Err{MIRPreprocessorError(std::move(checked).error())};
     // The recursion check follows the first function of an id and inlining the last; with

@@ -34,7 +34,7 @@ void report_incompatible_type_with_source_ref(ValidationContext& context,
 namespace detail {
 
 basic_types::Result<mir_model::SourceRef, ValidationError> lookup_source_ref(
-    const mir_model::ProgramMIR& program, mir_model::SourceRefIndex index) {
+    const mir_model::model::ProgramMIR& program, mir_model::SourceRefIndex index) {
     auto source_ref = program.source_ref(index);
     if (!source_ref) return basic_types::Err{ValidationError(source_ref.error().message())};
     return source_ref->get();

@@ -32,6 +32,9 @@
 
 namespace mir_model::proto {
 
+// The conversion speaks of the model's types by their own names.
+using namespace model;
+
 namespace types_v1 = mir_proto::zarnel::tavex::types::v1;
 namespace operations_v1 = mir_proto::zarnel::tavex::operations::v1;
 namespace mir_v1 = mir_proto::zarnel::tavex::mir::v1;

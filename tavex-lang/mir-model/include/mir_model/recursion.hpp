@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-namespace mir_model {
+namespace mir_model::utils {
 
 class MIRProgramMalformed {
   public:
@@ -41,4 +41,4 @@ class MIRProgramMalformed {
     std::string function_name_;
 };
 
-}  // namespace mir_model
+}  // namespace mir_model::utils
