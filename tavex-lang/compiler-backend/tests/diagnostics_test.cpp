@@ -8,7 +8,7 @@
 
 #include "tavex_compiler_backend/validation_report.hpp"
 
-namespace tavex_compiler_backend {
+namespace tavex_compiler_backend::validators::report {
 namespace {
 
 using mir_model::SourceRef;
@@ -187,4 +187,4 @@ TEST(Source, LocatesCharacterPositions) {
 }
 
 }  // namespace
-}  // namespace tavex_compiler_backend
+}  // namespace tavex_compiler_backend::validators::report

@@ -7,7 +7,7 @@
 
 #include "program_builder.hpp"
 
-namespace tavex_compiler_backend {
+namespace tavex_compiler_backend::validators::report {
 namespace {
 
 using namespace testing_programs;
@@ -121,4 +121,4 @@ TEST(ReportOperations, FailedLookupLeavesTheContextUnchanged) {
 }
 
 }  // namespace
-}  // namespace tavex_compiler_backend
+}  // namespace tavex_compiler_backend::validators::report

@@ -11,11 +11,18 @@
 
 #include "program_builder.hpp"
 
-namespace tavex_compiler_backend {
+namespace tavex_compiler_backend::validators {
 namespace {
 
 using namespace testing_programs;
 using mir_model::model::OperationKind;
+
+// The program is validated whole; an operation and the kinds with a rule of their own part by
+// part. A record without a rule is validated only as an `Operation`.
+static_assert(Validator<mir_model::model::ProgramMIR> && !Validator<mir_model::model::Operation>);
+static_assert(Validatable<mir_model::model::Operation> && Validatable<mir_model::model::Addition> &&
+              Validatable<mir_model::model::New> && !Validatable<mir_model::model::Map> &&
+              !Validatable<mir_model::model::ProgramMIR>);
 
 // A report line and the line number of the element that the report points at.
 struct Finding {
@@ -29,7 +36,7 @@ struct Finding {
 
 std::vector<Finding> findings_of(ValidationContext context) {
     std::vector<std::uint32_t> linenos;
-    for (const ValidationReport& report : context.reports) linenos.push_back(report.source_ref.lineno);
+    for (const report::ValidationReport& report : context.reports) linenos.push_back(report.source_ref.lineno);
     std::vector<std::string> lines = std::move(context).into_report_lines();
     std::vector<Finding> findings;
     for (std::size_t i = 0; i < lines.size(); ++i) findings.push_back({lines[i], linenos[i]});
@@ -548,4 +555,4 @@ TEST(Validation, TheSameProgramGivesTheSameReport) {
 }
 
 }  // namespace
-}  // namespace tavex_compiler_backend
+}  // namespace tavex_compiler_backend::validators

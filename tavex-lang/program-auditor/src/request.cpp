@@ -28,7 +28,7 @@ basic_types::Result<ProgramAuditorRequest, ProgramAuditorError> ProgramAuditorRe
 basic_types::Result<ProgramAuditorRequest, ProgramAuditorError> ProgramAuditorRequest::from_mir(
     const mir_model::model::ProgramMIR& program) {
     {
-        auto validation = tavex_compiler_backend::validate(program);
+        auto validation = tavex_compiler_backend::validators::validate(program);
         if (!validation) {
             return Err{ProgramAuditorError::unexpected("error during MIR validation: " +
                                                        validation.error().to_string())};

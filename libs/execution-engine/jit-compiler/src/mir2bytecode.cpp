@@ -185,7 +185,7 @@ Outcome<bytecode::Input> MIR2Bytecode::transform_input(const MIR2BytecodeContext
 
 Outcome<bytecode::Literal> MIR2Bytecode::transform_literal(const mir_model::Literal& literal) {
     ZARNEL_TRY(bytecode::LiteralValue value,
-               tavex_compiler_backend::LiteralValueExt::from_str(literal.value, literal.ty));
+               tavex_compiler_backend::literal_value::LiteralValueExt::from_str(literal.value, literal.ty));
     return bytecode::Literal{literal.name, std::move(value), literal.ty};
 }
 

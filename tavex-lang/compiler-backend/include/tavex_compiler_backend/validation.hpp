@@ -2,8 +2,8 @@
 
 // Program validation: the type and structure checks of a whole program.
 //
-//     auto context = tavex_compiler_backend::validate(program);  // the program's validation
-//     if (!context) fail(context.error().to_string());            // a hard error
+//     auto context = validators::validate(program);  // the program is a `Validator`
+//     if (!context) fail(context.error().to_string());  // a hard error
 //     else if (!context->is_successful()) fail(std::move(*context).into_report_lines());
 //
 // A finding is recorded in the `ValidationContext` and validation goes on; a hard error
@@ -20,6 +20,7 @@
 // Every step is one pass; names are looked up in an ordered index, so validation time grows
 // with n log n of the program's size.
 
+#include <concepts>
 #include <cstdint>
 #include <functional>
 
@@ -29,7 +30,9 @@
 #include "tavex_compiler_backend/validation_error.hpp"
 #include "tavex_compiler_backend/validation_report.hpp"
 
-namespace tavex_compiler_backend {
+namespace tavex_compiler_backend::validators {
+
+using report::ValidationContext;
 
 using ValidationStatus = basic_types::Result<void, ValidationError>;
 
@@ -43,9 +46,16 @@ constexpr ValidationResult operator|(ValidationResult a, ValidationResult b) noe
 
 using CheckResult = basic_types::Result<ValidationResult, ValidationError>;
 
+using ValidatorResult = basic_types::Result<ValidationContext, ValidationError>;
+
 // Validates the whole program: its inputs, its outputs and its operations.
-basic_types::Result<ValidationContext, ValidationError> validate(
-    const mir_model::model::ProgramMIR& program);
+ValidatorResult validate(const mir_model::model::ProgramMIR& program);
+
+// What is validated whole by `validate(validated)`: the program.
+template <class T>
+concept Validator = requires(const T& validated) {
+    { validate(validated) } -> std::same_as<ValidatorResult>;
+};
 
 // The three steps of `validate`, unwrapped.
 //
@@ -68,6 +78,12 @@ ValidationStatus validate_operations(const mir_model::model::ProgramMIR& program
 // InputReference, LiteralReference and Random, and the kind's own rule for the others.
 ValidationStatus validate(const mir_model::model::Operation& operation, ValidationContext& context,
                           const mir_model::model::ProgramMIR& program);
+
+// A record without a rule of its own is not validated by turning it back into an `Operation`
+// (and so through the dispatch above, which would call itself): such a call does not compile.
+template <mir_model::model::OperationRecord Record>
+ValidationStatus validate(const Record&, ValidationContext&,
+                          const mir_model::model::ProgramMIR&) = delete;
 
 // The rules of the twenty-two checked kinds.
 ValidationStatus validate(const mir_model::model::Addition& operation, ValidationContext& context,
@@ -115,6 +131,14 @@ ValidationStatus validate(const mir_model::model::InnerProduct& operation, Valid
 ValidationStatus validate(const mir_model::model::New& operation, ValidationContext& context,
                           const mir_model::model::ProgramMIR& program);
 
+// One part of a program that `validate(part, context, program)` checks, recording its findings
+// in `context`: an `Operation`, and the records of the twenty-two kinds above.
+template <class T>
+concept Validatable = requires(const T& part, ValidationContext& context,
+                               const mir_model::model::ProgramMIR& program) {
+    { validate(part, context, program) } -> std::same_as<ValidationStatus>;
+};
+
 // The two halves of the New rule, by its result type.
 ValidationStatus validate_new_array(const mir_model::model::New& operation, ValidationContext& context,
                                     const mir_model::model::ProgramMIR& program);
@@ -142,7 +166,7 @@ CheckResult validate_same_underlying_type(const Element& element,
                                           const mir_model::model::Operation& operation,
                                           ValidationContext& context,
                                           const mir_model::model::ProgramMIR& program) {
-    if (detail::type_of(element).has_same_underlying_type(operation.ty())) {
+    if (report::detail::type_of(element).has_same_underlying_type(operation.ty())) {
         return ValidationResult::Success;
     }
     ZARNEL_TRY_VOID(report_incompatible_type(context, element, operation, program));
@@ -192,4 +216,4 @@ CheckResult validate_operands_have_same_numeric_underlying_type(
     return result;
 }
 
-}  // namespace tavex_compiler_backend
+}  // namespace tavex_compiler_backend::validators

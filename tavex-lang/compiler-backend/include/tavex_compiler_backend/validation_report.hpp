@@ -25,7 +25,7 @@
 #include "tavex_compiler_backend/validation_error.hpp"
 #include "tavex_type/tavex_type.hpp"
 
-namespace tavex_compiler_backend {
+namespace tavex_compiler_backend::validators::report {
 
 // One finding inside a report. Without a source reference it is a note that points nowhere.
 struct IssueMessage {
@@ -189,4 +189,4 @@ basic_types::Result<void, ValidationError> report_invalid_operand(
     return {};
 }
 
-}  // namespace tavex_compiler_backend
+}  // namespace tavex_compiler_backend::validators::report

@@ -179,6 +179,7 @@ basic_types::Result<void, DiagnosticWriteError> Diagnostic::write(const SourceCa
     return {};
 }
 
+namespace validators::report {
 namespace {
 
 basic_types::Result<Span, ValidationError> span_of(const mir_model::SourceRef& source_ref) {
@@ -214,5 +215,7 @@ basic_types::Result<void, ValidationError> ValidationContext::print(
     }
     return {};
 }
+
+}  // namespace validators::report
 
 }  // namespace tavex_compiler_backend

@@ -10,12 +10,7 @@
 
 #include "tavex_type/metadata.hpp"
 
-namespace tavex_compiler_backend {
-
-// Keeps the dispatch below from turning a record without a rule of its own back into an
-// `Operation` (and so calling itself): such a call does not compile.
-template <mir_model::model::OperationRecord Record>
-ValidationStatus validate(const Record&, ValidationContext&, const mir_model::model::ProgramMIR&) = delete;
+namespace tavex_compiler_backend::validators {
 
 namespace {
 
@@ -196,4 +191,4 @@ ValidationStatus validate(const Operation& operation, ValidationContext& context
     });
 }
 
-}  // namespace tavex_compiler_backend
+}  // namespace tavex_compiler_backend::validators

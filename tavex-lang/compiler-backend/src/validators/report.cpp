@@ -1,6 +1,6 @@
 #include "tavex_compiler_backend/validation_report.hpp"
 
-namespace tavex_compiler_backend {
+namespace tavex_compiler_backend::validators::report {
 
 std::vector<std::string> ValidationContext::into_report_lines() && {
     std::vector<std::string> lines;
@@ -49,4 +49,4 @@ void append_single_issue(ValidationContext& context, std::string message,
 
 }  // namespace detail
 
-}  // namespace tavex_compiler_backend
+}  // namespace tavex_compiler_backend::validators::report

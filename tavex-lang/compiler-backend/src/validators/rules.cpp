@@ -5,7 +5,7 @@
 
 #include "tavex_compiler_backend/validation.hpp"
 
-namespace tavex_compiler_backend {
+namespace tavex_compiler_backend::validators {
 
 namespace {
 
@@ -406,4 +406,4 @@ ValidationStatus validate_new_tuple(const mir_model::model::New& operation, Vali
                         program);
 }
 
-}  // namespace tavex_compiler_backend
+}  // namespace tavex_compiler_backend::validators
