@@ -50,7 +50,7 @@ ProgramMIR program_of(std::int64_t operations) {
 void BM_Validate(benchmark::State& state) {
     const ProgramMIR program = program_of(state.range(0));
     for (auto _ : state) {
-        auto context = validate(program);
+        auto context = validators::validate(program);
         if (!context || !context->is_successful()) state.SkipWithError("validation failed");
         benchmark::DoNotOptimize(context);
     }
