@@ -10,10 +10,15 @@
 
 #include "program_builder.hpp"
 
-namespace tavex_compiler_backend {
+namespace tavex_compiler_backend::preprocess {
 namespace {
 
 using namespace testing_programs;
+// Every rewrite and the driver, with their error.
+using namespace error;
+using namespace function_preprocessor;
+using namespace operation_preprocessors;
+using namespace preprocessor;
 using mir_model::model::OperationKind;
 using mir_model::model::OperationMap;
 using mir_model::model::TavexFunction;
@@ -385,6 +390,57 @@ mir_model::model::TavexFunctionCall call(std::int64_t id, std::vector<std::int64
             .args = std::move(ids)};
 }
 
+// The interfaces of the rewrites: the lowering and the inlining take an `Operation` and the
+// high-level records, never a core record; every record and an `Operation` can be re-pointed.
+static_assert(MIROperationPreprocessor<Operation> &&
+              MIROperationPreprocessor<mir_model::model::BooleanAnd> &&
+              MIROperationPreprocessor<mir_model::model::TavexFunctionCall> &&
+              !MIROperationPreprocessor<mir_model::model::Addition>);
+static_assert(IsPreprocessable<Operation> && MIROperationVisitor<PreprocessingVisitor>);
+static_assert(ReplaceIncomingOperations<Operation> &&
+              ReplaceIncomingOperations<mir_model::model::New> &&
+              ReplaceIncomingOperations<mir_model::model::Random> &&
+              !ReplaceIncomingOperations<ProgramMIR>);
+
+TEST(ReplaceIncomingOperations, RepointsEveryOperandEqualToTheOldId) {
+    namespace m = mir_model::model;
+    const OperationId old_id(3);
+    const OperationId new_id(9);
+    struct Case {
+        Operation operation;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {binary<m::Addition>(3, 3, 3), "Addition 3 (9, 9)"},
+        {binary<m::Subtraction>(7, 3, 4), "Subtraction 7 (9, 4)"},
+        {m::IfElse{.id = OperationId(7), .this_ = OperationId(4), .arg_0 = old_id,
+                   .arg_1 = old_id},
+         "IfElse 7 (4, 9, 9)"},
+        {m::Not{.id = OperationId(7), .this_ = old_id}, "Not 7 (9)"},
+        {m::Cast{.id = OperationId(7), .target = old_id}, "Cast 7 (9)"},
+        {m::ArrayAccessor{.id = OperationId(7), .index = 3, .source = old_id},
+         "ArrayAccessor 7 (9)[3]"},
+        {m::Map{.id = OperationId(7), .function_id = old_id, .inner = old_id}, "Map 7 (9)"},
+        {m::New{.id = OperationId(7), .elements = {old_id, OperationId(5), old_id}},
+         "New 7 (9, 5, 9)"},
+        {call(7, {3, 4, 3}), "TavexFunctionCall 7 f1 (9, 4, 9)"},
+        {m::InputReference{.id = old_id, .refers_to = "3"}, "InputReference 3 ()"},
+    };
+    for (const Case& test_case : cases) {
+        Operation operation = test_case.operation;
+        replace(operation, old_id, new_id);
+        EXPECT_EQ(describe(operation), test_case.expected);
+    }
+
+    // A Reduce's `initial` is an operand too; a function id is not.
+    m::Reduce reduce{.id = OperationId(7), .function_id = old_id, .inner = OperationId(4),
+                     .initial = old_id};
+    replace(reduce, old_id, new_id);
+    EXPECT_EQ(reduce.initial, new_id);
+    EXPECT_EQ(reduce.inner, OperationId(4));
+    EXPECT_EQ(reduce.function_id, old_id);
+}
+
 ProgramBuilder operands_3_4_9() {
     ProgramBuilder builder;
     builder.random(3, integer()).random(4, integer()).random(9, integer());
@@ -747,4 +803,4 @@ TEST(Preprocess, LargeMapAndLongCallChainStayIterative) {
 }
 
 }  // namespace
-}  // namespace tavex_compiler_backend
+}  // namespace tavex_compiler_backend::preprocess

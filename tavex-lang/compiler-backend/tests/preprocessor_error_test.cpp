@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace tavex_compiler_backend {
+namespace tavex_compiler_backend::preprocess::error {
 namespace {
 
 using mir_model::OperationId;
@@ -68,8 +68,10 @@ TEST(MIRPreprocessorError, MalformedKeepsTheRecursionError) {
     EXPECT_EQ(error.kind(), MIRPreprocessorError::Kind::Malformed);
     ASSERT_NE(error.malformed(), nullptr);
     EXPECT_EQ(*error.malformed(), inner);
+    // The wrapper is transparent, and the recursion check's error wraps no cause.
+    EXPECT_EQ(error.source(), nullptr);
     EXPECT_EQ(MIRPreprocessorError::unexpected().malformed(), nullptr);
 }
 
 }  // namespace
-}  // namespace tavex_compiler_backend
+}  // namespace tavex_compiler_backend::preprocess::error

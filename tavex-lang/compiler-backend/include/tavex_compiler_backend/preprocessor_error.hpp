@@ -24,6 +24,7 @@
 // Debug texts: the variant name, then the payload in parentheses (texts quoted, numbers in
 // decimal, the id as OperationId(n), the inner error's own debug text).
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -31,7 +32,7 @@
 #include "mir_model/identifiers.hpp"
 #include "mir_model/recursion.hpp"
 
-namespace tavex_compiler_backend {
+namespace tavex_compiler_backend::preprocess::error {
 
 class MIRPreprocessorError {
   public:
@@ -116,6 +117,11 @@ class MIRPreprocessorError {
     const mir_model::utils::MIRProgramMalformed* malformed() const noexcept {
         return malformed_ ? &*malformed_ : nullptr;
     }
+    // The wrapped cause: for Malformed that of the inner error, which it wraps transparently,
+    // and none for every other variant. The recursion check's error wraps none either.
+    std::nullptr_t source() const noexcept {
+        return malformed_ ? malformed_->source() : nullptr;
+    }
 
     std::string to_string() const;
     std::string debug_string() const;
@@ -139,4 +145,4 @@ class MIRPreprocessorError {
     std::optional<mir_model::utils::MIRProgramMalformed> malformed_;
 };
 
-}  // namespace tavex_compiler_backend
+}  // namespace tavex_compiler_backend::preprocess::error

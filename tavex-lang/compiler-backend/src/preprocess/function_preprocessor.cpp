@@ -1,54 +1,28 @@
 // Function call inlining: a call gives way to a copy of the called function's body.
 
 #include <string>
-#include <type_traits>
 #include <unordered_map>
 #include <utility>
 
 #include "tavex_compiler_backend/preprocess.hpp"
 
-namespace tavex_compiler_backend {
+namespace tavex_compiler_backend::preprocess::function_preprocessor {
 
+using error::MIRPreprocessorError;
 using mir_model::model::Operation;
 using mir_model::OperationId;
 
-namespace {
-
-void repoint(OperationId& operand, const IdMap& id_map) {
-    const auto found = id_map.find(operand);
-    if (found != id_map.end()) operand = found->second;
-}
-
-}  // namespace
-
 void replace_incoming_operations(Operation& operation, const IdMap& id_map) {
     operation.visit([&id_map](auto& record) {
-        using R = std::remove_cvref_t<decltype(record)>;
-        if constexpr (requires { record.left; record.right; }) {
-            repoint(record.left, id_map);
-            repoint(record.right, id_map);
-        } else if constexpr (std::is_same_v<R, mir_model::model::IfElse>) {
-            repoint(record.this_, id_map);
-            repoint(record.arg_0, id_map);
-            repoint(record.arg_1, id_map);
-        } else if constexpr (requires { record.this_; }) {
-            repoint(record.this_, id_map);
-        } else if constexpr (std::is_same_v<R, mir_model::model::Cast>) {
-            repoint(record.target, id_map);
-        } else if constexpr (requires { record.source; }) {
-            repoint(record.source, id_map);
-        } else if constexpr (std::is_same_v<R, mir_model::model::Map>) {
-            repoint(record.inner, id_map);
-        } else if constexpr (std::is_same_v<R, mir_model::model::Reduce>) {
-            repoint(record.inner, id_map);
-            repoint(record.initial, id_map);
-        } else if constexpr (std::is_same_v<R, mir_model::model::New>) {
-            for (OperationId& element : record.elements) repoint(element, id_map);
-        } else if constexpr (std::is_same_v<R, mir_model::model::TavexFunctionCall>) {
-            for (OperationId& arg : record.args) repoint(arg, id_map);
-        }
-        // The three reference kinds and Random read no operation.
+        detail::for_each_operand(record, [&id_map](OperationId& operand) {
+            const auto found = id_map.find(operand);
+            if (found != id_map.end()) operand = found->second;
+        });
     });
+}
+
+void replace(Operation& operation, OperationId old_id, OperationId new_id) {
+    operation.visit([old_id, new_id](auto& record) { replace(record, old_id, new_id); });
 }
 
 PreprocessResult<IdMap> function_input_index_map(const PreprocessorContext& context,
@@ -118,4 +92,4 @@ PreprocessResult<Replacements> preprocess(mir_model::model::TavexFunctionCall ca
     return copies;
 }
 
-}  // namespace tavex_compiler_backend
+}  // namespace tavex_compiler_backend::preprocess::function_preprocessor

@@ -2,8 +2,9 @@
 
 #include "tavex_compiler_backend/preprocess.hpp"
 
-namespace tavex_compiler_backend {
+namespace tavex_compiler_backend::preprocess {
 
+using error::MIRPreprocessorError;
 using mir_model::model::Operation;
 using mir_model::OperationId;
 
@@ -69,4 +70,4 @@ PreprocessResult<Replacements> create_array_accessors(PreprocessorContext& conte
     return accessors;
 }
 
-}  // namespace tavex_compiler_backend
+}  // namespace tavex_compiler_backend::preprocess

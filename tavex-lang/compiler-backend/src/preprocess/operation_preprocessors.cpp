@@ -9,8 +9,9 @@
 
 #include "tavex_compiler_backend/preprocess.hpp"
 
-namespace tavex_compiler_backend {
+namespace tavex_compiler_backend::preprocess::operation_preprocessors {
 
+using error::MIRPreprocessorError;
 using mir_model::model::Operation;
 using mir_model::OperationId;
 using mir_model::model::OperationKind;
@@ -304,4 +305,4 @@ PreprocessResult<Replacements> preprocess(mir_model::model::Unzip operation,
     return result;
 }
 
-}  // namespace tavex_compiler_backend
+}  // namespace tavex_compiler_backend::preprocess::operation_preprocessors

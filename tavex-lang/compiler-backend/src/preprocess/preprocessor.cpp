@@ -5,10 +5,12 @@
 
 #include "tavex_compiler_backend/preprocess.hpp"
 
-namespace tavex_compiler_backend {
+namespace tavex_compiler_backend::preprocess::preprocessor {
 
+using error::MIRPreprocessorError;
 using mir_model::model::Operation;
 using mir_model::OperationId;
+using operation_preprocessors::is_preprocessable;
 
 PreprocessResult<std::vector<OperationId>> PreprocessingVisitor::visit(
     PreprocessorContext& context, OperationId id) const {
@@ -24,7 +26,8 @@ PreprocessResult<std::vector<OperationId>> PreprocessingVisitor::visit(
         operations.insert(std::move(node));
         return std::vector<OperationId>{};
     }
-    ZARNEL_TRY(Replacements replacements, preprocess(std::move(node.mapped()), context));
+    ZARNEL_TRY(Replacements replacements,
+               operation_preprocessors::preprocess(std::move(node.mapped()), context));
     std::vector<OperationId> next;
     next.reserve(replacements.size());
     for (auto replacement = replacements.rbegin(); replacement != replacements.rend();
@@ -69,4 +72,4 @@ PreprocessResult<mir_model::model::ProgramMIR> preprocess(mir_model::model::Prog
     return std::move(context.program);
 }
 
-}  // namespace tavex_compiler_backend
+}  // namespace tavex_compiler_backend::preprocess::preprocessor
