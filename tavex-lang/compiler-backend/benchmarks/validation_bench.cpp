@@ -31,14 +31,14 @@ ProgramMIR program_of(std::int64_t operations) {
         const std::int64_t left = (i * 7) % readings;
         const std::int64_t right = (i * 13) % readings;
         auto at = SourceRefIndex(static_cast<std::uint64_t>(i % kSourceRefs));
-        program.operations.emplace(OperationId(i), mir_model::Addition{OperationId(i), OperationId(left),
+        program.operations.emplace(OperationId(i), mir_model::model::Addition{OperationId(i), OperationId(left),
                                                                         OperationId(right),
                                                                         secret_integer(), at});
         program.operations.emplace(OperationId(i + 1),
-                                   mir_model::LessThan{OperationId(i + 1), OperationId(i),
+                                   mir_model::model::LessThan{OperationId(i + 1), OperationId(i),
                                                        OperationId(left), secret_boolean(), at});
         program.operations.emplace(OperationId(i + 2),
-                                   mir_model::Reveal{OperationId(i + 2), OperationId(i + 1),
+                                   mir_model::model::Reveal{OperationId(i + 2), OperationId(i + 1),
                                                      boolean(), at});
         program.outputs.push_back({"out" + std::to_string(i), OperationId(i + 2),
                                    "party" + std::to_string(left), boolean(), at});
@@ -50,7 +50,7 @@ ProgramMIR program_of(std::int64_t operations) {
 void BM_Validate(benchmark::State& state) {
     const ProgramMIR program = program_of(state.range(0));
     for (auto _ : state) {
-        auto context = validate(program);
+        auto context = validators::validate(program);
         if (!context || !context->is_successful()) state.SkipWithError("validation failed");
         benchmark::DoNotOptimize(context);
     }

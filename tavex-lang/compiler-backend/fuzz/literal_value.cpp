@@ -12,7 +12,7 @@
 
 namespace {
 
-using tavex_compiler_backend::LiteralValueExt;
+using tavex_compiler_backend::literal_value::LiteralValueExt;
 using tavex_type::TavexType;
 
 // The decimal text a taken number must show: its digits without underscores or leading

@@ -8,7 +8,7 @@
 
 #include "basic_types/debug_text.hpp"
 
-namespace tavex_compiler_backend {
+namespace tavex_compiler_backend::literal_value {
 
 namespace {
 
@@ -102,4 +102,4 @@ basic_types::Result<LiteralValue, LiteralValueError> LiteralValueExt::from_str(
     }
 }
 
-}  // namespace tavex_compiler_backend
+}  // namespace tavex_compiler_backend::literal_value

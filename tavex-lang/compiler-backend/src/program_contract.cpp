@@ -67,7 +67,7 @@ std::string ProgramContractError::debug_string() const {
 }
 
 basic_types::Result<ProgramContract, ProgramContractError> ProgramContract::from_program_mir(
-    const mir_model::ProgramMIR& program) {
+    const mir_model::model::ProgramMIR& program) {
     ZARNEL_TRY(std::vector<Input> inputs, build_inputs(program, program.parties));
     ZARNEL_TRY(std::vector<Output> outputs, build_outputs(program.outputs, program.parties));
     ProgramContract contract;
@@ -78,8 +78,8 @@ basic_types::Result<ProgramContract, ProgramContractError> ProgramContract::from
 }
 
 basic_types::Result<std::vector<Input>, ProgramContractError> ProgramContract::build_inputs(
-    const mir_model::ProgramMIR& program, const std::vector<mir_model::Party>& parties) {
-    const mir_model::InputReadings readings = program.count_inputs_readings();
+    const mir_model::model::ProgramMIR& program, const std::vector<mir_model::Party>& parties) {
+    const mir_model::model::InputReadings readings = program.count_inputs_readings();
     const PartyIndex index(parties);
     std::vector<Input> inputs;
     inputs.reserve(program.inputs.size());
@@ -95,11 +95,11 @@ basic_types::Result<std::vector<Input>, ProgramContractError> ProgramContract::b
 }
 
 basic_types::Result<std::vector<Output>, ProgramContractError> ProgramContract::build_outputs(
-    const std::vector<mir_model::Output>& outputs, const std::vector<mir_model::Party>& parties) {
+    const std::vector<mir_model::model::Output>& outputs, const std::vector<mir_model::Party>& parties) {
     const PartyIndex index(parties);
     std::vector<Output> contract_outputs;
     contract_outputs.reserve(outputs.size());
-    for (const mir_model::Output& output : outputs) {
+    for (const mir_model::model::Output& output : outputs) {
         ZARNEL_TRY(const std::size_t party, index.find(output.party));
         contract_outputs.push_back({output.name, output.ty, party});
     }

@@ -8,7 +8,7 @@
 
 #include "tavex_compiler_backend/validation_report.hpp"
 
-namespace tavex_compiler_backend {
+namespace tavex_compiler_backend::validators::report {
 namespace {
 
 using mir_model::SourceRef;
@@ -17,8 +17,8 @@ constexpr const char* kRed = "\x1b[31m";
 constexpr const char* kCyan = "\x1b[36m";
 constexpr const char* kReset = "\x1b[0m";
 
-mir_model::ProgramMIR program_with_sources() {
-    mir_model::ProgramMIR program;
+mir_model::model::ProgramMIR program_with_sources() {
+    mir_model::model::ProgramMIR program;
     program.source_files.emplace("main.tx", "let a = 1\nlet c = a << b\n");
     program.source_files.emplace("lib.tx", "\tdef f(x):\n");
     return program;
@@ -187,4 +187,4 @@ TEST(Source, LocatesCharacterPositions) {
 }
 
 }  // namespace
-}  // namespace tavex_compiler_backend
+}  // namespace tavex_compiler_backend::validators::report

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace tavex_compiler_backend {
+namespace tavex_compiler_backend::literal_value {
 namespace {
 
 using tavex_type::TavexType;
@@ -136,4 +136,4 @@ TEST(LiteralValue, ParsingFailedTexts) {
 }
 
 }  // namespace
-}  // namespace tavex_compiler_backend
+}  // namespace tavex_compiler_backend::literal_value

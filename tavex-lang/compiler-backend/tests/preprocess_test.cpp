@@ -10,20 +10,25 @@
 
 #include "program_builder.hpp"
 
-namespace tavex_compiler_backend {
+namespace tavex_compiler_backend::preprocess {
 namespace {
 
 using namespace testing_programs;
-using mir_model::OperationKind;
-using mir_model::OperationMap;
-using mir_model::TavexFunction;
+// Every rewrite and the driver, with their error.
+using namespace error;
+using namespace function_preprocessor;
+using namespace operation_preprocessors;
+using namespace preprocessor;
+using mir_model::model::OperationKind;
+using mir_model::model::OperationMap;
+using mir_model::model::TavexFunction;
 
 // "Kind id (operands)": a call lists its args, accessors their index or half.
 std::string describe(const Operation& operation) {
-    std::string text = std::string(mir_model::kind_name(operation.kind())) + " " +
+    std::string text = std::string(mir_model::model::kind_name(operation.kind())) + " " +
                        std::to_string(operation.id().value());
     std::vector<OperationId> operands = operation.incoming_operations();
-    if (const auto* call = operation.get_if<mir_model::TavexFunctionCall>()) {
+    if (const auto* call = operation.get_if<mir_model::model::TavexFunctionCall>()) {
         operands = call->args;
         text += " f" + std::to_string(call->function_id.value());
     }
@@ -33,11 +38,11 @@ std::string describe(const Operation& operation) {
         text += std::to_string(operands[i].value());
     }
     text += ")";
-    if (const auto* accessor = operation.get_if<mir_model::ArrayAccessor>()) {
+    if (const auto* accessor = operation.get_if<mir_model::model::ArrayAccessor>()) {
         text += "[" + std::to_string(accessor->index) + "]";
     }
-    if (const auto* accessor = operation.get_if<mir_model::TupleAccessor>()) {
-        text += "." + std::string(mir_model::to_string(accessor->index));
+    if (const auto* accessor = operation.get_if<mir_model::model::TupleAccessor>()) {
+        text += "." + std::string(mir_model::model::to_string(accessor->index));
     }
     return text;
 }
@@ -97,30 +102,30 @@ TEST_P(TwoOperandLowering, GivesTheExactListAndDrawsIdsInOrder) {
 INSTANTIATE_TEST_SUITE_P(
     Preprocess, TwoOperandLowering,
     testing::Values(
-        LoweringCase{"BooleanAnd", two_operand<mir_model::BooleanAnd>(),
+        LoweringCase{"BooleanAnd", two_operand<mir_model::model::BooleanAnd>(),
                      {"Multiplication 7 (3, 4)"}, 10},
-        LoweringCase{"BooleanOr", two_operand<mir_model::BooleanOr>(),
+        LoweringCase{"BooleanOr", two_operand<mir_model::model::BooleanOr>(),
                      {"Addition 10 (3, 4)", "Multiplication 11 (3, 4)", "Subtraction 7 (10, 11)"},
                      12},
-        LoweringCase{"BooleanXor", two_operand<mir_model::BooleanXor>(),
+        LoweringCase{"BooleanXor", two_operand<mir_model::model::BooleanXor>(),
                      {"Addition 10 (3, 4)", "Multiplication 11 (3, 4)", "Addition 12 (11, 11)",
                       "Subtraction 7 (10, 12)"},
                      13},
-        LoweringCase{"GreaterThan", two_operand<mir_model::GreaterThan>(), {"LessThan 7 (4, 3)"},
+        LoweringCase{"GreaterThan", two_operand<mir_model::model::GreaterThan>(), {"LessThan 7 (4, 3)"},
                      10},
-        LoweringCase{"LessOrEqualThan", two_operand<mir_model::LessOrEqualThan>(),
+        LoweringCase{"LessOrEqualThan", two_operand<mir_model::model::LessOrEqualThan>(),
                      {"Not 7 (10)", "LessThan 10 (4, 3)"}, 11},
-        LoweringCase{"GreaterOrEqualThan", two_operand<mir_model::GreaterOrEqualThan>(),
+        LoweringCase{"GreaterOrEqualThan", two_operand<mir_model::model::GreaterOrEqualThan>(),
                      {"Not 7 (10)", "LessThan 10 (3, 4)"}, 11},
-        LoweringCase{"NotEquals", two_operand<mir_model::NotEquals>(),
+        LoweringCase{"NotEquals", two_operand<mir_model::model::NotEquals>(),
                      {"Not 7 (10)", "Equals 10 (3, 4)"}, 11}),
     [](const auto& info) { return info.param.name; });
 
 TEST(Preprocess, CoreKindsAreNotPreprocessable) {
     PreprocessorContext context(operands_program());
-    const Operation addition = two_operand<mir_model::Addition>();
+    const Operation addition = two_operand<mir_model::model::Addition>();
     EXPECT_FALSE(is_preprocessable(addition));
-    EXPECT_TRUE(is_preprocessable(Operation(two_operand<mir_model::BooleanAnd>())));
+    EXPECT_TRUE(is_preprocessable(Operation(two_operand<mir_model::model::BooleanAnd>())));
     auto result = preprocess(addition, context);
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error().to_string(), "operation can not be preprocessed");
@@ -133,10 +138,10 @@ TEST(PreprocessorContext, ReferenceMapsKeepTheHighestKeyOfEachName) {
                              .read(2, "x", integer())
                              .read(6, "x", integer())
                              .read(4, "y", integer())
-                             .op(mir_model::LiteralReference{.id = OperationId(3),
+                             .op(mir_model::model::LiteralReference{.id = OperationId(3),
                                                              .refers_to = "k",
                                                              .ty = integer()})
-                             .op(mir_model::LiteralReference{.id = OperationId(8),
+                             .op(mir_model::model::LiteralReference{.id = OperationId(8),
                                                              .refers_to = "k",
                                                              .ty = integer()})
                              .build();
@@ -170,7 +175,7 @@ TEST(PreprocessorContext, ExhaustedGeneratorIsAnErrorNotAWrap) {
 
 TEST(CreateArrayAccessors, OnePerElementWithFreshIds) {
     ProgramMIR program = ProgramBuilder()
-                             .op(mir_model::Random{.id = OperationId(9),
+                             .op(mir_model::model::Random{.id = OperationId(9),
                                                    .ty = array(secret_integer(), 3),
                                                    .source_ref_index = SourceRefIndex(4)})
                              .build();
@@ -210,7 +215,7 @@ ProgramMIR array_program(TavexType type_of_3, TavexType type_of_4 = integer()) {
 
 TEST(Preprocess, MapCallsTheFunctionOnEveryElement) {
     PreprocessorContext context(array_program(array(integer(), 2)));
-    auto result = preprocess(mir_model::Map{.id = OperationId(7), .function_id = OperationId(1),
+    auto result = preprocess(mir_model::model::Map{.id = OperationId(7), .function_id = OperationId(1),
                                             .inner = OperationId(3),
                                             .ty = array(boolean(), 2),
                                             .source_ref_index = SourceRefIndex(5)},
@@ -226,7 +231,7 @@ TEST(Preprocess, MapCallsTheFunctionOnEveryElement) {
 
 TEST(Preprocess, MapOverNoElementIsAnEmptyNew) {
     PreprocessorContext context(array_program(array(integer(), 0)));
-    auto result = preprocess(mir_model::Map{.id = OperationId(7), .function_id = OperationId(1),
+    auto result = preprocess(mir_model::model::Map{.id = OperationId(7), .function_id = OperationId(1),
                                             .inner = OperationId(3), .ty = array(boolean(), 0)},
                              context);
     ASSERT_TRUE(result);
@@ -245,7 +250,7 @@ class ReduceLowering : public testing::TestWithParam<ReduceCase> {};
 
 TEST_P(ReduceLowering, ChainsTheCallsTheLastTakingTheReducesId) {
     PreprocessorContext context(array_program(array(integer(), GetParam().size)));
-    auto result = preprocess(mir_model::Reduce{.id = OperationId(7), .function_id = OperationId(1),
+    auto result = preprocess(mir_model::model::Reduce{.id = OperationId(7), .function_id = OperationId(1),
                                                .inner = OperationId(3), .initial = OperationId(4),
                                                .ty = integer()},
                              context);
@@ -267,7 +272,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Preprocess, ReduceOverNoElementFailsInsteadOfLeavingItsReadersDangling) {
     PreprocessorContext context(array_program(array(integer(), 0)));
-    auto result = preprocess(mir_model::Reduce{.id = OperationId(7), .function_id = OperationId(1),
+    auto result = preprocess(mir_model::model::Reduce{.id = OperationId(7), .function_id = OperationId(1),
                                                .inner = OperationId(3), .initial = OperationId(4),
                                                .ty = integer()},
                              context);
@@ -279,7 +284,7 @@ TEST(Preprocess, ReduceOverNoElementFailsInsteadOfLeavingItsReadersDangling) {
 
 TEST(Preprocess, ZipPairsUpToTheShorterArray) {
     PreprocessorContext context(array_program(array(integer(), 2), array(boolean(), 3)));
-    auto result = preprocess(two_operand<mir_model::Zip>(array(tuple(integer(), boolean()), 2)),
+    auto result = preprocess(two_operand<mir_model::model::Zip>(array(tuple(integer(), boolean()), 2)),
                              context);
     ASSERT_TRUE(result) << result.error().to_string();
     EXPECT_EQ(describe(*result),
@@ -292,14 +297,14 @@ TEST(Preprocess, ZipPairsUpToTheShorterArray) {
 
 TEST(Preprocess, ZipReportsTheLeftOperandFirst) {
     PreprocessorContext context(array_program(integer(), boolean()));
-    auto result = preprocess(two_operand<mir_model::Zip>(), context);
+    auto result = preprocess(two_operand<mir_model::model::Zip>(), context);
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error().to_string(), "unexpected type: expected Array, found Integer");
 }
 
 TEST(Preprocess, UnzipSplitsPairsIntoTwoArrays) {
     PreprocessorContext context(array_program(array(tuple(integer(), boolean()), 2)));
-    auto result = preprocess(mir_model::Unzip{.id = OperationId(7), .this_ = OperationId(3),
+    auto result = preprocess(mir_model::model::Unzip{.id = OperationId(7), .this_ = OperationId(3),
                                               .ty = tuple(array(integer(), 2), array(boolean(), 2))},
                              context);
     ASSERT_TRUE(result) << result.error().to_string();
@@ -330,7 +335,7 @@ TEST(Preprocess, UnzipChecksItsOwnTypeBeforeTheOperand) {
     for (const Case& test_case : cases) {
         PreprocessorContext context(array_program(integer()));
         auto result = preprocess(
-            mir_model::Unzip{.id = OperationId(7), .this_ = OperationId(99), .ty = test_case.ty},
+            mir_model::model::Unzip{.id = OperationId(7), .this_ = OperationId(99), .ty = test_case.ty},
             context);
         ASSERT_FALSE(result);
         EXPECT_EQ(result.error().to_string(), test_case.text);
@@ -340,12 +345,12 @@ TEST(Preprocess, UnzipChecksItsOwnTypeBeforeTheOperand) {
 
 // ---- function call inlining ------------------------------------------------------------------
 
-mir_model::TavexFunctionArg arg(std::string name) {
+mir_model::model::TavexFunctionArg arg(std::string name) {
     return {.name = std::move(name), .ty = integer(), .source_ref_index = SourceRefIndex(0)};
 }
 
 Operation arg_ref(std::int64_t id, std::string name) {
-    return mir_model::TavexFunctionArgRef{.id = OperationId(id), .function_id = OperationId(1),
+    return mir_model::model::TavexFunctionArgRef{.id = OperationId(id), .function_id = OperationId(1),
                                           .refers_to = std::move(name), .ty = integer()};
 }
 
@@ -378,11 +383,62 @@ ProgramMIR with_function(ProgramBuilder builder, std::vector<Operation> body,
     return program;
 }
 
-mir_model::TavexFunctionCall call(std::int64_t id, std::vector<std::int64_t> args) {
+mir_model::model::TavexFunctionCall call(std::int64_t id, std::vector<std::int64_t> args) {
     std::vector<OperationId> ids;
     for (std::int64_t a : args) ids.emplace_back(a);
     return {.id = OperationId(id), .function_id = OperationId(1), .return_type = integer(),
             .args = std::move(ids)};
+}
+
+// The interfaces of the rewrites: the lowering and the inlining take an `Operation` and the
+// high-level records, never a core record; every record and an `Operation` can be re-pointed.
+static_assert(MIROperationPreprocessor<Operation> &&
+              MIROperationPreprocessor<mir_model::model::BooleanAnd> &&
+              MIROperationPreprocessor<mir_model::model::TavexFunctionCall> &&
+              !MIROperationPreprocessor<mir_model::model::Addition>);
+static_assert(IsPreprocessable<Operation> && MIROperationVisitor<PreprocessingVisitor>);
+static_assert(ReplaceIncomingOperations<Operation> &&
+              ReplaceIncomingOperations<mir_model::model::New> &&
+              ReplaceIncomingOperations<mir_model::model::Random> &&
+              !ReplaceIncomingOperations<ProgramMIR>);
+
+TEST(ReplaceIncomingOperations, RepointsEveryOperandEqualToTheOldId) {
+    namespace m = mir_model::model;
+    const OperationId old_id(3);
+    const OperationId new_id(9);
+    struct Case {
+        Operation operation;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {binary<m::Addition>(3, 3, 3), "Addition 3 (9, 9)"},
+        {binary<m::Subtraction>(7, 3, 4), "Subtraction 7 (9, 4)"},
+        {m::IfElse{.id = OperationId(7), .this_ = OperationId(4), .arg_0 = old_id,
+                   .arg_1 = old_id},
+         "IfElse 7 (4, 9, 9)"},
+        {m::Not{.id = OperationId(7), .this_ = old_id}, "Not 7 (9)"},
+        {m::Cast{.id = OperationId(7), .target = old_id}, "Cast 7 (9)"},
+        {m::ArrayAccessor{.id = OperationId(7), .index = 3, .source = old_id},
+         "ArrayAccessor 7 (9)[3]"},
+        {m::Map{.id = OperationId(7), .function_id = old_id, .inner = old_id}, "Map 7 (9)"},
+        {m::New{.id = OperationId(7), .elements = {old_id, OperationId(5), old_id}},
+         "New 7 (9, 5, 9)"},
+        {call(7, {3, 4, 3}), "TavexFunctionCall 7 f1 (9, 4, 9)"},
+        {m::InputReference{.id = old_id, .refers_to = "3"}, "InputReference 3 ()"},
+    };
+    for (const Case& test_case : cases) {
+        Operation operation = test_case.operation;
+        replace(operation, old_id, new_id);
+        EXPECT_EQ(describe(operation), test_case.expected);
+    }
+
+    // A Reduce's `initial` is an operand too; a function id is not.
+    m::Reduce reduce{.id = OperationId(7), .function_id = old_id, .inner = OperationId(4),
+                     .initial = old_id};
+    replace(reduce, old_id, new_id);
+    EXPECT_EQ(reduce.initial, new_id);
+    EXPECT_EQ(reduce.inner, OperationId(4));
+    EXPECT_EQ(reduce.function_id, old_id);
 }
 
 ProgramBuilder operands_3_4_9() {
@@ -422,7 +478,7 @@ INSTANTIATE_TEST_SUITE_P(
                      [] {
                          return with_function(operands_3_4_9(),
                                               {arg_ref(0, "x"), arg_ref(1, "y"),
-                                               binary<mir_model::Addition>(2, 0, 1)},
+                                               binary<mir_model::model::Addition>(2, 0, 1)},
                                               2);
                      },
                      {3, 4},
@@ -431,7 +487,7 @@ INSTANTIATE_TEST_SUITE_P(
                      [] {
                          return with_function(operands_3_4_9(),
                                               {arg_ref(0, "x"), arg_ref(1, "y"),
-                                               binary<mir_model::Addition>(2, 0, 1)},
+                                               binary<mir_model::model::Addition>(2, 0, 1)},
                                               2);
                      },
                      {3, 4, 9},
@@ -440,7 +496,7 @@ INSTANTIATE_TEST_SUITE_P(
                      [] {
                          return with_function(
                              operands_3_4_9(),
-                             {arg_ref(0, "x"), binary<mir_model::Addition>(2, 0, 0)}, 2);
+                             {arg_ref(0, "x"), binary<mir_model::model::Addition>(2, 0, 0)}, 2);
                      },
                      {3},
                      {"Addition 20 (3, 3)"}},
@@ -448,7 +504,7 @@ INSTANTIATE_TEST_SUITE_P(
                      [] {
                          return with_function(operands_3_4_9(),
                                               {arg_ref(0, "x"), arg_ref(1, "y"),
-                                               binary<mir_model::Addition>(2, 0, 1)},
+                                               binary<mir_model::model::Addition>(2, 0, 1)},
                                               2);
                      },
                      {3},
@@ -460,11 +516,11 @@ INSTANTIATE_TEST_SUITE_P(
                          builder.read(5, "a", integer());
                          return with_function(
                              std::move(builder),
-                             {mir_model::InputReference{.id = OperationId(0), .refers_to = "a",
+                             {mir_model::model::InputReference{.id = OperationId(0), .refers_to = "a",
                                                         .ty = integer()},
-                              mir_model::InputReference{.id = OperationId(1), .refers_to = "b",
+                              mir_model::model::InputReference{.id = OperationId(1), .refers_to = "b",
                                                         .ty = integer()},
-                              binary<mir_model::Addition>(2, 0, 1)},
+                              binary<mir_model::model::Addition>(2, 0, 1)},
                              2);
                      },
                      {},
@@ -473,14 +529,14 @@ INSTANTIATE_TEST_SUITE_P(
                      [] {
                          return with_function(
                              operands_3_4_9(),
-                             {arg_ref(0, "x"), mir_model::Random{.id = OperationId(1),
+                             {arg_ref(0, "x"), mir_model::model::Random{.id = OperationId(1),
                                                                  .ty = integer()},
-                              mir_model::Reduce{.id = OperationId(2),
+                              mir_model::model::Reduce{.id = OperationId(2),
                                                 .function_id = OperationId(7),
                                                 .inner = OperationId(0),
                                                 .initial = OperationId(1),
                                                 .ty = integer()},
-                              mir_model::New{.id = OperationId(3),
+                              mir_model::model::New{.id = OperationId(3),
                                              .ty = array(integer(), 3),
                                              .elements = {OperationId(2), OperationId(2),
                                                           OperationId(0)}}},
@@ -494,9 +550,9 @@ INSTANTIATE_TEST_SUITE_P(
                      [] {
                          return with_function(
                              operands_3_4_9(),
-                             {mir_model::Random{.id = OperationId(11), .ty = integer()},
-                              mir_model::Random{.id = OperationId(12), .ty = integer()},
-                              binary<mir_model::Addition>(13, 11, 12)},
+                             {mir_model::model::Random{.id = OperationId(11), .ty = integer()},
+                              mir_model::model::Random{.id = OperationId(12), .ty = integer()},
+                              binary<mir_model::model::Addition>(13, 11, 12)},
                              13);
                      },
                      {},
@@ -504,7 +560,7 @@ INSTANTIATE_TEST_SUITE_P(
         InliningCase{"AnOperandOutsideTheBodyIsLeftAlone",
                      [] {
                          return with_function(operands_3_4_9(),
-                                              {binary<mir_model::Addition>(2, 3, 77)}, 2);
+                                              {binary<mir_model::model::Addition>(2, 3, 77)}, 2);
                      },
                      {},
                      {"Addition 20 (3, 77)"}},
@@ -517,7 +573,7 @@ INSTANTIATE_TEST_SUITE_P(
         InliningCase{"ReturningNothingOfTheBody",
                      [] {
                          return with_function(operands_3_4_9(),
-                                              {binary<mir_model::Addition>(2, 3, 4)}, 8);
+                                              {binary<mir_model::model::Addition>(2, 3, 4)}, 8);
                      },
                      {},
                      {},
@@ -526,9 +582,9 @@ INSTANTIATE_TEST_SUITE_P(
         InliningCase{"BodyKeyOtherThanTheId",
                      [] {
                          ProgramMIR program = with_function(
-                             operands_3_4_9(), {binary<mir_model::Addition>(2, 3, 4)}, 2);
+                             operands_3_4_9(), {binary<mir_model::model::Addition>(2, 3, 4)}, 2);
                          auto& body = program.functions[0].operations;
-                         body.insert_or_assign(OperationId(5), binary<mir_model::Addition>(6, 3, 4));
+                         body.insert_or_assign(OperationId(5), binary<mir_model::model::Addition>(6, 3, 4));
                          return program;
                      },
                      {},
@@ -545,8 +601,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Preprocess, TwoCallsMakeIndependentCopies) {
     PreprocessorContext context(with_function(
         operands_3_4_9(),
-        {arg_ref(0, "x"), mir_model::Random{.id = OperationId(1), .ty = integer()},
-         binary<mir_model::Addition>(2, 0, 1)},
+        {arg_ref(0, "x"), mir_model::model::Random{.id = OperationId(1), .ty = integer()},
+         binary<mir_model::model::Addition>(2, 0, 1)},
         2));
     auto first = preprocess(call(20, {3}), context);
     auto second = preprocess(call(21, {4}), context);
@@ -559,8 +615,8 @@ TEST(Preprocess, TwoCallsMakeIndependentCopies) {
 
 TEST(Preprocess, ProgramWithoutHighLevelOperationsComesBackUnchanged) {
     ProgramMIR program = operands_3_4_9()
-                             .binary<mir_model::Addition>(5, 3, 4, integer())
-                             .binary<mir_model::LessThan>(6, 5, 4, boolean())
+                             .binary<mir_model::model::Addition>(5, 3, 4, integer())
+                             .binary<mir_model::model::LessThan>(6, 5, 4, boolean())
                              .build();
     const std::string before = program.text_repr();
     auto result = preprocess(std::move(program));
@@ -569,7 +625,7 @@ TEST(Preprocess, ProgramWithoutHighLevelOperationsComesBackUnchanged) {
 }
 
 TEST(Preprocess, FunctionsAreCheckedBeforeAnyRewrite) {
-    mir_model::OperationMap body;
+    mir_model::model::OperationMap body;
     body.emplace(OperationId(0), Operation(call(0, {})));
     auto recursive = preprocess(ProgramBuilder().function(1, "f", std::move(body)).build());
     ASSERT_FALSE(recursive);
@@ -583,7 +639,7 @@ TEST(Preprocess, FunctionsAreCheckedBeforeAnyRewrite) {
 
 TEST(Preprocess, KeyOtherThanTheIdIsRefused) {
     ProgramMIR program = operands_3_4_9().build();
-    program.operations.insert_or_assign(OperationId(5), binary<mir_model::Addition>(3, 4, 4));
+    program.operations.insert_or_assign(OperationId(5), binary<mir_model::model::Addition>(3, 4, 4));
     auto result = preprocess(std::move(program));
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error().to_string(),
@@ -592,7 +648,7 @@ TEST(Preprocess, KeyOtherThanTheIdIsRefused) {
 
 TEST(PreprocessingVisitor, ReplacementsAreVisitedNextInListedOrder) {
     PreprocessorContext context(
-        operands_3_4_9().binary<mir_model::LessOrEqualThan>(7, 3, 4, boolean()).build());
+        operands_3_4_9().binary<mir_model::model::LessOrEqualThan>(7, 3, 4, boolean()).build());
     const PreprocessingVisitor visitor;
     auto next = visitor.visit(context, OperationId(7));
     ASSERT_TRUE(next);
@@ -612,8 +668,8 @@ TEST(PreprocessingVisitor, ReplacementsAreVisitedNextInListedOrder) {
 TEST(PreprocessingVisitor, CopiedLiteralReferencesServeLaterInlinings) {
     ProgramMIR program = with_function(
         operands_3_4_9(),
-        {mir_model::LiteralReference{.id = OperationId(0), .refers_to = "k", .ty = integer()},
-         arg_ref(1, "x"), binary<mir_model::Addition>(2, 0, 1)},
+        {mir_model::model::LiteralReference{.id = OperationId(0), .refers_to = "k", .ty = integer()},
+         arg_ref(1, "x"), binary<mir_model::model::Addition>(2, 0, 1)},
         2);
     program.operations.insert_or_assign(OperationId(20), Operation(call(20, {3})));
     PreprocessorContext context(std::move(program));
@@ -645,26 +701,26 @@ TEST(Preprocess, MixedProgramLeavesOnlyCoreKinds) {
             .read(0, "v", array(integer(), 3))
             .read(1, "w", array(boolean(), 3))
             .read(2, "b", boolean())
-            .op(mir_model::Map{.id = OperationId(3), .function_id = OperationId(1),
+            .op(mir_model::model::Map{.id = OperationId(3), .function_id = OperationId(1),
                                .inner = OperationId(0), .ty = array(boolean(), 3)})
-            .op(mir_model::Reduce{.id = OperationId(4), .function_id = OperationId(2),
+            .op(mir_model::model::Reduce{.id = OperationId(4), .function_id = OperationId(2),
                                   .inner = OperationId(3), .initial = OperationId(2),
                                   .ty = boolean()})
-            .binary<mir_model::Zip>(5, 0, 1, array(tuple(integer(), boolean()), 3))
-            .op(mir_model::Unzip{.id = OperationId(6), .this_ = OperationId(5),
+            .binary<mir_model::model::Zip>(5, 0, 1, array(tuple(integer(), boolean()), 3))
+            .op(mir_model::model::Unzip{.id = OperationId(6), .this_ = OperationId(5),
                                  .ty = tuple(array(integer(), 3), array(boolean(), 3))})
-            .binary<mir_model::BooleanXor>(7, 4, 2, boolean())
-            .binary<mir_model::NotEquals>(8, 7, 2, boolean())
+            .binary<mir_model::model::BooleanXor>(7, 4, 2, boolean())
+            .binary<mir_model::model::NotEquals>(8, 7, 2, boolean())
             .build();
     program.functions.push_back(
         {.id = OperationId(1),
          .args = {arg("x")},
          .name = "f",
          .operations = body_of({arg_ref(0, "x"),
-                                mir_model::LiteralReference{.id = OperationId(1),
+                                mir_model::model::LiteralReference{.id = OperationId(1),
                                                             .refers_to = "one", .ty = integer()},
-                                binary<mir_model::Addition>(2, 0, 1),
-                                mir_model::GreaterThan{.id = OperationId(3),
+                                binary<mir_model::model::Addition>(2, 0, 1),
+                                mir_model::model::GreaterThan{.id = OperationId(3),
                                                        .left = OperationId(2),
                                                        .right = OperationId(0),
                                                        .ty = boolean()}}),
@@ -675,7 +731,7 @@ TEST(Preprocess, MixedProgramLeavesOnlyCoreKinds) {
          .args = {arg("acc"), arg("e")},
          .name = "g",
          .operations = body_of({arg_ref(0, "acc"), arg_ref(1, "e"),
-                                mir_model::BooleanOr{.id = OperationId(2),
+                                mir_model::model::BooleanOr{.id = OperationId(2),
                                                      .left = OperationId(0),
                                                      .right = OperationId(1),
                                                      .ty = boolean()}}),
@@ -697,7 +753,7 @@ TEST(Preprocess, LargeMapAndLongCallChainStayIterative) {
     constexpr std::uint64_t elements = 100000;
     ProgramMIR wide = ProgramBuilder()
                           .read(0, "v", array(integer(), elements))
-                          .op(mir_model::Map{.id = OperationId(1), .function_id = OperationId(1),
+                          .op(mir_model::model::Map{.id = OperationId(1), .function_id = OperationId(1),
                                              .inner = OperationId(0),
                                              .ty = array(integer(), elements)})
                           .build();
@@ -705,7 +761,7 @@ TEST(Preprocess, LargeMapAndLongCallChainStayIterative) {
                               .args = {arg("x")},
                               .name = "twice",
                               .operations = body_of({arg_ref(0, "x"),
-                                                     binary<mir_model::Addition>(1, 0, 0)}),
+                                                     binary<mir_model::model::Addition>(1, 0, 0)}),
                               .return_operation_id = OperationId(1),
                               .return_type = integer()});
     auto mapped = preprocess(std::move(wide));
@@ -716,22 +772,22 @@ TEST(Preprocess, LargeMapAndLongCallChainStayIterative) {
     // f0 calls f1 calls ... f9999, which adds its argument to itself.
     constexpr std::int64_t depth = 10000;
     ProgramMIR chain = ProgramBuilder().read(0, "a", integer()).build();
-    chain.operations.insert_or_assign(OperationId(1), Operation(mir_model::TavexFunctionCall{
+    chain.operations.insert_or_assign(OperationId(1), Operation(mir_model::model::TavexFunctionCall{
                                                           .id = OperationId(1),
                                                           .function_id = OperationId(100),
                                                           .return_type = integer(),
                                                           .args = {OperationId(0)}}));
     for (std::int64_t i = 0; i < depth; ++i) {
-        std::vector<Operation> body{mir_model::TavexFunctionArgRef{
+        std::vector<Operation> body{mir_model::model::TavexFunctionArgRef{
             .id = OperationId(0), .function_id = OperationId(100 + i), .refers_to = "x",
             .ty = integer()}};
         if (i + 1 < depth) {
-            body.emplace_back(mir_model::TavexFunctionCall{.id = OperationId(1),
+            body.emplace_back(mir_model::model::TavexFunctionCall{.id = OperationId(1),
                                                            .function_id = OperationId(101 + i),
                                                            .return_type = integer(),
                                                            .args = {OperationId(0)}});
         } else {
-            body.push_back(binary<mir_model::Addition>(1, 0, 0));
+            body.push_back(binary<mir_model::model::Addition>(1, 0, 0));
         }
         chain.functions.push_back({.id = OperationId(100 + i),
                                    .args = {arg("x")},
@@ -747,4 +803,4 @@ TEST(Preprocess, LargeMapAndLongCallChainStayIterative) {
 }
 
 }  // namespace
-}  // namespace tavex_compiler_backend
+}  // namespace tavex_compiler_backend::preprocess

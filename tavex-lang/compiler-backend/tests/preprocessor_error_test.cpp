@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace tavex_compiler_backend {
+namespace tavex_compiler_backend::preprocess::error {
 namespace {
 
 using mir_model::OperationId;
@@ -50,10 +50,10 @@ TEST(MIRPreprocessorError, DisplayAndDebugTexts) {
          "program mir is malformed: key differs", "MalformedModel(\"key differs\")"},
         {MIRPreprocessorError::not_preprocessable(), "operation can not be preprocessed",
          "NotPreprocessable"},
-        {MIRPreprocessorError(mir_model::MIRProgramMalformed::function_recursion("f\"")),
+        {MIRPreprocessorError(mir_model::utils::MIRProgramMalformed::function_recursion("f\"")),
          "program malformed: recursion is not allowed",
          "Malformed(FunctionRecursion(\"f\\\"\"))"},
-        {MIRPreprocessorError(mir_model::MIRProgramMalformed::missing_function()),
+        {MIRPreprocessorError(mir_model::utils::MIRProgramMalformed::missing_function()),
          "program malformed: missing called function", "Malformed(MissingFunction)"},
     };
     for (const auto& [error, display, debug] : cases) {
@@ -63,13 +63,15 @@ TEST(MIRPreprocessorError, DisplayAndDebugTexts) {
 }
 
 TEST(MIRPreprocessorError, MalformedKeepsTheRecursionError) {
-    const auto inner = mir_model::MIRProgramMalformed::function_recursion("loop");
+    const auto inner = mir_model::utils::MIRProgramMalformed::function_recursion("loop");
     const MIRPreprocessorError error(inner);
     EXPECT_EQ(error.kind(), MIRPreprocessorError::Kind::Malformed);
     ASSERT_NE(error.malformed(), nullptr);
     EXPECT_EQ(*error.malformed(), inner);
+    // The wrapper is transparent, and the recursion check's error wraps no cause.
+    EXPECT_EQ(error.source(), nullptr);
     EXPECT_EQ(MIRPreprocessorError::unexpected().malformed(), nullptr);
 }
 
 }  // namespace
-}  // namespace tavex_compiler_backend
+}  // namespace tavex_compiler_backend::preprocess::error

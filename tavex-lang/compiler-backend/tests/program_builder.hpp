@@ -14,9 +14,9 @@
 
 namespace tavex_compiler_backend::testing_programs {
 
-using mir_model::Operation;
+using mir_model::model::Operation;
 using mir_model::OperationId;
-using mir_model::ProgramMIR;
+using mir_model::model::ProgramMIR;
 using mir_model::SourceRefIndex;
 using tavex_type::TavexType;
 
@@ -50,11 +50,11 @@ class ProgramBuilder {
     }
     // An operand of any type that has no rule of its own.
     ProgramBuilder& random(std::int64_t id, TavexType ty) {
-        return op(mir_model::Random{.id = OperationId(id), .ty = std::move(ty),
+        return op(mir_model::model::Random{.id = OperationId(id), .ty = std::move(ty),
                                     .source_ref_index = SourceRefIndex(id)});
     }
     ProgramBuilder& read(std::int64_t id, std::string input, TavexType ty) {
-        return op(mir_model::InputReference{.id = OperationId(id), .refers_to = std::move(input),
+        return op(mir_model::model::InputReference{.id = OperationId(id), .refers_to = std::move(input),
                                             .ty = std::move(ty),
                                             .source_ref_index = SourceRefIndex(id)});
     }
@@ -90,7 +90,7 @@ class ProgramBuilder {
         return *this;
     }
     // A function whose body is the given operations.
-    ProgramBuilder& function(std::int64_t id, std::string name, mir_model::OperationMap body) {
+    ProgramBuilder& function(std::int64_t id, std::string name, mir_model::model::OperationMap body) {
         program_.functions.push_back({.id = OperationId(id), .args = {}, .name = std::move(name),
                                       .operations = std::move(body),
                                       .return_operation_id = OperationId::invalid(),

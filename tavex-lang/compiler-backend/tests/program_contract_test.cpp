@@ -14,13 +14,13 @@ using namespace testing_programs;
 using program_contract::Input;
 using program_contract::Output;
 
-mir_model::InputReference reading(std::int64_t id, std::string name) {
+mir_model::model::InputReference reading(std::int64_t id, std::string name) {
     return {.id = OperationId(id), .refers_to = std::move(name), .ty = integer(),
             .source_ref_index = SourceRefIndex(0)};
 }
 
 TEST(ProgramContract, InputsCarryTheirPartyAndEveryReadingBodiesIncluded) {
-    mir_model::OperationMap body;
+    mir_model::model::OperationMap body;
     body.emplace(OperationId(1), reading(1, "x"));
     const ProgramMIR program = ProgramBuilder()
                                    .party("p0")
@@ -159,13 +159,13 @@ TEST(ProgramContract, PartyPositionPastTheList) {
 }
 
 TEST(ProgramContractError, Texts) {
-    const auto literal = ProgramContractError(LiteralValueError::parsing_failed("12a", "integer"));
+    const auto literal = ProgramContractError(literal_value::LiteralValueError::parsing_failed("12a", "integer"));
     EXPECT_EQ(literal.to_string(),
               "failed parsing a literal value: failed to parse 12a as a integer literal value");
     EXPECT_EQ(literal.debug_string(),
               "LiteralValueParsingFailed(ParsingFailed(\"12a\", \"integer\"))");
     ASSERT_NE(literal.source(), nullptr);
-    EXPECT_EQ(*literal.source(), LiteralValueError::parsing_failed("12a", "integer"));
+    EXPECT_EQ(*literal.source(), literal_value::LiteralValueError::parsing_failed("12a", "integer"));
     EXPECT_EQ(ProgramContractError::multi_parties_program().to_string(),
               "multi-parties programs are not supported");
     EXPECT_EQ(ProgramContractError::no_parties().debug_string(), "NoParties");

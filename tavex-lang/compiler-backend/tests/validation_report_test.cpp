@@ -7,7 +7,7 @@
 
 #include "program_builder.hpp"
 
-namespace tavex_compiler_backend {
+namespace tavex_compiler_backend::validators::report {
 namespace {
 
 using namespace testing_programs;
@@ -49,9 +49,9 @@ TEST(ReportOperations, InvalidOperandNamesTheElementThreeTimes) {
     const ProgramMIR program = ProgramBuilder()
                                    .random(1, integer())
                                    .random(2, integer())
-                                   .binary<mir_model::LeftShift>(10, 1, 2, integer())
+                                   .binary<mir_model::model::LeftShift>(10, 1, 2, integer())
                                    .build();
-    const auto& shift = *program.operations.at(OperationId(10)).get_if<mir_model::LeftShift>();
+    const auto& shift = *program.operations.at(OperationId(10)).get_if<mir_model::model::LeftShift>();
     ValidationContext context;
     ASSERT_TRUE(report_invalid_operand(context, shift, program.operations.at(OperationId(2)),
                                        "right", program));
@@ -72,10 +72,10 @@ TEST(ReportOperations, InvalidOperandNamesTheElementThreeTimes) {
 TEST(ReportOperations, InvalidOperandNamesTheElementsIndexWhenBothAreOutOfRange) {
     ProgramMIR program = ProgramBuilder()
                              .random(1, integer())
-                             .binary<mir_model::Power>(10, 1, 1, integer())
+                             .binary<mir_model::model::Power>(10, 1, 1, integer())
                              .build();
     program.source_refs.clear();
-    const auto& power = *program.operations.at(OperationId(10)).get_if<mir_model::Power>();
+    const auto& power = *program.operations.at(OperationId(10)).get_if<mir_model::model::Power>();
     ValidationContext context;
     auto reported = report_invalid_operand(context, power, program.operations.at(OperationId(1)),
                                            "left", program);
@@ -121,4 +121,4 @@ TEST(ReportOperations, FailedLookupLeavesTheContextUnchanged) {
 }
 
 }  // namespace
-}  // namespace tavex_compiler_backend
+}  // namespace tavex_compiler_backend::validators::report

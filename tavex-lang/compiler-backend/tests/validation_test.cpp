@@ -11,11 +11,18 @@
 
 #include "program_builder.hpp"
 
-namespace tavex_compiler_backend {
+namespace tavex_compiler_backend::validators {
 namespace {
 
 using namespace testing_programs;
-using mir_model::OperationKind;
+using mir_model::model::OperationKind;
+
+// The program is validated whole; an operation and the kinds with a rule of their own part by
+// part. A record without a rule is validated only as an `Operation`.
+static_assert(Validator<mir_model::model::ProgramMIR> && !Validator<mir_model::model::Operation>);
+static_assert(Validatable<mir_model::model::Operation> && Validatable<mir_model::model::Addition> &&
+              Validatable<mir_model::model::New> && !Validatable<mir_model::model::Map> &&
+              !Validatable<mir_model::model::ProgramMIR>);
 
 // A report line and the line number of the element that the report points at.
 struct Finding {
@@ -29,7 +36,7 @@ struct Finding {
 
 std::vector<Finding> findings_of(ValidationContext context) {
     std::vector<std::uint32_t> linenos;
-    for (const ValidationReport& report : context.reports) linenos.push_back(report.source_ref.lineno);
+    for (const report::ValidationReport& report : context.reports) linenos.push_back(report.source_ref.lineno);
     std::vector<std::string> lines = std::move(context).into_report_lines();
     std::vector<Finding> findings;
     for (std::size_t i = 0; i < lines.size(); ++i) findings.push_back({lines[i], linenos[i]});
@@ -81,8 +88,8 @@ INSTANTIATE_TEST_SUITE_P(
           {"input c is not used", 53}}},
         {"InputReadOnlyInAFunctionBodyIsUsed",
          [] {
-             mir_model::OperationMap body;
-             body.emplace(OperationId(7), mir_model::InputReference{.id = OperationId(7), .refers_to = "a",
+             mir_model::model::OperationMap body;
+             body.emplace(OperationId(7), mir_model::model::InputReference{.id = OperationId(7), .refers_to = "a",
                                                                     .ty = integer(),
                                                                     .source_ref_index = SourceRefIndex(7)});
              return ProgramBuilder().input("a", integer()).random(1, integer()).function(3, "f", std::move(body)).build();
@@ -90,8 +97,8 @@ INSTANTIATE_TEST_SUITE_P(
          {}},
         {"UndefinedInputsTopLevelFirstThenFunctionBodies",
          [] {
-             mir_model::OperationMap body;
-             body.emplace(OperationId(7), mir_model::InputReference{.id = OperationId(7), .refers_to = "y",
+             mir_model::model::OperationMap body;
+             body.emplace(OperationId(7), mir_model::model::InputReference{.id = OperationId(7), .refers_to = "y",
                                                                     .ty = integer(),
                                                                     .source_ref_index = SourceRefIndex(7)});
              return ProgramBuilder().function(3, "f", std::move(body)).read(9, "x", integer()).build();
@@ -109,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(
         {"FindingsOfEachStepInStepOrder",
          [] {
              return ProgramBuilder().input("a", integer()).random(4, boolean()).output("o", 4, integer())
-                 .binary<mir_model::Addition>(5, 4, 4, integer()).build();
+                 .binary<mir_model::model::Addition>(5, 4, 4, integer()).build();
          },
          {{"input a is not used", 50},
           {"expected `Integer`, found `Boolean`", 4},
@@ -126,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(
          [] {
              return ProgramBuilder().input("a", array(secret_boolean(), 0))
                  .read(1, "a", TavexType::make_n_tuple({}))
-                 .op(mir_model::LiteralReference{.id = OperationId(2), .refers_to = "nothing",
+                 .op(mir_model::model::LiteralReference{.id = OperationId(2), .refers_to = "nothing",
                                                  .ty = TavexType::new_store_id(),
                                                  .source_ref_index = SourceRefIndex(2)})
                  .random(3, TavexType::make_object({})).build();
@@ -135,104 +142,104 @@ INSTANTIATE_TEST_SUITE_P(
         {"AdditionOfMixedVisibility",
          [] {
              return ProgramBuilder().random(1, secret_integer()).random(2, integer())
-                 .binary<mir_model::Addition>(10, 1, 2, integer()).build();
+                 .binary<mir_model::model::Addition>(10, 1, 2, integer()).build();
          },
          {}},
         {"AdditionOfAnIntegerAndABoolean",
          [] {
              return ProgramBuilder().random(1, integer()).random(2, boolean())
-                 .binary<mir_model::Addition>(10, 1, 2, integer()).build();
+                 .binary<mir_model::model::Addition>(10, 1, 2, integer()).build();
          },
          {{"expected `Integer`, found `Boolean`", 2}}},
         {"MultiplicationChecksBothOperands",
          [] {
              return ProgramBuilder().random(1, boolean()).random(2, unsigned_integer())
-                 .binary<mir_model::Multiplication>(10, 1, 2, secret_integer()).build();
+                 .binary<mir_model::model::Multiplication>(10, 1, 2, secret_integer()).build();
          },
          {{"expected `SecretInteger`, found `Boolean`", 1},
           {"expected `SecretInteger`, found `UnsignedInteger`", 2}}},
         {"DivisionOfBooleans",
          [] {
              return ProgramBuilder().random(1, boolean()).random(2, boolean())
-                 .binary<mir_model::Division>(10, 1, 2, boolean()).build();
+                 .binary<mir_model::model::Division>(10, 1, 2, boolean()).build();
          },
          {{"invalid type `Boolean` for operation Division", 1},
           {"invalid type `Boolean` for operation Division", 2}}},
         {"ModuloOperandOfAnotherTypeAndNotNumeric",
          [] {
              return ProgramBuilder().random(1, secret_boolean()).random(2, integer())
-                 .binary<mir_model::Modulo>(10, 1, 2, integer()).build();
+                 .binary<mir_model::model::Modulo>(10, 1, 2, integer()).build();
          },
          {{"expected `Integer`, found `SecretBoolean`", 1},
           {"invalid type `SecretBoolean` for operation Modulo", 1}}},
         {"DivisionOfCompoundOperandsIsNotNumeric",
          [] {
              return ProgramBuilder().random(1, array(integer(), 2)).random(2, array(integer(), 2))
-                 .binary<mir_model::Division>(10, 1, 2, array(integer(), 2)).build();
+                 .binary<mir_model::model::Division>(10, 1, 2, array(integer(), 2)).build();
          },
          {{"invalid type `Array { inner_type: Integer, size: 2 }` for operation Division", 1},
           {"invalid type `Array { inner_type: Integer, size: 2 }` for operation Division", 2}}},
         {"LessThanOverASecretOperandExpectsASecretBoolean",
          [] {
              return ProgramBuilder().random(1, secret_integer()).random(2, integer())
-                 .binary<mir_model::LessThan>(10, 1, 2, boolean()).build();
+                 .binary<mir_model::model::LessThan>(10, 1, 2, boolean()).build();
          },
          {{"expected `SecretBoolean`, found `Boolean`", 10}}},
         {"GreaterThanOfOperandsOfAnotherUnderlyingType",
          [] {
              return ProgramBuilder().random(1, integer()).random(2, boolean())
-                 .binary<mir_model::GreaterThan>(10, 1, 2, boolean()).build();
+                 .binary<mir_model::model::GreaterThan>(10, 1, 2, boolean()).build();
          },
          {{"expected `Integer`, found `Boolean`", 2}}},
         {"PublicOutputEqualityOverASecretOperandIsPublic",
          [] {
              return ProgramBuilder().random(1, secret_integer()).random(2, integer())
-                 .binary<mir_model::PublicOutputEquality>(10, 1, 2, boolean()).build();
+                 .binary<mir_model::model::PublicOutputEquality>(10, 1, 2, boolean()).build();
          },
          {}},
         {"PublicOutputEqualityWithASecretResult",
          [] {
              return ProgramBuilder().random(1, secret_integer()).random(2, integer())
-                 .binary<mir_model::PublicOutputEquality>(10, 1, 2, secret_boolean()).build();
+                 .binary<mir_model::model::PublicOutputEquality>(10, 1, 2, secret_boolean()).build();
          },
          {{"expected `Boolean`, found `SecretBoolean`", 10}}},
         {"LessThanExpectedTypeInDisplayFoundInDebugText",
          [] {
              return ProgramBuilder().random(1, integer()).random(2, integer())
-                 .binary<mir_model::LessThan>(10, 1, 2, array(boolean(), 2)).build();
+                 .binary<mir_model::model::LessThan>(10, 1, 2, array(boolean(), 2)).build();
          },
          {{"expected `Boolean`, found `Array { inner_type: Boolean, size: 2 }`", 10}}},
         {"EqualsOfTwoFamilies",
          [] {
              return ProgramBuilder().random(1, integer()).random(2, unsigned_integer())
-                 .binary<mir_model::Equals>(10, 1, 2, secret_boolean()).build();
+                 .binary<mir_model::model::Equals>(10, 1, 2, secret_boolean()).build();
          },
          {{"equals operation is not supported for the given types", 10}}},
         {"EqualsOfSecretsWithAPublicResult",
          [] {
              return ProgramBuilder().random(1, secret_integer()).random(2, secret_integer())
-                 .binary<mir_model::Equals>(10, 1, 2, boolean()).build();
+                 .binary<mir_model::model::Equals>(10, 1, 2, boolean()).build();
          },
          {{"private output equality output type is not secret with private inputs", 10}}},
         {"EqualsOfPublicsWithASecretResult",
          [] {
              return ProgramBuilder().random(1, integer()).random(2, integer())
-                 .binary<mir_model::Equals>(10, 1, 2, secret_boolean()).build();
+                 .binary<mir_model::model::Equals>(10, 1, 2, secret_boolean()).build();
          },
          {{"private output equality output type is not public with both public inputs", 10}}},
         {"EqualsResultNeedNotBeABoolean",
          [] {
              return ProgramBuilder().random(1, integer()).random(2, integer())
-                 .binary<mir_model::Equals>(10, 1, 2, integer()).build();
+                 .binary<mir_model::model::Equals>(10, 1, 2, integer()).build();
          },
          {}},
         {"NotEqualsTexts",
          [] {
              return ProgramBuilder().random(1, boolean()).random(2, array(boolean(), 1))
                  .random(3, secret_boolean()).random(4, unsigned_integer())
-                 .binary<mir_model::NotEquals>(10, 1, 2, boolean())
-                 .binary<mir_model::NotEquals>(11, 1, 3, boolean())
-                 .binary<mir_model::NotEquals>(12, 4, 4, secret_boolean()).build();
+                 .binary<mir_model::model::NotEquals>(10, 1, 2, boolean())
+                 .binary<mir_model::model::NotEquals>(11, 1, 3, boolean())
+                 .binary<mir_model::model::NotEquals>(12, 4, 4, secret_boolean()).build();
          },
          {{"not-equals operation is not supported for the given types", 10},
           {"not-equals output type is not secret with private inputs", 11},
@@ -240,22 +247,22 @@ INSTANTIATE_TEST_SUITE_P(
         {"NotRules",
          [] {
              return ProgramBuilder().random(1, secret_boolean()).random(2, integer())
-                 .unary<mir_model::Not>(10, 1, integer())
-                 .unary<mir_model::Not>(11, 2, integer())
-                 .unary<mir_model::Not>(12, 2, boolean()).build();
+                 .unary<mir_model::model::Not>(10, 1, integer())
+                 .unary<mir_model::model::Not>(11, 2, integer())
+                 .unary<mir_model::model::Not>(12, 2, boolean()).build();
          },
          {{"not operation is not supported for the given type", 12}}},
         {"PowerOfASecretInputReferencePasses",
          [] {
              return ProgramBuilder().input("a", secret_integer()).read(1, "a", secret_integer())
-                 .random(2, integer()).binary<mir_model::Power>(10, 1, 2, secret_integer()).build();
+                 .random(2, integer()).binary<mir_model::model::Power>(10, 1, 2, secret_integer()).build();
          },
          {}},
         {"PowerOfASecretComputedOperand",
          [] {
              return ProgramBuilder().random(1, secret_integer()).random(2, integer())
-                 .binary<mir_model::Addition>(3, 1, 2, secret_integer())
-                 .binary<mir_model::Power>(10, 3, 2, secret_integer()).build();
+                 .binary<mir_model::model::Addition>(3, 1, 2, secret_integer())
+                 .binary<mir_model::model::Power>(10, 3, 2, secret_integer()).build();
          },
          {{"Power's left operand is forbidden: Addition operations cannot be used as Power "
            "operands (Allowed operands are: Powers and input)",
@@ -264,9 +271,9 @@ INSTANTIATE_TEST_SUITE_P(
          [] {
              return ProgramBuilder().random(1, secret_integer()).random(2, secret_unsigned_integer())
                  .random(3, integer()).random(4, unsigned_integer())
-                 .binary<mir_model::RightShift>(10, 1, 2, secret_integer())
-                 .binary<mir_model::RightShift>(11, 1, 3, secret_integer())
-                 .binary<mir_model::RightShift>(12, 1, 4, secret_integer()).build();
+                 .binary<mir_model::model::RightShift>(10, 1, 2, secret_integer())
+                 .binary<mir_model::model::RightShift>(11, 1, 3, secret_integer())
+                 .binary<mir_model::model::RightShift>(12, 1, 4, secret_integer()).build();
          },
          {{"right-shift's right operand is forbidden: random operations cannot be used as "
            "right-shift operands (Allowed operands are: right-shifts and input)",
@@ -277,31 +284,31 @@ INSTANTIATE_TEST_SUITE_P(
         {"LeftShiftChecksOnlyTheLeftOperandsType",
          [] {
              return ProgramBuilder().random(1, boolean()).random(2, unsigned_integer())
-                 .binary<mir_model::LeftShift>(10, 1, 2, integer()).build();
+                 .binary<mir_model::model::LeftShift>(10, 1, 2, integer()).build();
          },
          {{"expected `Integer`, found `Boolean`", 1}}},
         {"RevealRules",
          [] {
              return ProgramBuilder().random(1, integer()).random(2, secret_integer())
-                 .unary<mir_model::Reveal>(10, 1, secret_integer())
-                 .unary<mir_model::Reveal>(11, 2, secret_integer())
-                 .unary<mir_model::Reveal>(12, 2, integer()).build();
+                 .unary<mir_model::model::Reveal>(10, 1, secret_integer())
+                 .unary<mir_model::model::Reveal>(11, 2, secret_integer())
+                 .unary<mir_model::model::Reveal>(12, 2, integer()).build();
          },
          {{"reveal input type is public: Integer", 10},
           {"reveal output type is not public: SecretInteger", 11}}},
         {"TruncPrLooksOnlyAtItsResult",
          [] {
-             return ProgramBuilder().binary<mir_model::TruncPr>(10, 98, 99, secret_integer())
-                 .binary<mir_model::TruncPr>(11, 98, 99, integer()).build();
+             return ProgramBuilder().binary<mir_model::model::TruncPr>(10, 98, 99, secret_integer())
+                 .binary<mir_model::model::TruncPr>(11, 98, 99, integer()).build();
          },
          {{"probabilistic truncation output type is not secret (use >> instead)", 11}}},
         {"EcdsaSignRules",
          [] {
              return ProgramBuilder().random(1, TavexType::new_ecdsa_private_key())
                  .random(2, TavexType::new_ecdsa_digest_message())
-                 .binary<mir_model::EcdsaSign>(10, 1, 2, secret_integer())
-                 .binary<mir_model::EcdsaSign>(11, 1, 2, TavexType::new_ecdsa_digest_message())
-                 .binary<mir_model::EcdsaSign>(12, 2, 1, TavexType::new_ecdsa_signature()).build();
+                 .binary<mir_model::model::EcdsaSign>(10, 1, 2, secret_integer())
+                 .binary<mir_model::model::EcdsaSign>(11, 1, 2, TavexType::new_ecdsa_digest_message())
+                 .binary<mir_model::model::EcdsaSign>(12, 2, 1, TavexType::new_ecdsa_signature()).build();
          },
          {{"private ecdsa signature output type is not secret", 11},
           {"ecdsa sign operation is not supported for the given types", 12}}},
@@ -309,7 +316,7 @@ INSTANTIATE_TEST_SUITE_P(
          [] {
              auto if_else = [](std::int64_t id, std::int64_t condition, std::int64_t first,
                                std::int64_t second, TavexType ty) {
-                 return mir_model::IfElse{.id = OperationId(id), .this_ = OperationId(condition),
+                 return mir_model::model::IfElse{.id = OperationId(id), .this_ = OperationId(condition),
                                           .arg_0 = OperationId(first), .arg_1 = OperationId(second),
                                           .ty = std::move(ty), .source_ref_index = SourceRefIndex(id)};
              };
@@ -327,7 +334,7 @@ INSTANTIATE_TEST_SUITE_P(
         {"ArrayAccessorRules",
          [] {
              auto accessor = [](std::int64_t id, std::uint64_t index, std::int64_t source, TavexType ty) {
-                 return mir_model::ArrayAccessor{.id = OperationId(id), .index = index,
+                 return mir_model::model::ArrayAccessor{.id = OperationId(id), .index = index,
                                                  .source = OperationId(source), .ty = std::move(ty),
                                                  .source_ref_index = SourceRefIndex(id)};
              };
@@ -345,16 +352,16 @@ INSTANTIATE_TEST_SUITE_P(
           {"array accessor does not refer to an array type", 13}}},
         {"TupleAccessorRules",
          [] {
-             auto accessor = [](std::int64_t id, mir_model::TupleIndex index, std::int64_t source,
+             auto accessor = [](std::int64_t id, mir_model::model::TupleIndex index, std::int64_t source,
                                 TavexType ty) {
-                 return mir_model::TupleAccessor{.id = OperationId(id), .index = index,
+                 return mir_model::model::TupleAccessor{.id = OperationId(id), .index = index,
                                                  .source = OperationId(source), .ty = std::move(ty),
                                                  .source_ref_index = SourceRefIndex(id)};
              };
              return ProgramBuilder().random(1, tuple(integer(), boolean())).random(2, array(integer(), 2))
-                 .op(accessor(10, mir_model::TupleIndex::Left, 2, integer()))
-                 .op(accessor(11, mir_model::TupleIndex::Right, 1, integer()))
-                 .op(accessor(12, mir_model::TupleIndex::Right, 1, boolean())).build();
+                 .op(accessor(10, mir_model::model::TupleIndex::Left, 2, integer()))
+                 .op(accessor(11, mir_model::model::TupleIndex::Right, 1, integer()))
+                 .op(accessor(12, mir_model::model::TupleIndex::Right, 1, boolean())).build();
          },
          {{"tuple accessor does not refer to an tuple type", 10}, {"invalid tuple accessor type", 11}}},
         {"InnerProductRules",
@@ -362,10 +369,10 @@ INSTANTIATE_TEST_SUITE_P(
              return ProgramBuilder().random(1, array(secret_integer(), 3)).random(2, array(integer(), 4))
                  .random(3, array(array(integer(), 2), 3)).random(4, array(array(boolean(), 2), 3))
                  .random(5, array(boolean(), 3)).random(6, integer())
-                 .binary<mir_model::InnerProduct>(10, 1, 2, integer())
-                 .binary<mir_model::InnerProduct>(11, 3, 4, integer())
-                 .binary<mir_model::InnerProduct>(12, 1, 5, integer())
-                 .binary<mir_model::InnerProduct>(13, 1, 6, integer()).build();
+                 .binary<mir_model::model::InnerProduct>(10, 1, 2, integer())
+                 .binary<mir_model::model::InnerProduct>(11, 3, 4, integer())
+                 .binary<mir_model::model::InnerProduct>(12, 1, 5, integer())
+                 .binary<mir_model::model::InnerProduct>(13, 1, 6, integer()).build();
          },
          {{"inner product of mismatched array sizes", 10},
           {"inner product of invalid array inner types", 11},
@@ -374,7 +381,7 @@ INSTANTIATE_TEST_SUITE_P(
         {"NewRules",
          [] {
              auto make = [](std::int64_t id, TavexType ty, std::vector<std::int64_t> elements) {
-                 mir_model::New operation{.id = OperationId(id), .ty = std::move(ty), .elements = {},
+                 mir_model::model::New operation{.id = OperationId(id), .ty = std::move(ty), .elements = {},
                                           .source_ref_index = SourceRefIndex(id)};
                  for (const std::int64_t element : elements) operation.elements.push_back(OperationId(element));
                  return operation;
@@ -450,19 +457,19 @@ INSTANTIATE_TEST_SUITE_P(
         {"MissingOperand",
          [] {
              return ProgramBuilder().random(1, integer())
-                 .binary<mir_model::Addition>(10, 1, 99, integer()).build();
+                 .binary<mir_model::model::Addition>(10, 1, 99, integer()).build();
          },
          "MIR operations validation:", "operation OperationId(99) not found in program MIR"},
         {"MissingOperandAfterFindingsOfTheSameRule",
          [] {
              return ProgramBuilder().random(1, boolean())
-                 .binary<mir_model::Addition>(10, 1, -1, integer()).build();
+                 .binary<mir_model::model::Addition>(10, 1, -1, integer()).build();
          },
          "MIR operations validation:", "operation invalid operation ID not found in program MIR"},
         {"FindingAtASourceRefOutOfRange",
          [] {
              ProgramMIR program =
-                 ProgramBuilder().binary<mir_model::TruncPr>(10, 1, 2, integer()).build();
+                 ProgramBuilder().binary<mir_model::model::TruncPr>(10, 1, 2, integer()).build();
              program.source_refs.resize(10);
              return program;
          },
@@ -470,7 +477,7 @@ INSTANTIATE_TEST_SUITE_P(
         {"NewOfAnNTuple",
          [] {
              return ProgramBuilder().random(1, integer())
-                 .op(mir_model::New{.id = OperationId(10), .ty = TavexType::make_n_tuple({integer()}),
+                 .op(mir_model::model::New{.id = OperationId(10), .ty = TavexType::make_n_tuple({integer()}),
                                     .elements = {OperationId(1)}, .source_ref_index = SourceRefIndex(10)})
                  .build();
          },
@@ -479,8 +486,8 @@ INSTANTIATE_TEST_SUITE_P(
         {"RefusedKindAfterFindingsOfLowerKeys",
          [] {
              return ProgramBuilder().random(1, integer()).random(2, boolean())
-                 .binary<mir_model::Addition>(5, 1, 2, integer())
-                 .binary<mir_model::BooleanAnd>(7, 3, 4, secret_boolean()).build();
+                 .binary<mir_model::model::Addition>(5, 1, 2, integer())
+                 .binary<mir_model::model::BooleanAnd>(7, 3, 4, secret_boolean()).build();
          },
          "MIR operations validation:",
          "operation BooleanAnd(BooleanAnd { id: OperationId(7), left: OperationId(3), right: "
@@ -510,18 +517,18 @@ TEST(Validation, EveryUnsupportedKindIsRefusedBeforeItsOperandsAreLookedUp) {
     const SourceRefIndex at(10);
     const OperationId id(10);
     const std::vector<Operation> refused = {
-        mir_model::Reduce{id, OperationId(1), missing, missing, ty, at},
-        mir_model::Map{id, OperationId(1), missing, ty, at},
-        mir_model::Unzip{id, missing, ty, at},
-        mir_model::Zip{id, missing, missing, ty, at},
-        mir_model::LessOrEqualThan{id, missing, missing, ty, at},
-        mir_model::GreaterOrEqualThan{id, missing, missing, ty, at},
-        mir_model::Cast{id, ty, missing, ty, at},
-        mir_model::TavexFunctionArgRef{id, OperationId(1), "a", ty, at},
-        mir_model::TavexFunctionCall{id, OperationId(1), ty, at, {missing}},
-        mir_model::BooleanAnd{id, missing, missing, ty, at},
-        mir_model::BooleanOr{id, missing, missing, ty, at},
-        mir_model::BooleanXor{id, missing, missing, ty, at},
+        mir_model::model::Reduce{id, OperationId(1), missing, missing, ty, at},
+        mir_model::model::Map{id, OperationId(1), missing, ty, at},
+        mir_model::model::Unzip{id, missing, ty, at},
+        mir_model::model::Zip{id, missing, missing, ty, at},
+        mir_model::model::LessOrEqualThan{id, missing, missing, ty, at},
+        mir_model::model::GreaterOrEqualThan{id, missing, missing, ty, at},
+        mir_model::model::Cast{id, ty, missing, ty, at},
+        mir_model::model::TavexFunctionArgRef{id, OperationId(1), "a", ty, at},
+        mir_model::model::TavexFunctionCall{id, OperationId(1), ty, at, {missing}},
+        mir_model::model::BooleanAnd{id, missing, missing, ty, at},
+        mir_model::model::BooleanOr{id, missing, missing, ty, at},
+        mir_model::model::BooleanXor{id, missing, missing, ty, at},
     };
     for (const Operation& operation : refused) {
         const ProgramMIR program = ProgramBuilder().op(operation).build();
@@ -548,4 +555,4 @@ TEST(Validation, TheSameProgramGivesTheSameReport) {
 }
 
 }  // namespace
-}  // namespace tavex_compiler_backend
+}  // namespace tavex_compiler_backend::validators

@@ -15,8 +15,8 @@ using mir_model::OperationId;
 using mir_model::SourceRefIndex;
 using tavex_type::TavexType;
 
-mir_model::ProgramMIR generated_program(std::int64_t operations) {
-    mir_model::ProgramMIR program;
+mir_model::model::ProgramMIR generated_program(std::int64_t operations) {
+    mir_model::model::ProgramMIR program;
     program.inputs.push_back({.ty = TavexType::new_secret_integer(), .party = "dealer",
                               .name = "x", .doc = "", .source_ref_index = SourceRefIndex(0)});
     std::string text;
@@ -35,12 +35,12 @@ mir_model::ProgramMIR generated_program(std::int64_t operations) {
         const OperationId oid(id);
         const SourceRefIndex where(static_cast<std::uint64_t>(id));
         if (id == 0) {
-            program.operations.emplace(oid, mir_model::InputReference{
+            program.operations.emplace(oid, mir_model::model::InputReference{
                                                 .id = oid, .refers_to = "x",
                                                 .ty = TavexType::new_secret_integer(),
                                                 .source_ref_index = where});
         } else {
-            program.operations.emplace(oid, mir_model::Addition{
+            program.operations.emplace(oid, mir_model::model::Addition{
                                                 .id = oid, .left = OperationId(id - 1),
                                                 .right = OperationId(0),
                                                 .ty = TavexType::new_secret_integer(),
@@ -53,7 +53,7 @@ mir_model::ProgramMIR generated_program(std::int64_t operations) {
 
 void BM_TextRepr(benchmark::State& state) {
     const std::int64_t operations = state.range(0);
-    const mir_model::ProgramMIR program = generated_program(operations);
+    const mir_model::model::ProgramMIR program = generated_program(operations);
     for (auto _ : state) benchmark::DoNotOptimize(program.text_repr());
     state.SetItemsProcessed(state.iterations() * operations);
     state.counters["ns_per_operation"] = benchmark::Counter(

@@ -9,7 +9,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     auto program =
-        mir_model::proto::ConvertProto<mir_model::ProgramMIR>::try_decode(std::span(data, size));
+        mir_model::proto::ConvertProto<mir_model::model::ProgramMIR>::try_decode(std::span(data, size));
     if (!program) (void)program.error().to_string();
     return 0;
 }

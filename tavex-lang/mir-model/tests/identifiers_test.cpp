@@ -8,7 +8,7 @@
 
 #include "mir_model/program.hpp"
 
-namespace mir_model {
+namespace mir_model::model {
 namespace {
 
 constexpr std::int64_t MAX = std::numeric_limits<std::int64_t>::max();
@@ -84,4 +84,4 @@ TEST(OperationIdGenerator, FailsInsteadOfWrapping) {
 }
 
 }  // namespace
-}  // namespace mir_model
+}  // namespace mir_model::model

@@ -9,7 +9,7 @@
 
 #include "mir_model/program.hpp"
 
-namespace mir_model {
+namespace mir_model::model {
 namespace {
 
 using tavex_type::TavexType;
@@ -31,6 +31,9 @@ static_assert(BinaryOperation<PublicOutputEquality> && !BinaryOperation<IfElse> 
               !BinaryOperation<Reveal>);
 static_assert(UnaryOperation<Unzip> && UnaryOperation<Reveal> && !UnaryOperation<Cast>);
 static_assert(OutputElement<Output> && !OutputElement<Input>);
+// An operation reads like its record, but its identity is its own (members `id`, `set_id`).
+static_assert(TypedElement<Operation> && NamedElement<Operation> && SourceInfo<Operation> &&
+              !IdentifiableElement<Operation> && !HasOperands<Operation>);
 
 OperationId oid(std::int64_t id) { return OperationId(id); }
 
@@ -282,4 +285,4 @@ TEST(Operation, DebugTextOfEachShape) {
 }
 
 }  // namespace
-}  // namespace mir_model
+}  // namespace mir_model::model

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace mir_model {
+namespace mir_model::model {
 namespace {
 
 using tavex_type::TavexType;
@@ -242,10 +242,37 @@ TEST(ProgramMIR, RecursionCheck) {
     }
 }
 
+TEST(TavexFunction, DetectRecursionKeepsTheCallersSets) {
+    ProgramMIR program;
+    program.functions = {calling(1, "f", {2}), calling(2, "g", {3}), calling(3, "k", {}),
+                         calling(4, "h", {9})};
+    const TavexFunction& f = program.functions[0];
+    const TavexFunction& g = program.functions[1];
+    const TavexFunction& h = program.functions[3];
+
+    OperationIdSet path;
+    OperationIdSet cleared;
+    EXPECT_TRUE(g.detect_recursion(program, path, cleared));
+    EXPECT_EQ(cleared, (OperationIdSet{OperationId(2), OperationId(3)}));
+    EXPECT_TRUE(path.empty());
+    EXPECT_TRUE(f.detect_recursion(program, path, cleared));
+    EXPECT_EQ(cleared, (OperationIdSet{OperationId(1), OperationId(2), OperationId(3)}));
+
+    // A function on the caller's path is met again; a cleared one is not walked again.
+    OperationIdSet on_path{OperationId(3)};
+    OperationIdSet none_cleared;
+    auto again = g.detect_recursion(program, on_path, none_cleared);
+    ASSERT_FALSE(again);
+    EXPECT_EQ(again.error().debug_string(), "FunctionRecursion(\"k\")");
+    OperationIdSet h_cleared{OperationId(4)};
+    EXPECT_TRUE(h.detect_recursion(program, path, h_cleared));
+    EXPECT_FALSE(h.detect_recursion(program, path, none_cleared));
+}
+
 TEST(ProgramMIR, RecursionErrorTexts) {
-    EXPECT_EQ(MIRProgramMalformed::function_recursion("f").to_string(),
+    EXPECT_EQ(utils::MIRProgramMalformed::function_recursion("f").to_string(),
               "program malformed: recursion is not allowed");
-    EXPECT_EQ(MIRProgramMalformed::missing_function().to_string(),
+    EXPECT_EQ(utils::MIRProgramMalformed::missing_function().to_string(),
               "program malformed: missing called function");
 }
 
@@ -281,4 +308,4 @@ TEST(ProgramMIR, RecursionCheckExploresEachFunctionOnce) {
 }
 
 }  // namespace
-}  // namespace mir_model
+}  // namespace mir_model::model

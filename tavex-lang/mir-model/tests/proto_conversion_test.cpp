@@ -23,6 +23,14 @@ namespace m = mir_v1;
 
 constexpr std::uint64_t kMaxU64 = std::numeric_limits<std::uint64_t>::max();
 
+// A message converts into the model types that name it, and into no other.
+static_assert(TryIntoModel<m::ProgramMir, ProgramMIR> && TryIntoModel<o::Operation, Operation>);
+static_assert(TryIntoModel<std::uint64_t, OperationId> &&
+              TryIntoModel<std::uint64_t, SourceRefIndex>);
+static_assert(TryIntoModel<std::vector<m::Party>, std::vector<Party>>);
+static_assert(!TryIntoModel<m::Party, ProgramMIR> && !TryIntoModel<m::Literal, Input> &&
+              !TryIntoModel<m::ProgramMir, OperationKind>);
+
 t::TavexType integer() {
     return {t::TavexType::Integer{}};
 }

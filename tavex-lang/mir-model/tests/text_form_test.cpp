@@ -5,7 +5,7 @@
 
 #include "mir_model/program.hpp"
 
-namespace mir_model {
+namespace mir_model::model {
 namespace {
 
 using tavex_type::TavexType;
@@ -132,4 +132,4 @@ TEST(TextForm, OperationLines) {
 }
 
 }  // namespace
-}  // namespace mir_model
+}  // namespace mir_model::model

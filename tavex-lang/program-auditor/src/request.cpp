@@ -17,7 +17,7 @@ using mpc_vm::requirements::MPCProgramRequirements;
 
 basic_types::Result<ProgramAuditorRequest, ProgramAuditorError> ProgramAuditorRequest::from_raw_mir(
     std::span<const std::uint8_t> bytes) {
-    auto program = mir_model::proto::ConvertProto<mir_model::ProgramMIR>::try_decode(bytes);
+    auto program = mir_model::proto::ConvertProto<mir_model::model::ProgramMIR>::try_decode(bytes);
     if (!program) {
         return Err{ProgramAuditorError::unexpected("error while deserializing MIR " +
                                                    program.error().to_string())};
@@ -26,9 +26,9 @@ basic_types::Result<ProgramAuditorRequest, ProgramAuditorError> ProgramAuditorRe
 }
 
 basic_types::Result<ProgramAuditorRequest, ProgramAuditorError> ProgramAuditorRequest::from_mir(
-    const mir_model::ProgramMIR& program) {
+    const mir_model::model::ProgramMIR& program) {
     {
-        auto validation = tavex_compiler_backend::validate(program);
+        auto validation = tavex_compiler_backend::validators::validate(program);
         if (!validation) {
             return Err{ProgramAuditorError::unexpected("error during MIR validation: " +
                                                        validation.error().to_string())};

@@ -23,7 +23,7 @@ mir::OperationId id(std::int64_t value) { return mir::OperationId(value); }
 
 // A program of one party "p" over the secret inputs "a" and "b", one operation by key.
 struct Program {
-    mir::ProgramMIR mir;
+    mir::model::ProgramMIR mir;
 
     Program() {
         mir.parties.push_back({.name = "p"});
@@ -34,10 +34,10 @@ struct Program {
             mir.inputs.push_back(
                 {.ty = TavexType::new_secret_integer(), .party = "p", .name = name});
         }
-        op(mir::InputReference{.id = id(1), .refers_to = "a", .ty = TavexType::new_secret_integer()});
-        op(mir::InputReference{.id = id(2), .refers_to = "b", .ty = TavexType::new_secret_integer()});
+        op(mir::model::InputReference{.id = id(1), .refers_to = "a", .ty = TavexType::new_secret_integer()});
+        op(mir::model::InputReference{.id = id(2), .refers_to = "b", .ty = TavexType::new_secret_integer()});
     }
-    Program& op(mir::Operation operation) {
+    Program& op(mir::model::Operation operation) {
         const mir::OperationId key = operation.id();
         mir.operations.insert_or_assign(key, std::move(operation));
         return *this;
@@ -51,7 +51,7 @@ struct Program {
 
 Program secret_addition() {
     Program program;
-    program.op(mir::Addition{.id = id(3), .left = id(1), .right = id(2),
+    program.op(mir::model::Addition{.id = id(3), .left = id(1), .right = id(2),
                              .ty = TavexType::new_secret_integer()});
     program.output("sum", 3, TavexType::new_secret_integer());
     return program;
@@ -69,11 +69,11 @@ TEST(ProgramAuditorRequest, MeasuresSecretAddition) {
 
 TEST(ProgramAuditorRequest, CountsInstructionsAndRequirementsByKind) {
     Program program;
-    program.op(mir::LessThan{.id = id(3), .left = id(1), .right = id(2),
+    program.op(mir::model::LessThan{.id = id(3), .left = id(1), .right = id(2),
                              .ty = TavexType::new_secret_boolean()});
-    program.op(mir::LessThan{.id = id(4), .left = id(2), .right = id(1),
+    program.op(mir::model::LessThan{.id = id(4), .left = id(2), .right = id(1),
                              .ty = TavexType::new_secret_boolean()});
-    program.op(mir::Addition{.id = id(5), .left = id(1), .right = id(2),
+    program.op(mir::model::Addition{.id = id(5), .left = id(1), .right = id(2),
                              .ty = TavexType::new_secret_integer()});
     program.output("x", 3, TavexType::new_secret_boolean())
         .output("y", 4, TavexType::new_secret_boolean())
@@ -102,7 +102,7 @@ TEST(ProgramAuditorRequest, EmptyBytesFailTheOperationsStep) {
     ASSERT_FALSE(measured);
     EXPECT_EQ(measured.error().to_string(),
               "unexpected: error during MIR validation: MIR operations validation:\n" +
-                  mir::ProgramMIR{}.text_repr());
+                  mir::model::ProgramMIR{}.text_repr());
 }
 
 TEST(ProgramAuditorRequest, FindingsAreListedInReportOrder) {
@@ -130,7 +130,7 @@ TEST(ProgramAuditorRequest, InputPassedThroughHasNoProtocol) {
 
 TEST(ProgramAuditorRequest, CompilationFailureKeepsTheCompilerErrorAsCause) {
     Program program = secret_addition();
-    program.op(mir::Random{.id = id(4), .ty = TavexType::new_integer()});
+    program.op(mir::model::Random{.id = id(4), .ty = TavexType::new_integer()});
     program.output("r", 4, TavexType::new_integer());
     const auto measured = ProgramAuditorRequest::from_mir(program.mir);
     ASSERT_FALSE(measured);

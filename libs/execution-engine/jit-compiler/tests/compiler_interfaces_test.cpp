@@ -35,17 +35,17 @@ struct SilentTally {
 
 struct Compiler {
     static basic_types::Result<Program<TestProtocol>, JitCompilerError> compile(
-        mir_model::ProgramMIR program);
+        mir_model::model::ProgramMIR program);
     static basic_types::Result<
         std::pair<Program<TestProtocol>, jit_compiler::models::bytecode::ProgramBytecode>,
         JitCompilerError>
-    compile_with_bytecode(mir_model::ProgramMIR program);
+    compile_with_bytecode(mir_model::model::ProgramMIR program);
 };
 
 // Compiles, but without the bytecode beside the program.
 struct HalfCompiler {
     static basic_types::Result<Program<TestProtocol>, JitCompilerError> compile(
-        mir_model::ProgramMIR program);
+        mir_model::model::ProgramMIR program);
 };
 
 static_assert(ProgramRequirements<Tally, TestProtocol>);

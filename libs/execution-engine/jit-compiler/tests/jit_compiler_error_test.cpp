@@ -9,7 +9,7 @@ namespace {
 using jit_compiler::JitCompilerError;
 using jit_compiler::bytecode2protocol::errors::Bytecode2ProtocolError;
 using jit_compiler::mir2bytecode::MIR2BytecodeError;
-using tavex_compiler_backend::MIRPreprocessorError;
+using tavex_compiler_backend::preprocess::error::MIRPreprocessorError;
 using tavex_compiler_backend::ProgramContractError;
 
 TEST(JitCompilerError, TextsWrapTheStepsError) {

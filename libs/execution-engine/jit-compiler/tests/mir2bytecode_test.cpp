@@ -30,7 +30,7 @@ BytecodeAddress addr(std::uint64_t i) { return {i, AddressType::Heap}; }
 
 // A program of one party "p", built operation by operation.
 struct Program {
-    mir::ProgramMIR mir;
+    mir::model::ProgramMIR mir;
 
     Program() { mir.parties.push_back({.name = "p"}); }
 
@@ -52,27 +52,27 @@ struct Program {
                                .ty = std::move(ty)});
         return *this;
     }
-    Program& op(mir::Operation operation) {
+    Program& op(mir::model::Operation operation) {
         const OperationId key = operation.id();
         mir.operations.insert_or_assign(key, std::move(operation));
         return *this;
     }
     Program& reference(std::int64_t op_id, std::string name, TavexType ty = secret()) {
-        return op(mir::InputReference{
+        return op(mir::model::InputReference{
             .id = id(op_id), .refers_to = std::move(name), .ty = std::move(ty)});
     }
     Program& add(std::int64_t op_id, std::int64_t left, std::int64_t right) {
-        return op(mir::Addition{
+        return op(mir::model::Addition{
             .id = id(op_id), .left = id(left), .right = id(right), .ty = secret()});
     }
     Program& array_accessor(std::int64_t op_id, std::int64_t source, std::uint64_t index,
                             TavexType ty = secret()) {
-        return op(mir::ArrayAccessor{
+        return op(mir::model::ArrayAccessor{
             .id = id(op_id), .index = index, .source = id(source), .ty = std::move(ty)});
     }
-    Program& tuple_accessor(std::int64_t op_id, std::int64_t source, mir::TupleIndex index,
+    Program& tuple_accessor(std::int64_t op_id, std::int64_t source, mir::model::TupleIndex index,
                             TavexType ty = secret()) {
-        return op(mir::TupleAccessor{
+        return op(mir::model::TupleAccessor{
             .id = id(op_id), .index = index, .source = id(source), .ty = std::move(ty)});
     }
 
@@ -120,7 +120,7 @@ TEST(MIR2Bytecode, TwoInputAddition) {
 TEST(MIR2Bytecode, LoadsFollowDeclaredInputOrder) {
     Program program;
     program.input("a", pair()).input("b", secret()).reference(7, "a", pair()).reference(3, "b");
-    program.tuple_accessor(8, 7, mir::TupleIndex::Right).add(9, 3, 8).output("o", 9);
+    program.tuple_accessor(8, 7, mir::model::TupleIndex::Right).add(9, 3, 8).output("o", 9);
     const auto bytecode = program.compile();
     ASSERT_TRUE(bytecode) << bytecode.error().to_string();
     EXPECT_EQ(heap(*bytecode), (std::vector<std::string>{
@@ -187,7 +187,7 @@ TEST(MIR2Bytecode, AccessorsIntoInputs) {
                 program.array_accessor(next, source, index);
             } else {
                 program.tuple_accessor(next, source,
-                                       index == 0 ? mir::TupleIndex::Left : mir::TupleIndex::Right);
+                                       index == 0 ? mir::model::TupleIndex::Left : mir::model::TupleIndex::Right);
             }
             source = next;
         }
@@ -205,13 +205,13 @@ TEST(MIR2Bytecode, NewBuildsHeaderAndGets) {
     const TavexType array3 = TavexType::make_array(secret(), 3);
     Program program;
     program.input("a", secret()).input("b", pair()).reference(1, "a").reference(2, "b", pair());
-    program.tuple_accessor(3, 2, mir::TupleIndex::Right);
+    program.tuple_accessor(3, 2, mir::model::TupleIndex::Right);
     program.add(4, 1, 1);
-    program.op(mir::New{.id = id(5), .ty = array3, .elements = {id(1), id(3), id(4)}});
+    program.op(mir::model::New{.id = id(5), .ty = array3, .elements = {id(1), id(3), id(4)}});
     // Element 1 of the new array is a Get; reading it gives the member's own value.
     program.array_accessor(6, 5, 1);
     const TavexType array1 = TavexType::make_array(secret(), 1);
-    program.op(mir::New{.id = id(7), .ty = array1, .elements = {id(6)}});
+    program.op(mir::model::New{.id = id(7), .ty = array1, .elements = {id(6)}});
     program.output("n", 5, array3).output("e", 6).output("again", 7, array1);
     const auto bytecode = program.compile();
     ASSERT_TRUE(bytecode) << bytecode.error().to_string();
@@ -237,7 +237,7 @@ TEST(MIR2Bytecode, SharedOperandsCompileOnce) {
     program.input("a", secret()).reference(1, "a").add(2, 1, 1).add(3, 2, 2);
     program.output("x", 3).output("y", 3).output("in", 1);
     // Not read by any output: never looked at, whatever its kind.
-    program.op(mir::GreaterThan{.id = id(9), .left = id(1), .right = id(1), .ty = secret()});
+    program.op(mir::model::GreaterThan{.id = id(9), .left = id(1), .right = id(1), .ty = secret()});
     const auto bytecode = program.compile();
     ASSERT_TRUE(bytecode) << bytecode.error().to_string();
     EXPECT_EQ(bytecode->operations_count(), 3u);
@@ -252,9 +252,9 @@ TEST(MIR2Bytecode, LiteralsAndRandom) {
         .literal("flag", "TRUE", TavexType::new_boolean())
         .literal("one", "2", TavexType::new_integer());
     program.input("a", secret()).reference(1, "a");
-    program.op(mir::LiteralReference{
+    program.op(mir::model::LiteralReference{
         .id = id(2), .refers_to = "one", .ty = TavexType::new_unsigned_integer()});
-    program.op(mir::Random{.id = id(3), .ty = secret()});
+    program.op(mir::model::Random{.id = id(3), .ty = secret()});
     program.add(4, 2, 3).output("o", 4);
     const auto bytecode = program.compile();
     ASSERT_TRUE(bytecode) << bytecode.error().to_string();
@@ -267,30 +267,30 @@ TEST(MIR2Bytecode, LiteralsAndRandom) {
 
 TEST(MIR2Bytecode, RefusedKinds) {
     struct Case {
-        mir::Operation operation;
+        mir::model::Operation operation;
         std::string kind;
     };
     const auto two = [](auto record) {
         record.id = id(2);
         record.left = id(1);
         record.right = id(1);
-        return mir::Operation(record);
+        return mir::model::Operation(record);
     };
     const std::vector<Case> cases = {
-        {mir::Reduce{.id = id(2), .inner = id(1), .initial = id(1)}, "reduce"},
-        {mir::Map{.id = id(2), .inner = id(1)}, "map"},
-        {mir::Unzip{.id = id(2), .this_ = id(1)}, "unzip"},
-        {two(mir::Zip{}), "zip"},
-        {two(mir::LessOrEqualThan{}), "less or equal than"},
-        {two(mir::GreaterThan{}), "greater than"},
-        {two(mir::GreaterOrEqualThan{}), "greater or equal than"},
-        {mir::Cast{.id = id(2), .target = id(1)}, "cast"},
-        {mir::TavexFunctionArgRef{.id = id(2), .refers_to = "x"}, "tavex function arg ref"},
-        {mir::TavexFunctionCall{.id = id(2)}, "tavex function call"},
-        {two(mir::NotEquals{}), "not equals"},
-        {two(mir::BooleanAnd{}), "bitwise and"},
-        {two(mir::BooleanOr{}), "bitwise or"},
-        {two(mir::BooleanXor{}), "bitwise xor"},
+        {mir::model::Reduce{.id = id(2), .inner = id(1), .initial = id(1)}, "reduce"},
+        {mir::model::Map{.id = id(2), .inner = id(1)}, "map"},
+        {mir::model::Unzip{.id = id(2), .this_ = id(1)}, "unzip"},
+        {two(mir::model::Zip{}), "zip"},
+        {two(mir::model::LessOrEqualThan{}), "less or equal than"},
+        {two(mir::model::GreaterThan{}), "greater than"},
+        {two(mir::model::GreaterOrEqualThan{}), "greater or equal than"},
+        {mir::model::Cast{.id = id(2), .target = id(1)}, "cast"},
+        {mir::model::TavexFunctionArgRef{.id = id(2), .refers_to = "x"}, "tavex function arg ref"},
+        {mir::model::TavexFunctionCall{.id = id(2)}, "tavex function call"},
+        {two(mir::model::NotEquals{}), "not equals"},
+        {two(mir::model::BooleanAnd{}), "bitwise and"},
+        {two(mir::model::BooleanOr{}), "bitwise or"},
+        {two(mir::model::BooleanXor{}), "bitwise xor"},
     };
     for (const Case& c : cases) {
         Program program;
@@ -368,7 +368,7 @@ TEST(MIR2Bytecode, FailureTexts) {
     }
     {
         Program p = base();
-        p.op(mir::LiteralReference{
+        p.op(mir::model::LiteralReference{
             .id = id(2), .refers_to = "none", .ty = TavexType::new_integer()});
         p.output("o", 2);
         cases.push_back(
@@ -392,7 +392,7 @@ TEST(MIR2Bytecode, FailureTexts) {
     }
     {
         Program p = base();
-        p.op(mir::New{.id = id(2), .ty = TavexType::make_array(secret(), 1), .elements = {id(1)}});
+        p.op(mir::model::New{.id = id(2), .ty = TavexType::make_array(secret(), 1), .elements = {id(1)}});
         p.array_accessor(3, 2, 1).output("o", 3);
         cases.push_back({"index past a new array", p, Kind::ArrayAccessorOffset,
                          "offset calculation for an array accessor failed"});
@@ -401,7 +401,7 @@ TEST(MIR2Bytecode, FailureTexts) {
         Program p;
         p.input("x", TavexType::make_array(secret(), 3))
             .reference(1, "x", TavexType::make_array(secret(), 3))
-            .tuple_accessor(2, 1, mir::TupleIndex::Right)
+            .tuple_accessor(2, 1, mir::model::TupleIndex::Right)
             .output("o", 2);
         cases.push_back({"tuple accessor on an input array", p,
                          Kind::TupleAccessorIncompatibleType,
@@ -422,7 +422,7 @@ TEST(MIR2Bytecode, FailureTexts) {
     {
         Program p = base();
         p.mir.operations.insert_or_assign(
-            id(5), mir::Addition{.id = id(6), .left = id(1), .right = id(1), .ty = secret()});
+            id(5), mir::model::Addition{.id = id(6), .left = id(1), .right = id(1), .ty = secret()});
         p.output("o", 5);
         cases.push_back({"key and id differ", p, Kind::OperationIdMismatch,
                          "operation OperationId(6) is stored under OperationId(5)"});
@@ -430,20 +430,20 @@ TEST(MIR2Bytecode, FailureTexts) {
     {
         Program p = base();
         p.mir.operations.insert_or_assign(
-            id(7), mir::InputReference{.id = id(8), .refers_to = "b", .ty = secret()});
+            id(7), mir::model::InputReference{.id = id(8), .refers_to = "b", .ty = secret()});
         cases.push_back({"input reference under another key", p, Kind::OperationIdMismatch,
                          "operation OperationId(8) is stored under OperationId(7)"});
     }
     {
         Program p = base();
-        p.op(mir::New{.id = id(2), .ty = TavexType::make_array(secret(), 4), .elements = {id(1)}});
+        p.op(mir::model::New{.id = id(2), .ty = TavexType::make_array(secret(), 4), .elements = {id(1)}});
         p.output("o", 2, TavexType::make_array(secret(), 4));
         cases.push_back({"new of fewer elements", p, Kind::NewElementCountMismatch,
                          "operation OperationId(2) builds a value of 4 members from 1 elements"});
     }
     {
         Program p = base();
-        p.op(mir::New{.id = id(2), .ty = pair(), .elements = {id(1), id(1), id(1)}});
+        p.op(mir::model::New{.id = id(2), .ty = pair(), .elements = {id(1), id(1), id(1)}});
         p.output("o", 2, pair());
         cases.push_back({"tuple of three elements", p, Kind::NewElementCountMismatch,
                          "operation OperationId(2) builds a value of 2 members from 3 elements"});
@@ -503,20 +503,20 @@ TEST(MIR2Bytecode, OperandFailuresNameTheRecord) {
     };
     const std::vector<Case> cases = {
         {jit_compiler::mir2bytecode::from_mir(
-             context, mir::Subtraction{.id = id(1), .left = id(12), .right = id(13)}),
+             context, mir::model::Subtraction{.id = id(1), .left = id(12), .right = id(13)}),
          "construction of Subtraction failed: operation OperationId(12) was not found"},
-        {jit_compiler::mir2bytecode::from_mir(context, mir::Addition{.id = id(1)}),
+        {jit_compiler::mir2bytecode::from_mir(context, mir::model::Addition{.id = id(1)}),
          "construction of Addition failed: operation invalid operation ID was not found"},
         {jit_compiler::mir2bytecode::from_mir(
-             context, mir::IfElse{.id = id(1), .this_ = id(4)}),
+             context, mir::model::IfElse{.id = id(1), .this_ = id(4)}),
          "construction of IfElse failed: operation OperationId(4) was not found"},
-        {jit_compiler::mir2bytecode::from_mir(context, mir::Reveal{.id = id(1), .this_ = id(4)}),
+        {jit_compiler::mir2bytecode::from_mir(context, mir::model::Reveal{.id = id(1), .this_ = id(4)}),
          "construction of Reveal failed: operation OperationId(4) was not found"},
         {jit_compiler::mir2bytecode::from_mir(
-             context, mir::New{.id = id(1), .ty = pair(), .elements = {id(4), id(5)}}),
+             context, mir::model::New{.id = id(1), .ty = pair(), .elements = {id(4), id(5)}}),
          "operation OperationId(4) was not found"},
         {MIR2Bytecode::transform_input_reference(
-             context, mir::InputReference{.id = id(1), .refers_to = "gone"}),
+             context, mir::model::InputReference{.id = id(1), .refers_to = "gone"}),
          "input gone was not found"},
     };
     for (const Case& c : cases) {

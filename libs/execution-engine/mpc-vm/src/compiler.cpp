@@ -14,9 +14,9 @@ using jit_compiler::models::bytecode::ProgramBytecode;
 using protocols::MPCProtocol;
 
 basic_types::Result<std::pair<MPCCompiler::Compiled, ProgramBytecode>, JitCompilerError>
-MPCCompiler::compile_with_bytecode(mir_model::ProgramMIR program) {
+MPCCompiler::compile_with_bytecode(mir_model::model::ProgramMIR program) {
     // The model is released on every path when this function returns.
-    const mir_model::ProgramMIR model = std::move(program);
+    const mir_model::model::ProgramMIR model = std::move(program);
     ZARNEL_TRY(tavex_compiler_backend::ProgramContract contract,
                tavex_compiler_backend::ProgramContract::from_program_mir(model));
     ZARNEL_TRY(ProgramBytecode bytecode, MIR2Bytecode::transform(model));
@@ -28,7 +28,7 @@ MPCCompiler::compile_with_bytecode(mir_model::ProgramMIR program) {
 }
 
 basic_types::Result<MPCCompiler::Compiled, JitCompilerError> MPCCompiler::compile(
-    mir_model::ProgramMIR program) {
+    mir_model::model::ProgramMIR program) {
     ZARNEL_TRY(auto compiled, compile_with_bytecode(std::move(program)));
     return std::move(compiled.first);
 }

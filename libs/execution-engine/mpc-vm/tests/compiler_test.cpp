@@ -20,18 +20,18 @@ mir::OperationId id(std::int64_t value) { return mir::OperationId(value); }
 
 // A program of one party "p" that adds the secret inputs "a" and "b" into the output "sum",
 // with room to change one piece per case.
-mir::ProgramMIR secret_addition() {
+mir::model::ProgramMIR secret_addition() {
     const TavexType secret = TavexType::new_secret_integer();
-    mir::ProgramMIR program;
+    mir::model::ProgramMIR program;
     program.parties.push_back({.name = "p"});
     program.inputs.push_back({.ty = secret, .party = "p", .name = "a"});
     program.inputs.push_back({.ty = secret, .party = "p", .name = "b"});
     program.operations.insert_or_assign(
-        id(1), mir::InputReference{.id = id(1), .refers_to = "a", .ty = secret});
+        id(1), mir::model::InputReference{.id = id(1), .refers_to = "a", .ty = secret});
     program.operations.insert_or_assign(
-        id(2), mir::InputReference{.id = id(2), .refers_to = "b", .ty = secret});
+        id(2), mir::model::InputReference{.id = id(2), .refers_to = "b", .ty = secret});
     program.operations.insert_or_assign(
-        id(3), mir::Addition{.id = id(3), .left = id(1), .right = id(2), .ty = secret});
+        id(3), mir::model::Addition{.id = id(3), .left = id(1), .right = id(2), .ty = secret});
     program.outputs.push_back(
         {.name = "sum", .operation_id = id(3), .party = "p", .ty = secret});
     return program;
@@ -75,32 +75,32 @@ TEST(MPCCompiler, WithBytecodeGivesTheSameProgramAndItsBytecode) {
 TEST(MPCCompiler, EachStepFailsWithItsKind) {
     struct Case {
         const char* what;
-        void (*spoil)(mir::ProgramMIR&);
+        void (*spoil)(mir::model::ProgramMIR&);
         JitCompilerError::Kind kind;
         std::string prefix;
     };
     const Case cases[] = {
         {"an input of an undeclared party, before any bytecode",
-         [](mir::ProgramMIR& program) {
+         [](mir::model::ProgramMIR& program) {
              program.inputs[0].party = "nobody";
              // The bytecode step would fail too: the contract is checked first.
              program.operations.insert_or_assign(
-                 id(3), mir::Addition{.id = id(3), .left = id(3), .right = id(2),
+                 id(3), mir::model::Addition{.id = id(3), .left = id(3), .right = id(2),
                                       .ty = TavexType::new_secret_integer()});
          },
          JitCompilerError::Kind::ProgramContractBuild, "program contract building failed: "},
         {"an operation reading its own result",
-         [](mir::ProgramMIR& program) {
+         [](mir::model::ProgramMIR& program) {
              program.operations.insert_or_assign(
-                 id(3), mir::Addition{.id = id(3), .left = id(3), .right = id(2),
+                 id(3), mir::model::Addition{.id = id(3), .left = id(3), .right = id(2),
                                       .ty = TavexType::new_secret_integer()});
          },
          JitCompilerError::Kind::BytecodeTransformationFailed, "bytecode compilation failed: "},
         {"a random value of a public type",
-         [](mir::ProgramMIR& program) {
+         [](mir::model::ProgramMIR& program) {
              const TavexType integer = TavexType::new_integer();
              program.operations.insert_or_assign(id(4),
-                                                 mir::Random{.id = id(4), .ty = integer});
+                                                 mir::model::Random{.id = id(4), .ty = integer});
              program.outputs.push_back(
                  {.name = "r", .operation_id = id(4), .party = "p", .ty = integer});
          },
@@ -108,7 +108,7 @@ TEST(MPCCompiler, EachStepFailsWithItsKind) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        mir::ProgramMIR program = secret_addition();
+        mir::model::ProgramMIR program = secret_addition();
         c.spoil(program);
         const auto compiled = MPCCompiler::compile(program);
         const auto with_bytecode = MPCCompiler::compile_with_bytecode(program);
@@ -123,9 +123,9 @@ TEST(MPCCompiler, EachStepFailsWithItsKind) {
 }
 
 TEST(MPCCompiler, RandomOfPublicTypeNamesTheType) {
-    mir::ProgramMIR program = secret_addition();
+    mir::model::ProgramMIR program = secret_addition();
     const TavexType integer = TavexType::new_integer();
-    program.operations.insert_or_assign(id(4), mir::Random{.id = id(4), .ty = integer});
+    program.operations.insert_or_assign(id(4), mir::model::Random{.id = id(4), .ty = integer});
     program.outputs.push_back({.name = "r", .operation_id = id(4), .party = "p", .ty = integer});
     const auto compiled = MPCCompiler::compile(std::move(program));
     ASSERT_FALSE(compiled);

@@ -28,22 +28,22 @@ struct Named {
 
 // One party "p" owning every input; each input is read once. The output "out" delivers the
 // input named `output_of`, or, when `add` holds, the sum of the first two inputs.
-mir::ProgramMIR program(const std::vector<Named>& inputs, const TavexType& output_type,
+mir::model::ProgramMIR program(const std::vector<Named>& inputs, const TavexType& output_type,
                         bool add) {
-    mir::ProgramMIR program;
+    mir::model::ProgramMIR program;
     program.parties.push_back({.name = "p"});
     std::int64_t next_id = 1;
     for (const Named& input : inputs) {
         program.inputs.push_back({.ty = input.ty, .party = "p", .name = input.name});
         const mir::OperationId id(next_id++);
         program.operations.insert_or_assign(
-            id, mir::InputReference{.id = id, .refers_to = input.name, .ty = input.ty});
+            id, mir::model::InputReference{.id = id, .refers_to = input.name, .ty = input.ty});
     }
     mir::OperationId result(1);
     if (add) {
         result = mir::OperationId(next_id);
         program.operations.insert_or_assign(
-            result, mir::Addition{.id = result, .left = mir::OperationId(1),
+            result, mir::model::Addition{.id = result, .left = mir::OperationId(1),
                                   .right = mir::OperationId(2), .ty = output_type});
     }
     program.outputs.push_back(
@@ -56,7 +56,7 @@ TEST(SecondPass, PlansOfSmallPrograms) {
     const TavexType pairs = TavexType::make_array(TavexType::make_tuple(kSecret, kSecret), 2);
     const struct {
         std::string what;
-        mir::ProgramMIR mir;
+        mir::model::ProgramMIR mir;
         std::vector<std::string> plan;
         std::uint64_t memory_size;
         ProtocolAddress output;

@@ -103,7 +103,7 @@ struct SourceFetchError {
 // is a failed lookup.
 class SourceCache {
   public:
-    explicit SourceCache(const mir_model::ProgramMIR& program);
+    explicit SourceCache(const mir_model::model::ProgramMIR& program);
     basic_types::Result<const Source*, SourceFetchError> fetch(std::string_view name) const;
 
   private:
@@ -138,6 +138,6 @@ class Diagnostic {
 };
 
 // The source cache for a program's own source files.
-SourceCache sources_cache(const mir_model::ProgramMIR& program);
+SourceCache sources_cache(const mir_model::model::ProgramMIR& program);
 
 }  // namespace tavex_compiler_backend

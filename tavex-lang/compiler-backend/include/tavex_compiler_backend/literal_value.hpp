@@ -19,7 +19,7 @@
 #include "tavex_type/tavex_type.hpp"
 #include "tavex_value/literal.hpp"
 
-namespace tavex_compiler_backend {
+namespace tavex_compiler_backend::literal_value {
 
 using LiteralValue = tavex_value::TavexValue<tavex_value::LiteralPrimitiveTypes>;
 
@@ -71,4 +71,4 @@ struct LiteralValueExt {
         std::string_view text, const tavex_type::TavexType& ty);
 };
 
-}  // namespace tavex_compiler_backend
+}  // namespace tavex_compiler_backend::literal_value

@@ -24,6 +24,7 @@
 // Debug texts: the variant name, then the payload in parentheses (texts quoted, numbers in
 // decimal, the id as OperationId(n), the inner error's own debug text).
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -31,7 +32,7 @@
 #include "mir_model/identifiers.hpp"
 #include "mir_model/recursion.hpp"
 
-namespace tavex_compiler_backend {
+namespace tavex_compiler_backend::preprocess::error {
 
 class MIRPreprocessorError {
   public:
@@ -102,7 +103,7 @@ class MIRPreprocessorError {
         return MIRPreprocessorError(Kind::NotPreprocessable);
     }
     // The recursion check's error, wrapped unchanged.
-    MIRPreprocessorError(mir_model::MIRProgramMalformed malformed)
+    MIRPreprocessorError(mir_model::utils::MIRProgramMalformed malformed)
         : kind_(Kind::Malformed), malformed_(std::move(malformed)) {}
 
     Kind kind() const noexcept { return kind_; }
@@ -113,8 +114,13 @@ class MIRPreprocessorError {
     std::size_t found_children_count() const noexcept { return found_count_; }
     mir_model::OperationId missing_function_id() const noexcept { return function_id_; }
     // The inner error of `Malformed`; null for every other variant.
-    const mir_model::MIRProgramMalformed* malformed() const noexcept {
+    const mir_model::utils::MIRProgramMalformed* malformed() const noexcept {
         return malformed_ ? &*malformed_ : nullptr;
+    }
+    // The wrapped cause: for Malformed that of the inner error, which it wraps transparently,
+    // and none for every other variant. The recursion check's error wraps none either.
+    std::nullptr_t source() const noexcept {
+        return malformed_ ? malformed_->source() : nullptr;
     }
 
     std::string to_string() const;
@@ -136,7 +142,7 @@ class MIRPreprocessorError {
     std::size_t expected_count_ = 0;
     std::size_t found_count_ = 0;
     mir_model::OperationId function_id_;
-    std::optional<mir_model::MIRProgramMalformed> malformed_;
+    std::optional<mir_model::utils::MIRProgramMalformed> malformed_;
 };
 
-}  // namespace tavex_compiler_backend
+}  // namespace tavex_compiler_backend::preprocess::error

@@ -59,14 +59,14 @@ class ProgramContractError {
         return ProgramContractError(Kind::MultiPartiesProgram);
     }
     static ProgramContractError no_parties() { return ProgramContractError(Kind::NoParties); }
-    ProgramContractError(LiteralValueError error)
+    ProgramContractError(literal_value::LiteralValueError error)
         : kind_(Kind::LiteralValueParsingFailed), literal_error_(std::move(error)) {}
 
     Kind kind() const noexcept { return kind_; }
     // The name that was looked up (PartyNotFound); empty otherwise.
     const std::string& party_name() const noexcept { return party_name_; }
     // The wrapped cause: the literal error of LiteralValueParsingFailed, null otherwise.
-    const LiteralValueError* source() const noexcept {
+    const literal_value::LiteralValueError* source() const noexcept {
         return literal_error_ ? &*literal_error_ : nullptr;
     }
 
@@ -80,7 +80,7 @@ class ProgramContractError {
 
     Kind kind_;
     std::string party_name_;
-    std::optional<LiteralValueError> literal_error_;
+    std::optional<literal_value::LiteralValueError> literal_error_;
 };
 
 // An input of the contract (not the program's record of the same name).
@@ -107,11 +107,11 @@ class ProgramContract {
     // Inputs first, then outputs, each in list order: the first party name that names no
     // party is the error.
     static basic_types::Result<ProgramContract, ProgramContractError> from_program_mir(
-        const mir_model::ProgramMIR& program);
+        const mir_model::model::ProgramMIR& program);
     static basic_types::Result<std::vector<Input>, ProgramContractError> build_inputs(
-        const mir_model::ProgramMIR& program, const std::vector<mir_model::Party>& parties);
+        const mir_model::model::ProgramMIR& program, const std::vector<mir_model::Party>& parties);
     static basic_types::Result<std::vector<Output>, ProgramContractError> build_outputs(
-        const std::vector<mir_model::Output>& outputs,
+        const std::vector<mir_model::model::Output>& outputs,
         const std::vector<mir_model::Party>& parties);
     // The position of the first party named `name` (exactly), or PartyNotFound.
     static basic_types::Result<std::size_t, ProgramContractError> try_party_index(

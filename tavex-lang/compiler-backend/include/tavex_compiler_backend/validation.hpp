@@ -2,8 +2,8 @@
 
 // Program validation: the type and structure checks of a whole program.
 //
-//     auto context = tavex_compiler_backend::validate(program);  // the program's validation
-//     if (!context) fail(context.error().to_string());            // a hard error
+//     auto context = validators::validate(program);  // the program is a `Validator`
+//     if (!context) fail(context.error().to_string());  // a hard error
 //     else if (!context->is_successful()) fail(std::move(*context).into_report_lines());
 //
 // A finding is recorded in the `ValidationContext` and validation goes on; a hard error
@@ -20,6 +20,7 @@
 // Every step is one pass; names are looked up in an ordered index, so validation time grows
 // with n log n of the program's size.
 
+#include <concepts>
 #include <cstdint>
 #include <functional>
 
@@ -29,7 +30,9 @@
 #include "tavex_compiler_backend/validation_error.hpp"
 #include "tavex_compiler_backend/validation_report.hpp"
 
-namespace tavex_compiler_backend {
+namespace tavex_compiler_backend::validators {
+
+using report::ValidationContext;
 
 using ValidationStatus = basic_types::Result<void, ValidationError>;
 
@@ -43,9 +46,16 @@ constexpr ValidationResult operator|(ValidationResult a, ValidationResult b) noe
 
 using CheckResult = basic_types::Result<ValidationResult, ValidationError>;
 
+using ValidatorResult = basic_types::Result<ValidationContext, ValidationError>;
+
 // Validates the whole program: its inputs, its outputs and its operations.
-basic_types::Result<ValidationContext, ValidationError> validate(
-    const mir_model::ProgramMIR& program);
+ValidatorResult validate(const mir_model::model::ProgramMIR& program);
+
+// What is validated whole by `validate(validated)`: the program.
+template <class T>
+concept Validator = requires(const T& validated) {
+    { validate(validated) } -> std::same_as<ValidatorResult>;
+};
 
 // The three steps of `validate`, unwrapped.
 //
@@ -53,80 +63,94 @@ basic_types::Result<ValidationContext, ValidationError> validate(
 // last declaration), every InputReference of the program and of the function bodies naming no
 // input ("input {name} is used, but it is not defined", at the reference), every declared name
 // that nothing reads ("input {name} is not used", at its last declaration).
-ValidationStatus validate_inputs(const mir_model::ProgramMIR& program, ValidationContext& context);
+ValidationStatus validate_inputs(const mir_model::model::ProgramMIR& program, ValidationContext& context);
 // Outputs: each output's operation must exist and have the output's underlying type.
-ValidationStatus validate_outputs(const mir_model::ProgramMIR& program,
+ValidationStatus validate_outputs(const mir_model::model::ProgramMIR& program,
                                   ValidationContext& context);
 // Operations: hard error for a program without operations, otherwise each top-level operation
 // by its rule, in ascending key order.
-ValidationStatus validate_operations(const mir_model::ProgramMIR& program,
+ValidationStatus validate_operations(const mir_model::model::ProgramMIR& program,
                                      ValidationContext& context);
 
 // The rule of one operation: a hard error for the kinds validation does not support (Reduce,
 // Map, Unzip, Zip, LessOrEqualThan, GreaterOrEqualThan, Cast, TavexFunctionArgRef,
 // TavexFunctionCall, BooleanAnd, BooleanOr, BooleanXor), nothing to check for
 // InputReference, LiteralReference and Random, and the kind's own rule for the others.
-ValidationStatus validate(const mir_model::Operation& operation, ValidationContext& context,
-                          const mir_model::ProgramMIR& program);
+ValidationStatus validate(const mir_model::model::Operation& operation, ValidationContext& context,
+                          const mir_model::model::ProgramMIR& program);
+
+// A record without a rule of its own is not validated by turning it back into an `Operation`
+// (and so through the dispatch above, which would call itself): such a call does not compile.
+template <mir_model::model::OperationRecord Record>
+ValidationStatus validate(const Record&, ValidationContext&,
+                          const mir_model::model::ProgramMIR&) = delete;
 
 // The rules of the twenty-two checked kinds.
-ValidationStatus validate(const mir_model::Addition& operation, ValidationContext& context,
-                          const mir_model::ProgramMIR& program);
-ValidationStatus validate(const mir_model::Subtraction& operation, ValidationContext& context,
-                          const mir_model::ProgramMIR& program);
-ValidationStatus validate(const mir_model::Multiplication& operation, ValidationContext& context,
-                          const mir_model::ProgramMIR& program);
-ValidationStatus validate(const mir_model::Division& operation, ValidationContext& context,
-                          const mir_model::ProgramMIR& program);
-ValidationStatus validate(const mir_model::Modulo& operation, ValidationContext& context,
-                          const mir_model::ProgramMIR& program);
-ValidationStatus validate(const mir_model::Power& operation, ValidationContext& context,
-                          const mir_model::ProgramMIR& program);
-ValidationStatus validate(const mir_model::LeftShift& operation, ValidationContext& context,
-                          const mir_model::ProgramMIR& program);
-ValidationStatus validate(const mir_model::RightShift& operation, ValidationContext& context,
-                          const mir_model::ProgramMIR& program);
-ValidationStatus validate(const mir_model::LessThan& operation, ValidationContext& context,
-                          const mir_model::ProgramMIR& program);
-ValidationStatus validate(const mir_model::GreaterThan& operation, ValidationContext& context,
-                          const mir_model::ProgramMIR& program);
-ValidationStatus validate(const mir_model::PublicOutputEquality& operation,
-                          ValidationContext& context, const mir_model::ProgramMIR& program);
-ValidationStatus validate(const mir_model::Equals& operation, ValidationContext& context,
-                          const mir_model::ProgramMIR& program);
-ValidationStatus validate(const mir_model::NotEquals& operation, ValidationContext& context,
-                          const mir_model::ProgramMIR& program);
-ValidationStatus validate(const mir_model::Not& operation, ValidationContext& context,
-                          const mir_model::ProgramMIR& program);
-ValidationStatus validate(const mir_model::Reveal& operation, ValidationContext& context,
-                          const mir_model::ProgramMIR& program);
-ValidationStatus validate(const mir_model::TruncPr& operation, ValidationContext& context,
-                          const mir_model::ProgramMIR& program);
-ValidationStatus validate(const mir_model::EcdsaSign& operation, ValidationContext& context,
-                          const mir_model::ProgramMIR& program);
-ValidationStatus validate(const mir_model::IfElse& operation, ValidationContext& context,
-                          const mir_model::ProgramMIR& program);
-ValidationStatus validate(const mir_model::ArrayAccessor& operation, ValidationContext& context,
-                          const mir_model::ProgramMIR& program);
-ValidationStatus validate(const mir_model::TupleAccessor& operation, ValidationContext& context,
-                          const mir_model::ProgramMIR& program);
-ValidationStatus validate(const mir_model::InnerProduct& operation, ValidationContext& context,
-                          const mir_model::ProgramMIR& program);
-ValidationStatus validate(const mir_model::New& operation, ValidationContext& context,
-                          const mir_model::ProgramMIR& program);
+ValidationStatus validate(const mir_model::model::Addition& operation, ValidationContext& context,
+                          const mir_model::model::ProgramMIR& program);
+ValidationStatus validate(const mir_model::model::Subtraction& operation, ValidationContext& context,
+                          const mir_model::model::ProgramMIR& program);
+ValidationStatus validate(const mir_model::model::Multiplication& operation, ValidationContext& context,
+                          const mir_model::model::ProgramMIR& program);
+ValidationStatus validate(const mir_model::model::Division& operation, ValidationContext& context,
+                          const mir_model::model::ProgramMIR& program);
+ValidationStatus validate(const mir_model::model::Modulo& operation, ValidationContext& context,
+                          const mir_model::model::ProgramMIR& program);
+ValidationStatus validate(const mir_model::model::Power& operation, ValidationContext& context,
+                          const mir_model::model::ProgramMIR& program);
+ValidationStatus validate(const mir_model::model::LeftShift& operation, ValidationContext& context,
+                          const mir_model::model::ProgramMIR& program);
+ValidationStatus validate(const mir_model::model::RightShift& operation, ValidationContext& context,
+                          const mir_model::model::ProgramMIR& program);
+ValidationStatus validate(const mir_model::model::LessThan& operation, ValidationContext& context,
+                          const mir_model::model::ProgramMIR& program);
+ValidationStatus validate(const mir_model::model::GreaterThan& operation, ValidationContext& context,
+                          const mir_model::model::ProgramMIR& program);
+ValidationStatus validate(const mir_model::model::PublicOutputEquality& operation,
+                          ValidationContext& context, const mir_model::model::ProgramMIR& program);
+ValidationStatus validate(const mir_model::model::Equals& operation, ValidationContext& context,
+                          const mir_model::model::ProgramMIR& program);
+ValidationStatus validate(const mir_model::model::NotEquals& operation, ValidationContext& context,
+                          const mir_model::model::ProgramMIR& program);
+ValidationStatus validate(const mir_model::model::Not& operation, ValidationContext& context,
+                          const mir_model::model::ProgramMIR& program);
+ValidationStatus validate(const mir_model::model::Reveal& operation, ValidationContext& context,
+                          const mir_model::model::ProgramMIR& program);
+ValidationStatus validate(const mir_model::model::TruncPr& operation, ValidationContext& context,
+                          const mir_model::model::ProgramMIR& program);
+ValidationStatus validate(const mir_model::model::EcdsaSign& operation, ValidationContext& context,
+                          const mir_model::model::ProgramMIR& program);
+ValidationStatus validate(const mir_model::model::IfElse& operation, ValidationContext& context,
+                          const mir_model::model::ProgramMIR& program);
+ValidationStatus validate(const mir_model::model::ArrayAccessor& operation, ValidationContext& context,
+                          const mir_model::model::ProgramMIR& program);
+ValidationStatus validate(const mir_model::model::TupleAccessor& operation, ValidationContext& context,
+                          const mir_model::model::ProgramMIR& program);
+ValidationStatus validate(const mir_model::model::InnerProduct& operation, ValidationContext& context,
+                          const mir_model::model::ProgramMIR& program);
+ValidationStatus validate(const mir_model::model::New& operation, ValidationContext& context,
+                          const mir_model::model::ProgramMIR& program);
+
+// One part of a program that `validate(part, context, program)` checks, recording its findings
+// in `context`: an `Operation`, and the records of the twenty-two kinds above.
+template <class T>
+concept Validatable = requires(const T& part, ValidationContext& context,
+                               const mir_model::model::ProgramMIR& program) {
+    { validate(part, context, program) } -> std::same_as<ValidationStatus>;
+};
 
 // The two halves of the New rule, by its result type.
-ValidationStatus validate_new_array(const mir_model::New& operation, ValidationContext& context,
-                                    const mir_model::ProgramMIR& program);
-ValidationStatus validate_new_tuple(const mir_model::New& operation, ValidationContext& context,
-                                    const mir_model::ProgramMIR& program);
+ValidationStatus validate_new_array(const mir_model::model::New& operation, ValidationContext& context,
+                                    const mir_model::model::ProgramMIR& program);
+ValidationStatus validate_new_tuple(const mir_model::model::New& operation, ValidationContext& context,
+                                    const mir_model::model::ProgramMIR& program);
 
 // ---- shared type checks --------------------------------------------------------------------
 
 namespace detail {
 
-basic_types::Result<std::reference_wrapper<const mir_model::Operation>, ValidationError>
-lookup_operation(const mir_model::ProgramMIR& program, mir_model::OperationId id);
+basic_types::Result<std::reference_wrapper<const mir_model::model::Operation>, ValidationError>
+lookup_operation(const mir_model::model::ProgramMIR& program, mir_model::OperationId id);
 
 // A primitive type whose primitive type is Integer or UnsignedInteger, whatever its
 // visibility. A compound type is never numeric, and is answered without walking it.
@@ -139,10 +163,10 @@ bool is_numeric(const tavex_type::TavexType& type);
 // operation).
 template <class Element>
 CheckResult validate_same_underlying_type(const Element& element,
-                                          const mir_model::Operation& operation,
+                                          const mir_model::model::Operation& operation,
                                           ValidationContext& context,
-                                          const mir_model::ProgramMIR& program) {
-    if (detail::type_of(element).has_same_underlying_type(operation.ty())) {
+                                          const mir_model::model::ProgramMIR& program) {
+    if (report::detail::type_of(element).has_same_underlying_type(operation.ty())) {
         return ValidationResult::Success;
     }
     ZARNEL_TRY_VOID(report_incompatible_type(context, element, operation, program));
@@ -154,8 +178,8 @@ template <class Element>
 CheckResult validate_operand_has_same_underlying_type(const Element& element,
                                                       mir_model::OperationId operand_id,
                                                       ValidationContext& context,
-                                                      const mir_model::ProgramMIR& program) {
-    ZARNEL_TRY(const mir_model::Operation& operand, detail::lookup_operation(program, operand_id));
+                                                      const mir_model::model::ProgramMIR& program) {
+    ZARNEL_TRY(const mir_model::model::Operation& operand, detail::lookup_operation(program, operand_id));
     return validate_same_underlying_type(element, operand, context, program);
 }
 
@@ -163,7 +187,7 @@ CheckResult validate_operand_has_same_underlying_type(const Element& element,
 template <class Element>
 CheckResult validate_operands_have_same_underlying_type(const Element& element,
                                                         ValidationContext& context,
-                                                        const mir_model::ProgramMIR& program) {
+                                                        const mir_model::model::ProgramMIR& program) {
     ValidationResult result = ValidationResult::Success;
     for (const mir_model::OperationId operand_id : operands(element)) {
         ZARNEL_TRY(const ValidationResult checked,
@@ -178,11 +202,11 @@ CheckResult validate_operands_have_same_underlying_type(const Element& element,
 // any visibility); a `report_invalid_type` finding for each one that is not.
 template <class Element>
 CheckResult validate_operands_have_same_numeric_underlying_type(
-    const Element& element, ValidationContext& context, const mir_model::ProgramMIR& program) {
+    const Element& element, ValidationContext& context, const mir_model::model::ProgramMIR& program) {
     ZARNEL_TRY(ValidationResult result,
                validate_operands_have_same_underlying_type(element, context, program));
     for (const mir_model::OperationId operand_id : operands(element)) {
-        ZARNEL_TRY(const mir_model::Operation& operand,
+        ZARNEL_TRY(const mir_model::model::Operation& operand,
                    detail::lookup_operation(program, operand_id));
         if (!detail::is_numeric(operand.ty())) {
             ZARNEL_TRY_VOID(report_invalid_type(context, element, operand, program));
@@ -192,4 +216,4 @@ CheckResult validate_operands_have_same_numeric_underlying_type(
     return result;
 }
 
-}  // namespace tavex_compiler_backend
+}  // namespace tavex_compiler_backend::validators

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-namespace tavex_compiler_backend {
+namespace tavex_compiler_backend::validators {
 
 class ValidationError {
   public:
@@ -36,4 +36,4 @@ class ValidationError {
     std::vector<std::string> chain_;  // never empty
 };
 
-}  // namespace tavex_compiler_backend
+}  // namespace tavex_compiler_backend::validators

@@ -25,7 +25,7 @@
 #include "tavex_compiler_backend/validation_error.hpp"
 #include "tavex_type/tavex_type.hpp"
 
-namespace tavex_compiler_backend {
+namespace tavex_compiler_backend::validators::report {
 
 // One finding inside a report. Without a source reference it is a note that points nowhere.
 struct IssueMessage {
@@ -62,7 +62,7 @@ class ValidationContext {
     // Renders every report, in order, as a diagnostic against the source files of `program`
     // (the program that was validated), to `out`. Fails with "offset overflow" or a write
     // failure; the reports before it stay written.
-    basic_types::Result<void, ValidationError> print(const mir_model::ProgramMIR& program,
+    basic_types::Result<void, ValidationError> print(const mir_model::model::ProgramMIR& program,
                                                      std::ostream& out = std::cerr) const;
 
     friend bool operator==(const ValidationContext&, const ValidationContext&) = default;
@@ -99,7 +99,7 @@ mir_model::SourceRefIndex source_ref_of(const Element& element) {
 
 // A copy of the program's reference at `index`.
 basic_types::Result<mir_model::SourceRef, ValidationError> lookup_source_ref(
-    const mir_model::ProgramMIR& program, mir_model::SourceRefIndex index);
+    const mir_model::model::ProgramMIR& program, mir_model::SourceRefIndex index);
 
 void append_single_issue(ValidationContext& context, std::string message,
                          mir_model::SourceRef source_ref);
@@ -111,7 +111,7 @@ template <class Element>
 basic_types::Result<void, ValidationError> report_error(ValidationContext& context,
                                                         const Element& element,
                                                         std::string message,
-                                                        const mir_model::ProgramMIR& program) {
+                                                        const mir_model::model::ProgramMIR& program) {
     ZARNEL_TRY(auto source_ref,
                detail::lookup_source_ref(program, detail::source_ref_of(element)));
     detail::append_single_issue(context, std::move(message), std::move(source_ref));
@@ -128,8 +128,8 @@ void report_incompatible_type_with_source_ref(ValidationContext& context,
 // reference (the element's own is not looked up).
 template <class Element>
 basic_types::Result<void, ValidationError> report_incompatible_type(
-    ValidationContext& context, const Element& element, const mir_model::Operation& operation,
-    const mir_model::ProgramMIR& program) {
+    ValidationContext& context, const Element& element, const mir_model::model::Operation& operation,
+    const mir_model::model::ProgramMIR& program) {
     ZARNEL_TRY(auto source_ref, detail::lookup_source_ref(program, operation.source_ref_index()));
     report_incompatible_type_with_source_ref(context, detail::type_of(element), operation.ty(),
                                              std::move(source_ref));
@@ -141,7 +141,7 @@ basic_types::Result<void, ValidationError> report_incompatible_type(
 template <class Element>
 basic_types::Result<void, ValidationError> report_unexpected_type(
     ValidationContext& context, const tavex_type::TavexType& expected, const Element& element,
-    const mir_model::ProgramMIR& program) {
+    const mir_model::model::ProgramMIR& program) {
     std::string message = "expected `" + expected.to_string() + "`, found `" +
                           detail::type_of(element).debug_string() + "`";
     ZARNEL_TRY(auto source_ref,
@@ -154,8 +154,8 @@ basic_types::Result<void, ValidationError> report_unexpected_type(
 // operand's source reference.
 template <class Element>
 basic_types::Result<void, ValidationError> report_invalid_type(
-    ValidationContext& context, const Element& element, const mir_model::Operation& operand,
-    const mir_model::ProgramMIR& program) {
+    ValidationContext& context, const Element& element, const mir_model::model::Operation& operand,
+    const mir_model::model::ProgramMIR& program) {
     std::string message = "invalid type `" + operand.ty().debug_string() + "` for operation " +
                           std::string(detail::name_of(element));
     ZARNEL_TRY(auto source_ref, detail::lookup_source_ref(program, operand.source_ref_index()));
@@ -169,8 +169,8 @@ basic_types::Result<void, ValidationError> report_invalid_type(
 // element's source reference, the operand's, then the element's again for the report.
 template <class Element>
 basic_types::Result<void, ValidationError> report_invalid_operand(
-    ValidationContext& context, const Element& element, const mir_model::Operation& operand,
-    std::string_view position, const mir_model::ProgramMIR& program) {
+    ValidationContext& context, const Element& element, const mir_model::model::Operation& operand,
+    std::string_view position, const mir_model::model::ProgramMIR& program) {
     const std::string element_name(detail::name_of(element));
     std::string forbidden = element_name + "'s " + std::string(position) + " operand is forbidden";
     std::string not_usable = std::string(operand.name()) + " operations cannot be used as " +
@@ -189,4 +189,4 @@ basic_types::Result<void, ValidationError> report_invalid_operand(
     return {};
 }
 
-}  // namespace tavex_compiler_backend
+}  // namespace tavex_compiler_backend::validators::report

@@ -2,7 +2,7 @@
 
 #include "basic_types/debug_text.hpp"
 
-namespace tavex_compiler_backend {
+namespace tavex_compiler_backend::preprocess::error {
 
 std::string MIRPreprocessorError::to_string() const {
     switch (kind_) {
@@ -82,4 +82,4 @@ std::string MIRPreprocessorError::debug_string() const {
     return {};
 }
 
-}  // namespace tavex_compiler_backend
+}  // namespace tavex_compiler_backend::preprocess::error

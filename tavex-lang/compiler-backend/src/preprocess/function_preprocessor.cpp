@@ -1,60 +1,34 @@
 // Function call inlining: a call gives way to a copy of the called function's body.
 
 #include <string>
-#include <type_traits>
 #include <unordered_map>
 #include <utility>
 
 #include "tavex_compiler_backend/preprocess.hpp"
 
-namespace tavex_compiler_backend {
+namespace tavex_compiler_backend::preprocess::function_preprocessor {
 
-using mir_model::Operation;
+using error::MIRPreprocessorError;
+using mir_model::model::Operation;
 using mir_model::OperationId;
-
-namespace {
-
-void repoint(OperationId& operand, const IdMap& id_map) {
-    const auto found = id_map.find(operand);
-    if (found != id_map.end()) operand = found->second;
-}
-
-}  // namespace
 
 void replace_incoming_operations(Operation& operation, const IdMap& id_map) {
     operation.visit([&id_map](auto& record) {
-        using R = std::remove_cvref_t<decltype(record)>;
-        if constexpr (requires { record.left; record.right; }) {
-            repoint(record.left, id_map);
-            repoint(record.right, id_map);
-        } else if constexpr (std::is_same_v<R, mir_model::IfElse>) {
-            repoint(record.this_, id_map);
-            repoint(record.arg_0, id_map);
-            repoint(record.arg_1, id_map);
-        } else if constexpr (requires { record.this_; }) {
-            repoint(record.this_, id_map);
-        } else if constexpr (std::is_same_v<R, mir_model::Cast>) {
-            repoint(record.target, id_map);
-        } else if constexpr (requires { record.source; }) {
-            repoint(record.source, id_map);
-        } else if constexpr (std::is_same_v<R, mir_model::Map>) {
-            repoint(record.inner, id_map);
-        } else if constexpr (std::is_same_v<R, mir_model::Reduce>) {
-            repoint(record.inner, id_map);
-            repoint(record.initial, id_map);
-        } else if constexpr (std::is_same_v<R, mir_model::New>) {
-            for (OperationId& element : record.elements) repoint(element, id_map);
-        } else if constexpr (std::is_same_v<R, mir_model::TavexFunctionCall>) {
-            for (OperationId& arg : record.args) repoint(arg, id_map);
-        }
-        // The three reference kinds and Random read no operation.
+        detail::for_each_operand(record, [&id_map](OperationId& operand) {
+            const auto found = id_map.find(operand);
+            if (found != id_map.end()) operand = found->second;
+        });
     });
+}
+
+void replace(Operation& operation, OperationId old_id, OperationId new_id) {
+    operation.visit([old_id, new_id](auto& record) { replace(record, old_id, new_id); });
 }
 
 PreprocessResult<IdMap> function_input_index_map(const PreprocessorContext& context,
                                                  OperationId function_id,
                                                  std::vector<OperationId> args) {
-    ZARNEL_TRY(const mir_model::TavexFunction* function, context.function(function_id));
+    ZARNEL_TRY(const mir_model::model::TavexFunction* function, context.function(function_id));
     std::unordered_map<std::string_view, OperationId> argument_ids;
     for (std::size_t i = 0; i < function->args.size() && i < args.size(); ++i) {
         argument_ids.insert_or_assign(function->args[i].name, args[i]);
@@ -66,11 +40,11 @@ PreprocessResult<IdMap> function_input_index_map(const PreprocessorContext& cont
         if (found != references.end()) index_map.insert_or_assign(key, found->second);
     };
     for (const auto& [key, operation] : function->operations) {
-        if (const auto* input = operation.get_if<mir_model::InputReference>()) {
+        if (const auto* input = operation.get_if<mir_model::model::InputReference>()) {
             map_reference(key, context.input_references, input->refers_to);
-        } else if (const auto* literal = operation.get_if<mir_model::LiteralReference>()) {
+        } else if (const auto* literal = operation.get_if<mir_model::model::LiteralReference>()) {
             map_reference(key, context.literal_references, literal->refers_to);
-        } else if (const auto* arg = operation.get_if<mir_model::TavexFunctionArgRef>()) {
+        } else if (const auto* arg = operation.get_if<mir_model::model::TavexFunctionArgRef>()) {
             const auto found = argument_ids.find(arg->refers_to);
             if (found == argument_ids.end()) {
                 return basic_types::Err{
@@ -82,9 +56,9 @@ PreprocessResult<IdMap> function_input_index_map(const PreprocessorContext& cont
     return index_map;
 }
 
-PreprocessResult<Replacements> preprocess(mir_model::TavexFunctionCall call,
+PreprocessResult<Replacements> preprocess(mir_model::model::TavexFunctionCall call,
                                           PreprocessorContext& context) {
-    ZARNEL_TRY(const mir_model::TavexFunction* function, context.function(call.function_id));
+    ZARNEL_TRY(const mir_model::model::TavexFunction* function, context.function(call.function_id));
     for (const auto& [key, operation] : function->operations) {
         // The id map is keyed by the operations' own ids and the index map by their keys.
         if (operation.id() != key) {
@@ -118,4 +92,4 @@ PreprocessResult<Replacements> preprocess(mir_model::TavexFunctionCall call,
     return copies;
 }
 
-}  // namespace tavex_compiler_backend
+}  // namespace tavex_compiler_backend::preprocess::function_preprocessor

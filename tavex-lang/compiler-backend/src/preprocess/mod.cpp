@@ -2,17 +2,18 @@
 
 #include "tavex_compiler_backend/preprocess.hpp"
 
-namespace tavex_compiler_backend {
+namespace tavex_compiler_backend::preprocess {
 
-using mir_model::Operation;
+using error::MIRPreprocessorError;
+using mir_model::model::Operation;
 using mir_model::OperationId;
 
-PreprocessorContext::PreprocessorContext(mir_model::ProgramMIR program_to_rewrite)
+PreprocessorContext::PreprocessorContext(mir_model::model::ProgramMIR program_to_rewrite)
     : id_generator(program_to_rewrite.operation_id_generator()) {
     for (const auto& [key, operation] : program_to_rewrite.operations) {
-        if (const auto* input = operation.get_if<mir_model::InputReference>()) {
+        if (const auto* input = operation.get_if<mir_model::model::InputReference>()) {
             input_references.insert_or_assign(input->refers_to, key);
-        } else if (const auto* literal = operation.get_if<mir_model::LiteralReference>()) {
+        } else if (const auto* literal = operation.get_if<mir_model::model::LiteralReference>()) {
             literal_references.insert_or_assign(literal->refers_to, key);
         }
     }
@@ -20,7 +21,7 @@ PreprocessorContext::PreprocessorContext(mir_model::ProgramMIR program_to_rewrit
     program = std::move(program_to_rewrite);
 }
 
-PreprocessResult<const mir_model::TavexFunction*> PreprocessorContext::function(
+PreprocessResult<const mir_model::model::TavexFunction*> PreprocessorContext::function(
     OperationId id) const {
     const auto found = functions.find(id);
     if (found == functions.end()) return basic_types::Err{MIRPreprocessorError::missing_function(id)};
@@ -35,7 +36,7 @@ PreprocessResult<OperationId> PreprocessorContext::next_id() {
     return fresh.value();
 }
 
-FunctionIndexMap function_index_map(std::vector<mir_model::TavexFunction> functions) {
+FunctionIndexMap function_index_map(std::vector<mir_model::model::TavexFunction> functions) {
     FunctionIndexMap by_id;
     by_id.reserve(functions.size());
     for (auto& function : functions) {
@@ -59,7 +60,7 @@ PreprocessResult<Replacements> create_array_accessors(PreprocessorContext& conte
     Replacements accessors;
     for (std::uint64_t index = 0; index < array.size; ++index) {
         ZARNEL_TRY(const OperationId id, context.next_id());
-        accessors.emplace_back(mir_model::ArrayAccessor{.id = id,
+        accessors.emplace_back(mir_model::model::ArrayAccessor{.id = id,
                                                         .index = index,
                                                         .source = source,
                                                         .ty = array.inner_type,
@@ -69,4 +70,4 @@ PreprocessResult<Replacements> create_array_accessors(PreprocessorContext& conte
     return accessors;
 }
 
-}  // namespace tavex_compiler_backend
+}  // namespace tavex_compiler_backend::preprocess

@@ -9,11 +9,12 @@
 
 #include "tavex_compiler_backend/preprocess.hpp"
 
-namespace tavex_compiler_backend {
+namespace tavex_compiler_backend::preprocess::operation_preprocessors {
 
-using mir_model::Operation;
+using error::MIRPreprocessorError;
+using mir_model::model::Operation;
 using mir_model::OperationId;
-using mir_model::OperationKind;
+using mir_model::model::OperationKind;
 using mir_model::SourceRefIndex;
 using tavex_type::TavexType;
 using tavex_type::TavexTypeKind;
@@ -29,7 +30,7 @@ Operation two_operand(const From& from, OperationId id, OperationId left, Operat
 
 template <class From>
 Operation negation(const From& from, OperationId operand) {
-    return mir_model::Not{.id = from.id, .this_ = operand, .ty = from.ty,
+    return mir_model::model::Not{.id = from.id, .this_ = operand, .ty = from.ty,
                           .source_ref_index = from.source_ref_index};
 }
 
@@ -90,77 +91,77 @@ PreprocessResult<Replacements> preprocess(Operation operation, PreprocessorConte
         std::move(operation.variant()));
 }
 
-PreprocessResult<Replacements> preprocess(mir_model::BooleanAnd operation, PreprocessorContext&) {
+PreprocessResult<Replacements> preprocess(mir_model::model::BooleanAnd operation, PreprocessorContext&) {
     Replacements result;
-    result.push_back(two_operand<mir_model::Multiplication>(operation, operation.id,
+    result.push_back(two_operand<mir_model::model::Multiplication>(operation, operation.id,
                                                             operation.left, operation.right));
     return result;
 }
 
-PreprocessResult<Replacements> preprocess(mir_model::BooleanOr operation,
+PreprocessResult<Replacements> preprocess(mir_model::model::BooleanOr operation,
                                           PreprocessorContext& context) {
     ZARNEL_TRY(const OperationId sum, context.next_id());
     ZARNEL_TRY(const OperationId product, context.next_id());
     const auto [a, b] = std::pair(operation.left, operation.right);
     Replacements result;
-    result.push_back(two_operand<mir_model::Addition>(operation, sum, a, b));
-    result.push_back(two_operand<mir_model::Multiplication>(operation, product, a, b));
-    result.push_back(two_operand<mir_model::Subtraction>(operation, operation.id, sum, product));
+    result.push_back(two_operand<mir_model::model::Addition>(operation, sum, a, b));
+    result.push_back(two_operand<mir_model::model::Multiplication>(operation, product, a, b));
+    result.push_back(two_operand<mir_model::model::Subtraction>(operation, operation.id, sum, product));
     return result;
 }
 
-PreprocessResult<Replacements> preprocess(mir_model::BooleanXor operation,
+PreprocessResult<Replacements> preprocess(mir_model::model::BooleanXor operation,
                                           PreprocessorContext& context) {
     ZARNEL_TRY(const OperationId sum, context.next_id());
     ZARNEL_TRY(const OperationId product, context.next_id());
     ZARNEL_TRY(const OperationId twice, context.next_id());
     const auto [a, b] = std::pair(operation.left, operation.right);
     Replacements result;
-    result.push_back(two_operand<mir_model::Addition>(operation, sum, a, b));
-    result.push_back(two_operand<mir_model::Multiplication>(operation, product, a, b));
-    result.push_back(two_operand<mir_model::Addition>(operation, twice, product, product));
-    result.push_back(two_operand<mir_model::Subtraction>(operation, operation.id, sum, twice));
+    result.push_back(two_operand<mir_model::model::Addition>(operation, sum, a, b));
+    result.push_back(two_operand<mir_model::model::Multiplication>(operation, product, a, b));
+    result.push_back(two_operand<mir_model::model::Addition>(operation, twice, product, product));
+    result.push_back(two_operand<mir_model::model::Subtraction>(operation, operation.id, sum, twice));
     return result;
 }
 
-PreprocessResult<Replacements> preprocess(mir_model::GreaterThan operation, PreprocessorContext&) {
+PreprocessResult<Replacements> preprocess(mir_model::model::GreaterThan operation, PreprocessorContext&) {
     Replacements result;
-    result.push_back(two_operand<mir_model::LessThan>(operation, operation.id, operation.right,
+    result.push_back(two_operand<mir_model::model::LessThan>(operation, operation.id, operation.right,
                                                       operation.left));
     return result;
 }
 
-PreprocessResult<Replacements> preprocess(mir_model::LessOrEqualThan operation,
+PreprocessResult<Replacements> preprocess(mir_model::model::LessOrEqualThan operation,
                                           PreprocessorContext& context) {
     ZARNEL_TRY(const OperationId less, context.next_id());
     Replacements result;
     result.push_back(negation(operation, less));
     result.push_back(
-        two_operand<mir_model::LessThan>(operation, less, operation.right, operation.left));
+        two_operand<mir_model::model::LessThan>(operation, less, operation.right, operation.left));
     return result;
 }
 
-PreprocessResult<Replacements> preprocess(mir_model::GreaterOrEqualThan operation,
+PreprocessResult<Replacements> preprocess(mir_model::model::GreaterOrEqualThan operation,
                                           PreprocessorContext& context) {
     ZARNEL_TRY(const OperationId less, context.next_id());
     Replacements result;
     result.push_back(negation(operation, less));
     result.push_back(
-        two_operand<mir_model::LessThan>(operation, less, operation.left, operation.right));
+        two_operand<mir_model::model::LessThan>(operation, less, operation.left, operation.right));
     return result;
 }
 
-PreprocessResult<Replacements> preprocess(mir_model::NotEquals operation,
+PreprocessResult<Replacements> preprocess(mir_model::model::NotEquals operation,
                                           PreprocessorContext& context) {
     ZARNEL_TRY(const OperationId equal, context.next_id());
     Replacements result;
     result.push_back(negation(operation, equal));
     result.push_back(
-        two_operand<mir_model::Equals>(operation, equal, operation.left, operation.right));
+        two_operand<mir_model::model::Equals>(operation, equal, operation.left, operation.right));
     return result;
 }
 
-PreprocessResult<Replacements> preprocess(mir_model::Map operation,
+PreprocessResult<Replacements> preprocess(mir_model::model::Map operation,
                                           PreprocessorContext& context) {
     ZARNEL_TRY(Replacements accessors, create_array_accessors(context, operation.inner));
     const TavexType& element_type = operation.ty.to_type_kind() == TavexTypeKind::Array
@@ -170,7 +171,7 @@ PreprocessResult<Replacements> preprocess(mir_model::Map operation,
     calls.reserve(accessors.size());
     for (const Operation& accessor : accessors) {
         ZARNEL_TRY(const OperationId id, context.next_id());
-        calls.emplace_back(mir_model::TavexFunctionCall{.id = id,
+        calls.emplace_back(mir_model::model::TavexFunctionCall{.id = id,
                                                         .function_id = operation.function_id,
                                                         .return_type = element_type,
                                                         .source_ref_index =
@@ -179,7 +180,7 @@ PreprocessResult<Replacements> preprocess(mir_model::Map operation,
     }
     Replacements result;
     result.reserve(1 + accessors.size() + calls.size());
-    result.emplace_back(mir_model::New{.id = operation.id,
+    result.emplace_back(mir_model::model::New{.id = operation.id,
                                        .ty = std::move(operation.ty),
                                        .elements = ids_of(calls),
                                        .source_ref_index = operation.source_ref_index});
@@ -188,7 +189,7 @@ PreprocessResult<Replacements> preprocess(mir_model::Map operation,
     return result;
 }
 
-PreprocessResult<Replacements> preprocess(mir_model::Reduce operation,
+PreprocessResult<Replacements> preprocess(mir_model::model::Reduce operation,
                                           PreprocessorContext& context) {
     ZARNEL_TRY(Replacements accessors, create_array_accessors(context, operation.inner));
     if (accessors.empty()) {
@@ -208,7 +209,7 @@ PreprocessResult<Replacements> preprocess(mir_model::Reduce operation,
     result.reserve(2 * accessors.size());
     OperationId accumulator = operation.initial;
     for (std::size_t i = 0; i < accessors.size(); ++i) {
-        result.emplace_back(mir_model::TavexFunctionCall{
+        result.emplace_back(mir_model::model::TavexFunctionCall{
             .id = call_ids[i],
             .function_id = operation.function_id,
             .return_type = operation.ty,
@@ -220,7 +221,7 @@ PreprocessResult<Replacements> preprocess(mir_model::Reduce operation,
     return result;
 }
 
-PreprocessResult<Replacements> preprocess(mir_model::Zip operation,
+PreprocessResult<Replacements> preprocess(mir_model::model::Zip operation,
                                           PreprocessorContext& context) {
     ZARNEL_TRY(Replacements lefts, create_array_accessors(context, operation.left));
     ZARNEL_TRY(Replacements rights, create_array_accessors(context, operation.right));
@@ -229,7 +230,7 @@ PreprocessResult<Replacements> preprocess(mir_model::Zip operation,
     pairs.reserve(pairs_count);
     for (std::size_t i = 0; i < pairs_count; ++i) {
         ZARNEL_TRY(const OperationId id, context.next_id());
-        pairs.emplace_back(mir_model::New{
+        pairs.emplace_back(mir_model::model::New{
             .id = id,
             .ty = TavexType::make_tuple(lefts[i].ty(), rights[i].ty()),
             .elements = {lefts[i].id(), rights[i].id()},
@@ -237,7 +238,7 @@ PreprocessResult<Replacements> preprocess(mir_model::Zip operation,
     }
     Replacements result;
     result.reserve(1 + pairs.size() + lefts.size() + rights.size());
-    result.emplace_back(mir_model::New{.id = operation.id,
+    result.emplace_back(mir_model::model::New{.id = operation.id,
                                        .ty = std::move(operation.ty),
                                        .elements = ids_of(pairs),
                                        .source_ref_index = operation.source_ref_index});
@@ -247,7 +248,7 @@ PreprocessResult<Replacements> preprocess(mir_model::Zip operation,
     return result;
 }
 
-PreprocessResult<Replacements> preprocess(mir_model::Unzip operation,
+PreprocessResult<Replacements> preprocess(mir_model::model::Unzip operation,
                                           PreprocessorContext& context) {
     const TavexType::Tuple* halves = operation.ty.as_tuple();
     if (halves == nullptr) {
@@ -270,14 +271,14 @@ PreprocessResult<Replacements> preprocess(mir_model::Unzip operation,
     rights.reserve(accessors.size());
     for (const Operation& accessor : accessors) {
         ZARNEL_TRY(const OperationId left_id, context.next_id());
-        lefts.emplace_back(mir_model::TupleAccessor{.id = left_id,
-                                                    .index = mir_model::TupleIndex::Left,
+        lefts.emplace_back(mir_model::model::TupleAccessor{.id = left_id,
+                                                    .index = mir_model::model::TupleIndex::Left,
                                                     .source = accessor.id(),
                                                     .ty = left_array.array().inner_type,
                                                     .source_ref_index = source_ref_index});
         ZARNEL_TRY(const OperationId right_id, context.next_id());
-        rights.emplace_back(mir_model::TupleAccessor{.id = right_id,
-                                                     .index = mir_model::TupleIndex::Right,
+        rights.emplace_back(mir_model::model::TupleAccessor{.id = right_id,
+                                                     .index = mir_model::model::TupleIndex::Right,
                                                      .source = accessor.id(),
                                                      .ty = right_array.array().inner_type,
                                                      .source_ref_index = source_ref_index});
@@ -286,15 +287,15 @@ PreprocessResult<Replacements> preprocess(mir_model::Unzip operation,
     ZARNEL_TRY(const OperationId right_new, context.next_id());
     Replacements result;
     result.reserve(3 + 3 * accessors.size());
-    result.emplace_back(mir_model::New{.id = operation.id,
+    result.emplace_back(mir_model::model::New{.id = operation.id,
                                        .ty = operation.ty,
                                        .elements = {left_new, right_new},
                                        .source_ref_index = source_ref_index});
-    result.emplace_back(mir_model::New{.id = left_new,
+    result.emplace_back(mir_model::model::New{.id = left_new,
                                        .ty = left_array,
                                        .elements = ids_of(lefts),
                                        .source_ref_index = source_ref_index});
-    result.emplace_back(mir_model::New{.id = right_new,
+    result.emplace_back(mir_model::model::New{.id = right_new,
                                        .ty = right_array,
                                        .elements = ids_of(rights),
                                        .source_ref_index = source_ref_index});
@@ -304,4 +305,4 @@ PreprocessResult<Replacements> preprocess(mir_model::Unzip operation,
     return result;
 }
 
-}  // namespace tavex_compiler_backend
+}  // namespace tavex_compiler_backend::preprocess::operation_preprocessors

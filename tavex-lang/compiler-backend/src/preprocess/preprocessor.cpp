@@ -5,10 +5,12 @@
 
 #include "tavex_compiler_backend/preprocess.hpp"
 
-namespace tavex_compiler_backend {
+namespace tavex_compiler_backend::preprocess::preprocessor {
 
-using mir_model::Operation;
+using error::MIRPreprocessorError;
+using mir_model::model::Operation;
 using mir_model::OperationId;
+using operation_preprocessors::is_preprocessable;
 
 PreprocessResult<std::vector<OperationId>> PreprocessingVisitor::visit(
     PreprocessorContext& context, OperationId id) const {
@@ -24,7 +26,8 @@ PreprocessResult<std::vector<OperationId>> PreprocessingVisitor::visit(
         operations.insert(std::move(node));
         return std::vector<OperationId>{};
     }
-    ZARNEL_TRY(Replacements replacements, preprocess(std::move(node.mapped()), context));
+    ZARNEL_TRY(Replacements replacements,
+               operation_preprocessors::preprocess(std::move(node.mapped()), context));
     std::vector<OperationId> next;
     next.reserve(replacements.size());
     for (auto replacement = replacements.rbegin(); replacement != replacements.rend();
@@ -33,9 +36,9 @@ PreprocessResult<std::vector<OperationId>> PreprocessingVisitor::visit(
     }
     for (Operation& replacement : replacements) {
         const OperationId replacement_id = replacement.id();
-        if (const auto* input = replacement.get_if<mir_model::InputReference>()) {
+        if (const auto* input = replacement.get_if<mir_model::model::InputReference>()) {
             context.input_references.insert_or_assign(input->refers_to, replacement_id);
-        } else if (const auto* literal = replacement.get_if<mir_model::LiteralReference>()) {
+        } else if (const auto* literal = replacement.get_if<mir_model::model::LiteralReference>()) {
             context.literal_references.insert_or_assign(literal->refers_to, replacement_id);
         }
         operations.insert_or_assign(replacement_id, std::move(replacement));
@@ -43,7 +46,7 @@ PreprocessResult<std::vector<OperationId>> PreprocessingVisitor::visit(
     return next;
 }
 
-PreprocessResult<mir_model::ProgramMIR> preprocess(mir_model::ProgramMIR program) {
+PreprocessResult<mir_model::model::ProgramMIR> preprocess(mir_model::model::ProgramMIR program) {
     auto checked = program.check_function_recursion();
     if (!checked) return basic_types::Err{MIRPreprocessorError(std::move(checked).error())};
     // The recursion check follows the first function of an id and inlining the last; with
@@ -69,4 +72,4 @@ PreprocessResult<mir_model::ProgramMIR> preprocess(mir_model::ProgramMIR program
     return std::move(context.program);
 }
 
-}  // namespace tavex_compiler_backend
+}  // namespace tavex_compiler_backend::preprocess::preprocessor

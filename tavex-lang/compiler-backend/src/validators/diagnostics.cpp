@@ -96,7 +96,7 @@ Source::Location Source::locate(std::size_t position) const {
     return {static_cast<std::size_t>(std::distance(lines_.begin(), after) - 1), column, line_text};
 }
 
-SourceCache::SourceCache(const mir_model::ProgramMIR& program) {
+SourceCache::SourceCache(const mir_model::model::ProgramMIR& program) {
     for (const auto& [name, text] : program.source_files) sources_.emplace(name, Source(text));
 }
 
@@ -107,7 +107,7 @@ basic_types::Result<const Source*, SourceFetchError> SourceCache::fetch(
     return &found->second;
 }
 
-SourceCache sources_cache(const mir_model::ProgramMIR& program) { return SourceCache(program); }
+SourceCache sources_cache(const mir_model::model::ProgramMIR& program) { return SourceCache(program); }
 
 basic_types::Result<void, DiagnosticWriteError> Diagnostic::write(const SourceCache& sources,
                                                                   std::ostream& out,
@@ -179,6 +179,7 @@ basic_types::Result<void, DiagnosticWriteError> Diagnostic::write(const SourceCa
     return {};
 }
 
+namespace validators::report {
 namespace {
 
 basic_types::Result<Span, ValidationError> span_of(const mir_model::SourceRef& source_ref) {
@@ -193,7 +194,7 @@ basic_types::Result<Span, ValidationError> span_of(const mir_model::SourceRef& s
 }  // namespace
 
 basic_types::Result<void, ValidationError> ValidationContext::print(
-    const mir_model::ProgramMIR& program, std::ostream& out) const {
+    const mir_model::model::ProgramMIR& program, std::ostream& out) const {
     for (const ValidationReport& report : reports) {
         if (report.issues.empty()) continue;
         ZARNEL_TRY(Span location, span_of(report.source_ref));
@@ -214,5 +215,7 @@ basic_types::Result<void, ValidationError> ValidationContext::print(
     }
     return {};
 }
+
+}  // namespace validators::report
 
 }  // namespace tavex_compiler_backend

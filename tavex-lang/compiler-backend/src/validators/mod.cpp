@@ -10,19 +10,14 @@
 
 #include "tavex_type/metadata.hpp"
 
-namespace tavex_compiler_backend {
-
-// Keeps the dispatch below from turning a record without a rule of its own back into an
-// `Operation` (and so calling itself): such a call does not compile.
-template <mir_model::OperationRecord Record>
-ValidationStatus validate(const Record&, ValidationContext&, const mir_model::ProgramMIR&) = delete;
+namespace tavex_compiler_backend::validators {
 
 namespace {
 
 using basic_types::Err;
-using mir_model::Operation;
-using mir_model::OperationKind;
-using mir_model::ProgramMIR;
+using mir_model::model::Operation;
+using mir_model::model::OperationKind;
+using mir_model::model::ProgramMIR;
 
 // The declarations of one input name: how many, and where the first and the last stand in the
 // program's input list. The last one stands for the name.
@@ -60,11 +55,11 @@ struct DeclaredInputs {
 // Marks every declared name that an InputReference of `operations` reads; reports the
 // references whose name is not declared.
 ValidationStatus check_referenced_inputs(const ProgramMIR& program,
-                                         const mir_model::OperationMap& operations,
+                                         const mir_model::model::OperationMap& operations,
                                          const DeclaredInputs& declared, std::vector<bool>& used,
                                          ValidationContext& context) {
     for (const auto& [key, operation] : operations) {
-        const auto* reference = operation.get_if<mir_model::InputReference>();
+        const auto* reference = operation.get_if<mir_model::model::InputReference>();
         if (reference == nullptr) continue;
         if (const std::size_t* name = declared.find(reference->refers_to)) {
             used[*name] = true;
@@ -144,7 +139,7 @@ ValidationStatus validate_inputs(const ProgramMIR& program, ValidationContext& c
 
     std::vector<bool> used(declared.names.size(), false);
     ZARNEL_TRY_VOID(check_referenced_inputs(program, program.operations, declared, used, context));
-    for (const mir_model::TavexFunction& function : program.functions) {
+    for (const mir_model::model::TavexFunction& function : program.functions) {
         ZARNEL_TRY_VOID(
             check_referenced_inputs(program, function.operations, declared, used, context));
     }
@@ -158,7 +153,7 @@ ValidationStatus validate_inputs(const ProgramMIR& program, ValidationContext& c
 }
 
 ValidationStatus validate_outputs(const ProgramMIR& program, ValidationContext& context) {
-    for (const mir_model::Output& output : program.outputs) {
+    for (const mir_model::model::Output& output : program.outputs) {
         ZARNEL_TRY(const Operation& operation,
                    detail::lookup_operation(program, output.operation_id));
         ZARNEL_TRY([[maybe_unused]] const ValidationResult checked,
@@ -196,4 +191,4 @@ ValidationStatus validate(const Operation& operation, ValidationContext& context
     });
 }
 
-}  // namespace tavex_compiler_backend
+}  // namespace tavex_compiler_backend::validators

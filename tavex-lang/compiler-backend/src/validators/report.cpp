@@ -1,6 +1,6 @@
 #include "tavex_compiler_backend/validation_report.hpp"
 
-namespace tavex_compiler_backend {
+namespace tavex_compiler_backend::validators::report {
 
 std::vector<std::string> ValidationContext::into_report_lines() && {
     std::vector<std::string> lines;
@@ -34,7 +34,7 @@ void report_incompatible_type_with_source_ref(ValidationContext& context,
 namespace detail {
 
 basic_types::Result<mir_model::SourceRef, ValidationError> lookup_source_ref(
-    const mir_model::ProgramMIR& program, mir_model::SourceRefIndex index) {
+    const mir_model::model::ProgramMIR& program, mir_model::SourceRefIndex index) {
     auto source_ref = program.source_ref(index);
     if (!source_ref) return basic_types::Err{ValidationError(source_ref.error().message())};
     return source_ref->get();
@@ -49,4 +49,4 @@ void append_single_issue(ValidationContext& context, std::string message,
 
 }  // namespace detail
 
-}  // namespace tavex_compiler_backend
+}  // namespace tavex_compiler_backend::validators::report

@@ -5,15 +5,15 @@
 
 #include "tavex_compiler_backend/validation.hpp"
 
-namespace tavex_compiler_backend {
+namespace tavex_compiler_backend::validators {
 
 namespace {
 
 using basic_types::Err;
-using mir_model::Operation;
+using mir_model::model::Operation;
 using mir_model::OperationId;
-using mir_model::OperationKind;
-using mir_model::ProgramMIR;
+using mir_model::model::OperationKind;
+using mir_model::model::ProgramMIR;
 using tavex_type::TavexType;
 using tavex_type::TavexTypeKind;
 
@@ -124,30 +124,30 @@ ValidationStatus validate_equality(const Record& operation, const EqualityTexts&
 
 }  // namespace
 
-ValidationStatus validate(const mir_model::Addition& operation, ValidationContext& context,
+ValidationStatus validate(const mir_model::model::Addition& operation, ValidationContext& context,
                           const ProgramMIR& program) {
     return validate_arithmetic(operation, context, program);
 }
-ValidationStatus validate(const mir_model::Subtraction& operation, ValidationContext& context,
+ValidationStatus validate(const mir_model::model::Subtraction& operation, ValidationContext& context,
                           const ProgramMIR& program) {
     return validate_arithmetic(operation, context, program);
 }
-ValidationStatus validate(const mir_model::Multiplication& operation, ValidationContext& context,
+ValidationStatus validate(const mir_model::model::Multiplication& operation, ValidationContext& context,
                           const ProgramMIR& program) {
     return validate_arithmetic(operation, context, program);
 }
-ValidationStatus validate(const mir_model::Division& operation, ValidationContext& context,
+ValidationStatus validate(const mir_model::model::Division& operation, ValidationContext& context,
                           const ProgramMIR& program) {
     return validate_numeric_arithmetic(operation, context, program);
 }
-ValidationStatus validate(const mir_model::Modulo& operation, ValidationContext& context,
+ValidationStatus validate(const mir_model::model::Modulo& operation, ValidationContext& context,
                           const ProgramMIR& program) {
     return validate_numeric_arithmetic(operation, context, program);
 }
 
 // Both operands have the result's underlying type; each is public, or is read straight from an
 // input or a literal.
-ValidationStatus validate(const mir_model::Power& operation, ValidationContext& context,
+ValidationStatus validate(const mir_model::model::Power& operation, ValidationContext& context,
                           const ProgramMIR& program) {
     ZARNEL_TRY_VOID(validate_arithmetic(operation, context, program));
     ZARNEL_TRY(const Operation& left, detail::lookup_operation(program, operation.left));
@@ -165,28 +165,28 @@ ValidationStatus validate(const mir_model::Power& operation, ValidationContext& 
     return {};
 }
 
-ValidationStatus validate(const mir_model::LeftShift& operation, ValidationContext& context,
+ValidationStatus validate(const mir_model::model::LeftShift& operation, ValidationContext& context,
                           const ProgramMIR& program) {
     return validate_shift(operation, context, program);
 }
-ValidationStatus validate(const mir_model::RightShift& operation, ValidationContext& context,
+ValidationStatus validate(const mir_model::model::RightShift& operation, ValidationContext& context,
                           const ProgramMIR& program) {
     return validate_shift(operation, context, program);
 }
-ValidationStatus validate(const mir_model::LessThan& operation, ValidationContext& context,
+ValidationStatus validate(const mir_model::model::LessThan& operation, ValidationContext& context,
                           const ProgramMIR& program) {
     return validate_comparison(operation, context, program);
 }
-ValidationStatus validate(const mir_model::GreaterThan& operation, ValidationContext& context,
+ValidationStatus validate(const mir_model::model::GreaterThan& operation, ValidationContext& context,
                           const ProgramMIR& program) {
     return validate_comparison(operation, context, program);
 }
-ValidationStatus validate(const mir_model::PublicOutputEquality& operation,
+ValidationStatus validate(const mir_model::model::PublicOutputEquality& operation,
                           ValidationContext& context, const ProgramMIR& program) {
     return validate_comparison(operation, context, program);
 }
 
-ValidationStatus validate(const mir_model::Equals& operation, ValidationContext& context,
+ValidationStatus validate(const mir_model::model::Equals& operation, ValidationContext& context,
                           const ProgramMIR& program) {
     static constexpr EqualityTexts texts{
         "equals operation is not supported for the given types",
@@ -194,7 +194,7 @@ ValidationStatus validate(const mir_model::Equals& operation, ValidationContext&
         "private output equality output type is not public with both public inputs"};
     return validate_equality(operation, texts, context, program);
 }
-ValidationStatus validate(const mir_model::NotEquals& operation, ValidationContext& context,
+ValidationStatus validate(const mir_model::model::NotEquals& operation, ValidationContext& context,
                           const ProgramMIR& program) {
     static constexpr EqualityTexts texts{
         "not-equals operation is not supported for the given types",
@@ -204,7 +204,7 @@ ValidationStatus validate(const mir_model::NotEquals& operation, ValidationConte
 }
 
 // The operand has the result's type, or is a boolean of either visibility.
-ValidationStatus validate(const mir_model::Not& operation, ValidationContext& context,
+ValidationStatus validate(const mir_model::model::Not& operation, ValidationContext& context,
                           const ProgramMIR& program) {
     ZARNEL_TRY(const Operation& operand, detail::lookup_operation(program, operation.this_));
     if (operand.ty() == operation.ty || is_any_boolean(operand.ty())) return {};
@@ -213,7 +213,7 @@ ValidationStatus validate(const mir_model::Not& operation, ValidationContext& co
 }
 
 // A secret operand and a public result.
-ValidationStatus validate(const mir_model::Reveal& operation, ValidationContext& context,
+ValidationStatus validate(const mir_model::model::Reveal& operation, ValidationContext& context,
                           const ProgramMIR& program) {
     ZARNEL_TRY(const Operation& operand, detail::lookup_operation(program, operation.this_));
     if (operand.ty().is_public()) {
@@ -229,7 +229,7 @@ ValidationStatus validate(const mir_model::Reveal& operation, ValidationContext&
 }
 
 // Only the result is checked: the operands are not even looked up.
-ValidationStatus validate(const mir_model::TruncPr& operation, ValidationContext& context,
+ValidationStatus validate(const mir_model::model::TruncPr& operation, ValidationContext& context,
                           const ProgramMIR& program) {
     if (operation.ty.is_secret()) return {};
     return report_error(context, operation,
@@ -238,7 +238,7 @@ ValidationStatus validate(const mir_model::TruncPr& operation, ValidationContext
 }
 
 // A private key and a digest message, and a secret result.
-ValidationStatus validate(const mir_model::EcdsaSign& operation, ValidationContext& context,
+ValidationStatus validate(const mir_model::model::EcdsaSign& operation, ValidationContext& context,
                           const ProgramMIR& program) {
     ZARNEL_TRY(const Operation& left, detail::lookup_operation(program, operation.left));
     ZARNEL_TRY(const Operation& right, detail::lookup_operation(program, operation.right));
@@ -254,7 +254,7 @@ ValidationStatus validate(const mir_model::EcdsaSign& operation, ValidationConte
 
 // A secret result when a branch is secret, a boolean condition, and branches of the result's
 // underlying type.
-ValidationStatus validate(const mir_model::IfElse& operation, ValidationContext& context,
+ValidationStatus validate(const mir_model::model::IfElse& operation, ValidationContext& context,
                           const ProgramMIR& program) {
     ZARNEL_TRY(const Operation& first, detail::lookup_operation(program, operation.arg_0));
     ZARNEL_TRY(const Operation& second, detail::lookup_operation(program, operation.arg_1));
@@ -272,7 +272,7 @@ ValidationStatus validate(const mir_model::IfElse& operation, ValidationContext&
     return drop_outcome(validate_same_underlying_type(operation, second, context, program));
 }
 
-ValidationStatus validate(const mir_model::ArrayAccessor& operation, ValidationContext& context,
+ValidationStatus validate(const mir_model::model::ArrayAccessor& operation, ValidationContext& context,
                           const ProgramMIR& program) {
     ZARNEL_TRY(const Operation& source, detail::lookup_operation(program, operation.source));
     if (source.ty().to_type_kind() != TavexTypeKind::Array) {
@@ -289,7 +289,7 @@ ValidationStatus validate(const mir_model::ArrayAccessor& operation, ValidationC
     return {};
 }
 
-ValidationStatus validate(const mir_model::TupleAccessor& operation, ValidationContext& context,
+ValidationStatus validate(const mir_model::model::TupleAccessor& operation, ValidationContext& context,
                           const ProgramMIR& program) {
     ZARNEL_TRY(const Operation& source, detail::lookup_operation(program, operation.source));
     const TavexType::Tuple* tuple = source.ty().as_tuple();
@@ -298,7 +298,7 @@ ValidationStatus validate(const mir_model::TupleAccessor& operation, ValidationC
                             program);
     }
     const TavexType& chosen =
-        operation.index == mir_model::TupleIndex::Left ? tuple->left_type : tuple->right_type;
+        operation.index == mir_model::model::TupleIndex::Left ? tuple->left_type : tuple->right_type;
     if (!(operation.ty == chosen)) {
         return report_error(context, operation, "invalid tuple accessor type", program);
     }
@@ -307,7 +307,7 @@ ValidationStatus validate(const mir_model::TupleAccessor& operation, ValidationC
 
 // Two arrays of one size whose primitive inner types share their underlying type. The result
 // type plays no part.
-ValidationStatus validate(const mir_model::InnerProduct& operation, ValidationContext& context,
+ValidationStatus validate(const mir_model::model::InnerProduct& operation, ValidationContext& context,
                           const ProgramMIR& program) {
     ZARNEL_TRY(const Operation& left, detail::lookup_operation(program, operation.left));
     ZARNEL_TRY(const Operation& right, detail::lookup_operation(program, operation.right));
@@ -333,7 +333,7 @@ ValidationStatus validate(const mir_model::InnerProduct& operation, ValidationCo
     return {};
 }
 
-ValidationStatus validate(const mir_model::New& operation, ValidationContext& context,
+ValidationStatus validate(const mir_model::model::New& operation, ValidationContext& context,
                           const ProgramMIR& program) {
     switch (operation.ty.to_type_kind()) {
         case TavexTypeKind::Array:
@@ -354,7 +354,7 @@ ValidationStatus validate(const mir_model::New& operation, ValidationContext& co
 
 // Every element has the first element's type; each one that does not is reported with its
 // position. The array type's own inner type and size are not compared.
-ValidationStatus validate_new_array(const mir_model::New& operation, ValidationContext& context,
+ValidationStatus validate_new_array(const mir_model::model::New& operation, ValidationContext& context,
                                     const ProgramMIR& program) {
     if (operation.elements.empty()) {
         return report_error(context, operation,
@@ -377,7 +377,7 @@ ValidationStatus validate_new_array(const mir_model::New& operation, ValidationC
 }
 
 // At least two elements (only the first two are used) of the kinds of the tuple's two sides.
-ValidationStatus validate_new_tuple(const mir_model::New& operation, ValidationContext& context,
+ValidationStatus validate_new_tuple(const mir_model::model::New& operation, ValidationContext& context,
                                     const ProgramMIR& program) {
     if (operation.elements.size() < 2) {
         return report_error(context, operation,
@@ -406,4 +406,4 @@ ValidationStatus validate_new_tuple(const mir_model::New& operation, ValidationC
                         program);
 }
 
-}  // namespace tavex_compiler_backend
+}  // namespace tavex_compiler_backend::validators

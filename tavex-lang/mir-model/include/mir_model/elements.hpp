@@ -38,8 +38,8 @@
 //             for (OperationId operand : operands(record)) ...
 //     }
 //
-// Inside a class that has a member of the same name (a member `name`, say), qualify the call:
-// `mir_model::name(record)`.
+// Inside a class that has a member of the same name (a member `name`, say), qualify the call
+// with the record's namespace: `mir_model::model::name(record)` for an operation record.
 
 #include <concepts>
 #include <string_view>

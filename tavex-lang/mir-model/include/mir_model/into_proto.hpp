@@ -58,11 +58,59 @@ constexpr std::int32_t into_proto(TupleIndex index) noexcept {
 // By kind; an Array's size keeps its low 32 bits. Walks the tree with an explicit stack.
 EncodingResult<types_v1::TavexType> into_proto(tavex_type::TavexType type);
 
-// One operation message with its id, type, source reference index and the member of its
-// kind: `Binary` with the kind's variant number (Addition 0 ... EcdsaSign 21), `Unary`
-// (Unzip 0, Reveal 1, Not 2), or the kind's own member. A Cast writes its `ty` as both the
-// message's `type` and `cast_to`. A TavexFunctionCall is refused.
+// One operation message through the `op_model_to_proto` function of the operation's kind.
 EncodingResult<operations_v1::Operation> into_proto(Operation operation);
+
+// One function per kind, taking its record: the message's `id`, its `type` and its
+// `source_ref_index` from the record's, then the member of the kind: `Binary` with the kind's
+// variant number (Addition 0 ... EcdsaSign 21), `Unary` (Unzip 0, Reveal 1, Not 2), or the
+// kind's own member.
+namespace op_model_to_proto {
+using OperationMessage = EncodingResult<operations_v1::Operation>;
+
+OperationMessage addition(Addition record);
+OperationMessage subtraction(Subtraction record);
+OperationMessage multiplication(Multiplication record);
+OperationMessage less_than(LessThan record);
+OperationMessage less_or_equal_than(LessOrEqualThan record);
+OperationMessage greater_than(GreaterThan record);
+OperationMessage greater_or_equal_than(GreaterOrEqualThan record);
+OperationMessage public_output_equality(PublicOutputEquality record);
+OperationMessage equals(Equals record);
+OperationMessage modulo(Modulo record);
+OperationMessage power(Power record);
+OperationMessage division(Division record);
+OperationMessage left_shift(LeftShift record);
+OperationMessage right_shift(RightShift record);
+OperationMessage trunc_pr(TruncPr record);
+OperationMessage not_equals(NotEquals record);
+OperationMessage boolean_and(BooleanAnd record);
+OperationMessage boolean_or(BooleanOr record);
+OperationMessage boolean_xor(BooleanXor record);
+OperationMessage zip(Zip record);
+OperationMessage inner_product(InnerProduct record);
+OperationMessage ecdsa_sign(EcdsaSign record);
+OperationMessage unzip(Unzip record);
+OperationMessage reveal(Reveal record);
+// `not` is spelled `not_`, a C++ keyword.
+OperationMessage not_(Not record);
+OperationMessage if_else(IfElse record);
+OperationMessage random(Random record);
+OperationMessage input_reference(InputReference record);
+OperationMessage literal_reference(LiteralReference record);
+OperationMessage tavex_function_arg_ref(TavexFunctionArgRef record);
+OperationMessage map(Map record);
+OperationMessage reduce(Reduce record);
+// `new` is spelled `new_`, a C++ keyword.
+OperationMessage new_(New record);
+// `index` keeps its low 32 bits.
+OperationMessage array_accessor(ArrayAccessor record);
+OperationMessage tuple_accessor(TupleAccessor record);
+// The record's `ty` becomes both the message's `type` and `cast_to`; `to` is not written.
+OperationMessage cast(Cast record);
+// Always refused: a call has no message form.
+OperationMessage tavex_function_call(TavexFunctionCall record);
+}  // namespace op_model_to_proto
 
 // One entry per operation in ascending key order, the entry's id being the key.
 EncodingResult<std::vector<mir_v1::OperationMapEntry>> operation_map_to_proto(OperationMap map);

@@ -32,7 +32,7 @@
 #include "mir_model/identifiers.hpp"
 #include "tavex_type/tavex_type.hpp"
 
-namespace mir_model {
+namespace mir_model::model {
 
 struct ProgramMIR;
 
@@ -486,4 +486,15 @@ class Operation {
     Variant variant_;
 };
 
-}  // namespace mir_model
+// The element interfaces that `Operation` shares with its records (see elements.hpp), read
+// from the record it holds. Identity stays with the members `id` and `set_id`: an operation is
+// not an `IdentifiableElement`.
+inline const tavex_type::TavexType& ty(const Operation& operation) noexcept {
+    return operation.ty();
+}
+inline std::string_view name(const Operation& operation) noexcept { return operation.name(); }
+inline SourceRefIndex source_ref_index(const Operation& operation) noexcept {
+    return operation.source_ref_index();
+}
+
+}  // namespace mir_model::model

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -27,7 +28,7 @@
 #include "mir_model/recursion.hpp"
 #include "tavex_type/tavex_type.hpp"
 
-namespace mir_model {
+namespace mir_model::model {
 
 // Operations by id, ascending.
 using OperationMap = std::map<OperationId, Operation>;
@@ -60,6 +61,9 @@ struct TavexFunctionArg {
     SourceRefIndex source_ref_index{};
 };
 
+// Function ids met by the recursion check.
+using OperationIdSet = std::set<OperationId>;
+
 struct TavexFunction {
     OperationId id{};  // what Map, Reduce and TavexFunctionCall name
     std::vector<TavexFunctionArg> args{};
@@ -68,6 +72,14 @@ struct TavexFunction {
     OperationId return_operation_id{};
     tavex_type::TavexType return_type{};
     SourceRefIndex source_ref_index{};
+
+    // One start of `ProgramMIR::check_function_recursion`: the calls of this function's body
+    // and of every function they reach, depth first in ascending body id order. `path` holds
+    // the functions on the current call chain, `cleared` those whose calls were all explored;
+    // a function in `cleared` is not walked again. On success this function is in `cleared`
+    // and `path` is as it was.
+    basic_types::Result<void, utils::MIRProgramMalformed> detect_recursion(
+        const ProgramMIR& program, OperationIdSet& path, OperationIdSet& cleared) const;
 };
 
 // Element interfaces (see elements.hpp).
@@ -133,13 +145,13 @@ struct ProgramMIR {
 
     // Fails when a call chain of function bodies (through Map, Reduce and TavexFunctionCall)
     // comes back to a function on it, or names a function id that no function bears. Every
-    // function is a starting point, in list order, each body walked in ascending id order, and
-    // the first error ends the check; each function's calls are explored once.
-    basic_types::Result<void, MIRProgramMalformed> check_function_recursion() const;
+    // function is a starting point of `TavexFunction::detect_recursion`, in list order, and the
+    // first error ends the check; each function's calls are explored once.
+    basic_types::Result<void, utils::MIRProgramMalformed> check_function_recursion() const;
 
     // The text form: "Parties:\n", "Inputs:\n", "Literals:\n", "Outputs:\n", "Functions:\n" and
     // "Operations:\n", each followed by one line per element.
     std::string text_repr() const;
 };
 
-}  // namespace mir_model
+}  // namespace mir_model::model

@@ -8,10 +8,12 @@
 //
 //     ZARNEL_TRY(ProgramMIR program, ConvertProto<ProgramMIR>::try_decode(bytes));
 //
-// Conversions of nested fields go through `try_into_model<Model>(message)`, so the field that
-// is filled chooses the conversion. Every failure is a `ProtoError` with a fixed text and no
-// position; only the first fault met is reported, in the order in which fields are converted.
+// Conversions of nested fields go through `try_into_model<Model>(message)` (the `TryIntoModel`
+// interface of every message type), so the field that is filled chooses the conversion. Every
+// failure is a `ProtoError` with a fixed text and no position; only the first fault met is
+// reported, in the order in which fields are converted.
 
+#include <concepts>
 #include <cstdint>
 #include <map>
 #include <span>
@@ -31,6 +33,9 @@
 #include "tavex_type/tavex_type.hpp"
 
 namespace mir_model::proto {
+
+// The conversion speaks of the model's types by their own names.
+using namespace model;
 
 namespace types_v1 = mir_proto::zarnel::tavex::types::v1;
 namespace operations_v1 = mir_proto::zarnel::tavex::operations::v1;
@@ -81,6 +86,12 @@ template <class Model>
 ProtoResult<Model> try_into_model(typename ConvertProto<Model>::Message message) {
     return ConvertProto<Model>::try_from_proto(std::move(message));
 }
+
+// A message that `try_into_model<Model>` converts: the message type that `Model` names.
+template <class Message, class Model>
+concept TryIntoModel = requires(Message message) {
+    { try_into_model<Model>(std::move(message)) } -> std::same_as<ProtoResult<Model>>;
+};
 
 // What the conversion of every message that is read from bytes has: `try_decode`.
 template <class Model, class MessageType>

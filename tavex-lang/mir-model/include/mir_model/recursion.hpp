@@ -2,11 +2,12 @@
 
 // The error of the function recursion check (`ProgramMIR::check_function_recursion`).
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <utility>
 
-namespace mir_model {
+namespace mir_model::utils {
 
 class MIRProgramMalformed {
   public:
@@ -24,6 +25,8 @@ class MIRProgramMalformed {
     Kind kind() const noexcept { return kind_; }
     // The function met again (FunctionRecursion); empty for MissingFunction.
     const std::string& function_name() const noexcept { return function_name_; }
+    // The wrapped cause: none, the check's errors are its own.
+    constexpr std::nullptr_t source() const noexcept { return nullptr; }
 
     // "program malformed: recursion is not allowed" or
     // "program malformed: missing called function"; the name is not shown.
@@ -41,4 +44,4 @@ class MIRProgramMalformed {
     std::string function_name_;
 };
 
-}  // namespace mir_model
+}  // namespace mir_model::utils

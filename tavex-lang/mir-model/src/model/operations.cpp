@@ -4,7 +4,7 @@
 #include "basic_types/debug_text.hpp"
 #include "mir_model/operations.hpp"
 
-namespace mir_model {
+namespace mir_model::model {
 
 std::string_view to_string(TupleIndex index) noexcept {
     return index == TupleIndex::Left ? "left" : "right";
@@ -15,20 +15,20 @@ std::string_view debug_string(TupleIndex index) noexcept {
 }
 
 OperationId Operation::id() const noexcept {
-    return visit([](const auto& record) { return mir_model::id(record); });
+    return visit([](const auto& record) { return model::id(record); });
 }
 
 void Operation::set_id(OperationId new_id) noexcept {
-    visit([new_id](auto& record) { mir_model::set_id(record, new_id); });
+    visit([new_id](auto& record) { model::set_id(record, new_id); });
 }
 
 const tavex_type::TavexType& Operation::ty() const noexcept {
     return visit(
-        [](const auto& record) -> const tavex_type::TavexType& { return mir_model::ty(record); });
+        [](const auto& record) -> const tavex_type::TavexType& { return model::ty(record); });
 }
 
 SourceRefIndex Operation::source_ref_index() const noexcept {
-    return visit([](const auto& record) { return mir_model::source_ref_index(record); });
+    return visit([](const auto& record) { return model::source_ref_index(record); });
 }
 
 std::vector<OperationId> Operation::incoming_operations() const {
@@ -162,4 +162,4 @@ std::string Operation::debug_string() const {
     return out;
 }
 
-}  // namespace mir_model
+}  // namespace mir_model::model

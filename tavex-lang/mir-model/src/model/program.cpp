@@ -1,6 +1,6 @@
 #include "mir_model/program.hpp"
 
-namespace mir_model {
+namespace mir_model::model {
 
 const TavexFunction* ProgramMIR::function(OperationId id) const noexcept {
     for (const TavexFunction& candidate : functions) {
@@ -48,4 +48,4 @@ OperationIdGenerator ProgramMIR::operation_id_generator() const noexcept {
     return OperationIdGenerator::after(operations.rbegin()->first);
 }
 
-}  // namespace mir_model
+}  // namespace mir_model::model

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <limits>
 
-namespace mir_model::detail {
+namespace mir_model::model::detail {
 
 basic_types::Result<std::string_view, MessageError> SourceLookup::snippet(
     const SourceRef& source_ref) {
@@ -33,9 +33,9 @@ void SourceLookup::append_source_info(std::string& out, SourceRefIndex index) {
     out += std::to_string(ref.lineno);
 }
 
-}  // namespace mir_model::detail
+}  // namespace mir_model::model::detail
 
-namespace mir_model {
+namespace mir_model::model {
 
 basic_types::Result<std::string, MessageError> ProgramMIR::snippet(
     const SourceRef& source_ref) const {
@@ -50,4 +50,4 @@ std::string ProgramMIR::source_info(SourceRefIndex index) const {
     return out;
 }
 
-}  // namespace mir_model
+}  // namespace mir_model::model

@@ -11,7 +11,7 @@
 #include "mir_model/program.hpp"
 #include "source_text.hpp"
 
-namespace mir_model::detail {
+namespace mir_model::model::detail {
 
 class SourceLookup {
   public:
@@ -28,4 +28,4 @@ class SourceLookup {
 // Appends the operation's line of the text form (no line feed).
 void append_operation_line(std::string& out, const Operation& operation, SourceLookup& lookup);
 
-}  // namespace mir_model::detail
+}  // namespace mir_model::model::detail

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <limits>
 
-namespace mir_model::detail {
+namespace mir_model::model::detail {
 namespace {
 
 constexpr std::size_t NONE = std::numeric_limits<std::size_t>::max();
@@ -130,4 +130,4 @@ std::string_view SourceTextIndex::trimmed_stretch(std::size_t start, std::size_t
     return text_.substr(first.begin, last.end - first.begin);
 }
 
-}  // namespace mir_model::detail
+}  // namespace mir_model::model::detail

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-namespace mir_model::detail {
+namespace mir_model::model::detail {
 
 // An index of one text, built in one pass: the byte offset of every 64th character, and for
 // each block of 64 characters whether it holds anything but white space. With it a stretch is
@@ -44,4 +44,4 @@ class SourceTextIndex {
     std::vector<std::size_t> previous_nonblank_;   // last block <= b with non-blank text
 };
 
-}  // namespace mir_model::detail
+}  // namespace mir_model::model::detail

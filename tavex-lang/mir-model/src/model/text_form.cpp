@@ -5,7 +5,7 @@
 #include "mir_model/program.hpp"
 #include "source_lookup.hpp"
 
-namespace mir_model {
+namespace mir_model::model {
 namespace {
 
 // Kind lines pad to this many bytes before the source information.
@@ -161,4 +161,4 @@ std::string ProgramMIR::text_repr() const {
     return out;
 }
 
-}  // namespace mir_model
+}  // namespace mir_model::model

@@ -2,7 +2,9 @@
 
 #include "mir_model/into_proto.hpp"
 
+#include <cstddef>
 #include <iterator>
+#include <tuple>
 #include <type_traits>
 #include <utility>
 #include <variant>
@@ -253,30 +255,122 @@ EncodingResult<TypeMessage> into_proto(TavexType type) {
     return std::move(done.back());
 }
 
+namespace {
+
+// The message of a record of any kind but TavexFunctionCall.
+template <OperationRecord R>
+EncodingResult<operations_v1::Operation> encode(R& record) {
+    operations_v1::Operation message;
+    message.id = operation_id_into_proto(record.id);
+    ZARNEL_TRY(message.type, into_proto(record.ty));
+    message.source_ref_index = record.source_ref_index.value();
+    if constexpr (std::is_same_v<R, Cast>) {
+        // `to` is not written: reading back fills it from `type`.
+        message.operation = operations_v1::CastOperation{
+            .target = operation_id_into_proto(record.target), .cast_to = message.type};
+    } else {
+        message.operation = member_of(record);
+    }
+    return message;
+}
+
+// The function of each kind, in tag order.
+constexpr std::tuple kind_into_proto{
+    &op_model_to_proto::reduce,
+    &op_model_to_proto::map,
+    &op_model_to_proto::unzip,
+    &op_model_to_proto::zip,
+    &op_model_to_proto::addition,
+    &op_model_to_proto::subtraction,
+    &op_model_to_proto::multiplication,
+    &op_model_to_proto::less_than,
+    &op_model_to_proto::less_or_equal_than,
+    &op_model_to_proto::greater_than,
+    &op_model_to_proto::greater_or_equal_than,
+    &op_model_to_proto::public_output_equality,
+    &op_model_to_proto::equals,
+    &op_model_to_proto::cast,
+    &op_model_to_proto::input_reference,
+    &op_model_to_proto::literal_reference,
+    &op_model_to_proto::tavex_function_arg_ref,
+    &op_model_to_proto::modulo,
+    &op_model_to_proto::power,
+    &op_model_to_proto::division,
+    &op_model_to_proto::tavex_function_call,
+    &op_model_to_proto::array_accessor,
+    &op_model_to_proto::tuple_accessor,
+    &op_model_to_proto::new_,
+    &op_model_to_proto::random,
+    &op_model_to_proto::if_else,
+    &op_model_to_proto::reveal,
+    &op_model_to_proto::not_,
+    &op_model_to_proto::left_shift,
+    &op_model_to_proto::right_shift,
+    &op_model_to_proto::trunc_pr,
+    &op_model_to_proto::inner_product,
+    &op_model_to_proto::not_equals,
+    &op_model_to_proto::boolean_and,
+    &op_model_to_proto::boolean_or,
+    &op_model_to_proto::boolean_xor,
+    &op_model_to_proto::ecdsa_sign,
+};
+static_assert(std::tuple_size_v<decltype(kind_into_proto)> == OPERATION_KIND_COUNT);
+
+}  // namespace
+
 EncodingResult<operations_v1::Operation> into_proto(Operation operation) {
     return std::visit(
-        [](auto& record) -> EncodingResult<operations_v1::Operation> {
+        [](auto& record) {
             using R = std::remove_cvref_t<decltype(record)>;
-            if constexpr (std::is_same_v<R, TavexFunctionCall>) {
-                return basic_types::Err{EncodingError(errors::function_call_without_message)};
-            } else {
-                operations_v1::Operation message;
-                message.id = operation_id_into_proto(record.id);
-                ZARNEL_TRY(message.type, into_proto(record.ty));
-                message.source_ref_index = record.source_ref_index.value();
-                if constexpr (std::is_same_v<R, Cast>) {
-                    // `to` is not written: reading back fills it from `type`.
-                    message.operation =
-                        operations_v1::CastOperation{.target = operation_id_into_proto(record.target),
-                                                     .cast_to = message.type};
-                } else {
-                    message.operation = member_of(record);
-                }
-                return message;
-            }
+            // A function out of tag order takes another record type and does not compile here.
+            return std::get<static_cast<std::size_t>(R::kind)>(kind_into_proto)(std::move(record));
         },
         operation.variant());
 }
+
+namespace op_model_to_proto {
+
+OperationMessage addition(Addition record) { return encode(record); }
+OperationMessage subtraction(Subtraction record) { return encode(record); }
+OperationMessage multiplication(Multiplication record) { return encode(record); }
+OperationMessage less_than(LessThan record) { return encode(record); }
+OperationMessage less_or_equal_than(LessOrEqualThan record) { return encode(record); }
+OperationMessage greater_than(GreaterThan record) { return encode(record); }
+OperationMessage greater_or_equal_than(GreaterOrEqualThan record) { return encode(record); }
+OperationMessage public_output_equality(PublicOutputEquality record) { return encode(record); }
+OperationMessage equals(Equals record) { return encode(record); }
+OperationMessage modulo(Modulo record) { return encode(record); }
+OperationMessage power(Power record) { return encode(record); }
+OperationMessage division(Division record) { return encode(record); }
+OperationMessage left_shift(LeftShift record) { return encode(record); }
+OperationMessage right_shift(RightShift record) { return encode(record); }
+OperationMessage trunc_pr(TruncPr record) { return encode(record); }
+OperationMessage not_equals(NotEquals record) { return encode(record); }
+OperationMessage boolean_and(BooleanAnd record) { return encode(record); }
+OperationMessage boolean_or(BooleanOr record) { return encode(record); }
+OperationMessage boolean_xor(BooleanXor record) { return encode(record); }
+OperationMessage zip(Zip record) { return encode(record); }
+OperationMessage inner_product(InnerProduct record) { return encode(record); }
+OperationMessage ecdsa_sign(EcdsaSign record) { return encode(record); }
+OperationMessage unzip(Unzip record) { return encode(record); }
+OperationMessage reveal(Reveal record) { return encode(record); }
+OperationMessage not_(Not record) { return encode(record); }
+OperationMessage if_else(IfElse record) { return encode(record); }
+OperationMessage random(Random record) { return encode(record); }
+OperationMessage input_reference(InputReference record) { return encode(record); }
+OperationMessage literal_reference(LiteralReference record) { return encode(record); }
+OperationMessage tavex_function_arg_ref(TavexFunctionArgRef record) { return encode(record); }
+OperationMessage map(Map record) { return encode(record); }
+OperationMessage reduce(Reduce record) { return encode(record); }
+OperationMessage new_(New record) { return encode(record); }
+OperationMessage array_accessor(ArrayAccessor record) { return encode(record); }
+OperationMessage tuple_accessor(TupleAccessor record) { return encode(record); }
+OperationMessage cast(Cast record) { return encode(record); }
+OperationMessage tavex_function_call(TavexFunctionCall) {
+    return basic_types::Err{EncodingError(errors::function_call_without_message)};
+}
+
+}  // namespace op_model_to_proto
 
 EncodingResult<std::vector<mir_v1::OperationMapEntry>> operation_map_to_proto(OperationMap map) {
     std::vector<mir_v1::OperationMapEntry> entries;

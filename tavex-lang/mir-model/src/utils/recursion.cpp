@@ -2,7 +2,7 @@
 
 #include "basic_types/debug_text.hpp"
 
-namespace mir_model {
+namespace mir_model::utils {
 
 std::string MIRProgramMalformed::to_string() const {
     switch (kind_) {
@@ -24,4 +24,4 @@ std::string MIRProgramMalformed::debug_string() const {
     return {};
 }
 
-}  // namespace mir_model
+}  // namespace mir_model::utils

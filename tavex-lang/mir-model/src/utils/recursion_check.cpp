@@ -1,12 +1,11 @@
 #include <cstddef>
-#include <cstdint>
 #include <map>
 #include <type_traits>
 #include <vector>
 
 #include "mir_model/program.hpp"
 
-namespace mir_model {
+namespace mir_model::model {
 namespace {
 
 // The function id that an operation calls: that of a Reduce, a Map or a TavexFunctionCall.
@@ -22,59 +21,84 @@ const OperationId* called_function(const Operation& operation) {
     });
 }
 
-}  // namespace
-
-// Depth first from every function in list order, each body in ascending id order, on an
-// explicit stack: call chains can be as long as the function list. A function's state is kept
-// under the first function bearing its id, the one that `function` finds.
-basic_types::Result<void, MIRProgramMalformed> ProgramMIR::check_function_recursion() const {
-    std::map<OperationId, std::size_t> first_position;
-    for (std::size_t i = 0; i < functions.size(); ++i) {
-        first_position.try_emplace(functions[i].id, i);
+// The function that `ProgramMIR::function` finds for each id (the first in list order bearing
+// it), looked up in logarithmic time.
+class FunctionIndex {
+  public:
+    explicit FunctionIndex(const ProgramMIR& program) {
+        for (const TavexFunction& function : program.functions) {
+            first_by_id_.try_emplace(function.id, &function);
+        }
     }
 
-    enum class State : std::uint8_t { Unvisited, OnPath, Cleared };
-    std::vector<State> state(functions.size(), State::Unvisited);
+    const TavexFunction* find(OperationId id) const {
+        const auto found = first_by_id_.find(id);
+        return found == first_by_id_.end() ? nullptr : found->second;
+    }
 
+  private:
+    std::map<OperationId, const TavexFunction*> first_by_id_;
+};
+
+// Depth first from `start`, each body in ascending id order, on an explicit stack: call chains
+// can be as long as the function list.
+basic_types::Result<void, utils::MIRProgramMalformed> walk_calls(const TavexFunction& start,
+                                                                 const FunctionIndex& index,
+                                                                 OperationIdSet& path,
+                                                                 OperationIdSet& cleared) {
     struct Frame {
         const TavexFunction* function;
-        std::size_t key;  // position of the first function with this id
         OperationMap::const_iterator next;
     };
     std::vector<Frame> stack;
-    const auto enter = [&](const TavexFunction& function, std::size_t key) {
-        if (state[key] == State::Cleared) return;
-        state[key] = State::OnPath;
-        stack.push_back({&function, key, function.operations.begin()});
+    const auto enter = [&](const TavexFunction& function) {
+        if (cleared.contains(function.id)) return;
+        path.insert(function.id);
+        stack.push_back({&function, function.operations.begin()});
     };
 
-    for (const TavexFunction& start : functions) {
-        enter(start, first_position.find(start.id)->second);
-        while (!stack.empty()) {
-            Frame& frame = stack.back();
-            const OperationId* callee_id = nullptr;
-            while (frame.next != frame.function->operations.end() && callee_id == nullptr) {
-                callee_id = called_function(frame.next->second);
-                ++frame.next;
-            }
-            if (callee_id == nullptr) {
-                state[frame.key] = State::Cleared;
-                stack.pop_back();
-                continue;
-            }
-            const auto callee = first_position.find(*callee_id);
-            if (callee == first_position.end()) {
-                return basic_types::Err{MIRProgramMalformed::missing_function()};
-            }
-            const TavexFunction& callee_function = functions[callee->second];
-            if (state[callee->second] == State::OnPath) {
-                return basic_types::Err{
-                    MIRProgramMalformed::function_recursion(callee_function.name)};
-            }
-            enter(callee_function, callee->second);
+    enter(start);
+    while (!stack.empty()) {
+        Frame& frame = stack.back();
+        const OperationId* callee_id = nullptr;
+        while (frame.next != frame.function->operations.end() && callee_id == nullptr) {
+            callee_id = called_function(frame.next->second);
+            ++frame.next;
         }
+        if (callee_id == nullptr) {
+            cleared.insert(frame.function->id);
+            path.erase(frame.function->id);
+            stack.pop_back();
+            continue;
+        }
+        const TavexFunction* callee = index.find(*callee_id);
+        if (callee == nullptr) {
+            return basic_types::Err{utils::MIRProgramMalformed::missing_function()};
+        }
+        if (path.contains(callee->id)) {
+            return basic_types::Err{utils::MIRProgramMalformed::function_recursion(callee->name)};
+        }
+        enter(*callee);
     }
     return {};
 }
 
-}  // namespace mir_model
+}  // namespace
+
+basic_types::Result<void, utils::MIRProgramMalformed> TavexFunction::detect_recursion(
+    const ProgramMIR& program, OperationIdSet& path, OperationIdSet& cleared) const {
+    return walk_calls(*this, FunctionIndex(program), path, cleared);
+}
+
+// The index is built once for every start.
+basic_types::Result<void, utils::MIRProgramMalformed> ProgramMIR::check_function_recursion() const {
+    const FunctionIndex index(*this);
+    OperationIdSet cleared;
+    for (const TavexFunction& start : functions) {
+        OperationIdSet path;
+        ZARNEL_TRY_VOID(walk_calls(start, index, path, cleared));
+    }
+    return {};
+}
+
+}  // namespace mir_model::model

@@ -42,7 +42,7 @@ struct ProgramAuditorRequest {
     // (CompilationFailed), the requirements (an overflow is Unexpected "error calculating
     // pre-processing elements {message}"), the memory size, the instruction counts.
     static basic_types::Result<ProgramAuditorRequest, ProgramAuditorError> from_mir(
-        const mir_model::ProgramMIR& program);
+        const mir_model::model::ProgramMIR& program);
 
     // The model's memory size; a program without any protocol leaks its inputs and is
     // refused with Unexpected "This program is insecure because it has 0 operations and

@@ -29,7 +29,7 @@ namespace jit_compiler {
 //   C::compile_with_bytecode(program)   the compiled program and the bytecode it came from
 template <class C, class P>
 concept JitCompiler =
-    models::protocols::Protocol<P> && requires(mir_model::ProgramMIR program) {
+    models::protocols::Protocol<P> && requires(mir_model::model::ProgramMIR program) {
         {
             C::compile(std::move(program))
         } -> std::same_as<basic_types::Result<Program<P>, JitCompilerError>>;

@@ -36,7 +36,7 @@ class JitCompilerError {
 
     JitCompilerError(tavex_compiler_backend::ProgramContractError error)
         : error_(std::in_place_index<0>, std::move(error)) {}
-    JitCompilerError(tavex_compiler_backend::MIRPreprocessorError error)
+    JitCompilerError(tavex_compiler_backend::preprocess::error::MIRPreprocessorError error)
         : error_(std::in_place_index<1>, std::move(error)) {}
     JitCompilerError(mir2bytecode::MIR2BytecodeError error)
         : error_(std::in_place_index<2>, std::move(error)) {}
@@ -48,7 +48,7 @@ class JitCompilerError {
     const tavex_compiler_backend::ProgramContractError* program_contract_error() const noexcept {
         return std::get_if<0>(&error_);
     }
-    const tavex_compiler_backend::MIRPreprocessorError* mir_preprocessor_error() const noexcept {
+    const tavex_compiler_backend::preprocess::error::MIRPreprocessorError* mir_preprocessor_error() const noexcept {
         return std::get_if<1>(&error_);
     }
     const mir2bytecode::MIR2BytecodeError* mir2bytecode_error() const noexcept {
@@ -67,7 +67,7 @@ class JitCompilerError {
 
   private:
     std::variant<tavex_compiler_backend::ProgramContractError,
-                 tavex_compiler_backend::MIRPreprocessorError, mir2bytecode::MIR2BytecodeError,
+                 tavex_compiler_backend::preprocess::error::MIRPreprocessorError, mir2bytecode::MIR2BytecodeError,
                  bytecode2protocol::errors::Bytecode2ProtocolError>
         error_;
 };

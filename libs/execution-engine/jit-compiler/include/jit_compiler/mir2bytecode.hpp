@@ -1,6 +1,6 @@
 #pragma once
 
-// The first compiler pass: a validated program (`mir_model::ProgramMIR`) into bytecode.
+// The first compiler pass: a validated program (`mir_model::model::ProgramMIR`) into bytecode.
 //
 //     ZARNEL_TRY(ProgramBytecode bytecode, MIR2Bytecode::transform(program));
 //
@@ -130,54 +130,54 @@ class MIR2BytecodeContext {
 
 // The translation, without state of its own.
 struct MIR2Bytecode {
-    static Outcome<ProgramBytecode> transform(const mir_model::ProgramMIR& program);
+    static Outcome<ProgramBytecode> transform(const mir_model::model::ProgramMIR& program);
 
     static Outcome<models::bytecode::Input> transform_input(const MIR2BytecodeContext& context,
                                                             const mir_model::Input& input);
     static Outcome<models::bytecode::Literal> transform_literal(const mir_model::Literal& literal);
     static Outcome<models::bytecode::Output> transform_output(const MIR2BytecodeContext& context,
-                                                              const mir_model::Output& output);
+                                                              const mir_model::model::Output& output);
 
     // The input references in declared-input order, then every operation the outputs read,
     // each after its operands (an operation can appear more than once; later copies are
     // skipped when compiled). Iterative; refuses cycles and operations stored under a key
     // other than their id.
-    static Outcome<std::vector<const mir_model::Operation*>> create_plan(
-        const mir_model::ProgramMIR& program);
+    static Outcome<std::vector<const mir_model::model::Operation*>> create_plan(
+        const mir_model::model::ProgramMIR& program);
 
     static Outcome<OperationTransformation> transform_operation(
-        const MIR2BytecodeContext& context, const mir_model::Operation& operation);
+        const MIR2BytecodeContext& context, const mir_model::model::Operation& operation);
     static Outcome<OperationTransformation> transform_input_reference(
-        const MIR2BytecodeContext& context, const mir_model::InputReference& reference);
+        const MIR2BytecodeContext& context, const mir_model::model::InputReference& reference);
     // One `New` per array or tuple node and one `Load` per primitive leaf of `ty`, in
     // pre-order, the k-th reading input cell `first` + k.
     static Outcome<OperationList> create_input_load_operations(
         BytecodeAddress first, const tavex_type::TavexType& ty,
         models::SourceRefIndex source_ref_index);
     static Outcome<OperationTransformation> from_array_accessor(
-        const MIR2BytecodeContext& context, const mir_model::ArrayAccessor& accessor);
+        const MIR2BytecodeContext& context, const mir_model::model::ArrayAccessor& accessor);
     static Outcome<OperationTransformation> from_tuple_accessor(
-        const MIR2BytecodeContext& context, const mir_model::TupleAccessor& accessor);
+        const MIR2BytecodeContext& context, const mir_model::model::TupleAccessor& accessor);
 };
 
 // The translations of single operations. Operand lookups that fail are wrapped as
 // BytecodeElementNotCreated with the bytecode record's name ("construction of Subtraction
 // failed: operation OperationId(12) was not found"); the element lookups of `New` and the
 // literal lookup pass their errors unwrapped.
-template <mir_model::OperationKind K>
+template <mir_model::model::OperationKind K>
 Outcome<OperationTransformation> from_mir(const MIR2BytecodeContext& context,
-                                          const mir_model::TwoOperandRecord<K>& record);
-template <mir_model::OperationKind K>
+                                          const mir_model::model::TwoOperandRecord<K>& record);
+template <mir_model::model::OperationKind K>
 Outcome<OperationTransformation> from_mir(const MIR2BytecodeContext& context,
-                                          const mir_model::OneOperandRecord<K>& record);
+                                          const mir_model::model::OneOperandRecord<K>& record);
 Outcome<OperationTransformation> from_mir(const MIR2BytecodeContext& context,
-                                          const mir_model::IfElse& record);
+                                          const mir_model::model::IfElse& record);
 // The header, then one `Get` per element typed from the bytecode at the element's address.
 Outcome<OperationTransformation> from_mir(const MIR2BytecodeContext& context,
-                                          const mir_model::New& record);
+                                          const mir_model::model::New& record);
 Outcome<OperationTransformation> from_mir(const MIR2BytecodeContext& context,
-                                          const mir_model::Random& record);
+                                          const mir_model::model::Random& record);
 Outcome<OperationTransformation> from_mir(const MIR2BytecodeContext& context,
-                                          const mir_model::LiteralReference& record);
+                                          const mir_model::model::LiteralReference& record);
 
 }  // namespace jit_compiler::mir2bytecode

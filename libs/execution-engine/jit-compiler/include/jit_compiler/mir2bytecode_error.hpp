@@ -150,7 +150,7 @@ class MIR2BytecodeError {
     // counting error AddressCount.
     MIR2BytecodeError(BytecodeMemoryError error)
         : MIR2BytecodeError(Kind::MemoryAllocation, std::move(error)) {}
-    MIR2BytecodeError(tavex_compiler_backend::LiteralValueError error)
+    MIR2BytecodeError(tavex_compiler_backend::literal_value::LiteralValueError error)
         : MIR2BytecodeError(Kind::LiteralValueParsingFailed, std::move(error)) {}
     MIR2BytecodeError(AddressCountError error)
         : MIR2BytecodeError(Kind::AddressCount, error) {}
@@ -165,8 +165,8 @@ class MIR2BytecodeError {
     const BytecodeMemoryError* memory_error() const noexcept {
         return std::get_if<BytecodeMemoryError>(&payload_);
     }
-    const tavex_compiler_backend::LiteralValueError* literal_value_error() const noexcept {
-        return std::get_if<tavex_compiler_backend::LiteralValueError>(&payload_);
+    const tavex_compiler_backend::literal_value::LiteralValueError* literal_value_error() const noexcept {
+        return std::get_if<tavex_compiler_backend::literal_value::LiteralValueError>(&payload_);
     }
 
     std::string to_string() const;
@@ -197,7 +197,7 @@ class MIR2BytecodeError {
         friend bool operator==(const Ids&, const Ids&) = default;
     };
     using Payload = std::variant<std::monostate, Texts, Ids, BytecodeMemoryError,
-                                 tavex_compiler_backend::LiteralValueError, AddressCountError>;
+                                 tavex_compiler_backend::literal_value::LiteralValueError, AddressCountError>;
 
     MIR2BytecodeError(Kind kind, Payload payload) : kind_(kind), payload_(std::move(payload)) {}
 

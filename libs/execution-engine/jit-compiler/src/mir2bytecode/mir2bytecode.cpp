@@ -15,7 +15,7 @@ using models::memory::address_count;
 using models::memory::AddressType;
 using models::memory::MAX_MEMORY_CELLS;
 using mir_model::OperationId;
-using mir_model::OperationKind;
+using mir_model::model::OperationKind;
 using tavex_type::TavexType;
 using tavex_type::TavexTypeKind;
 
@@ -73,7 +73,7 @@ constexpr std::string_view refused_kind_text(OperationKind kind) noexcept {
 
 // The operation stored under `id`; one whose own id differs is refused, since the plan and the
 // address map know operations by their own ids.
-Outcome<const mir_model::Operation*> lookup(const mir_model::ProgramMIR& program, OperationId id) {
+Outcome<const mir_model::model::Operation*> lookup(const mir_model::model::ProgramMIR& program, OperationId id) {
     const auto found = program.operations.find(id);
     if (found == program.operations.end()) {
         return Err{MIR2BytecodeError::operation_not_found(id)};
@@ -185,12 +185,12 @@ Outcome<bytecode::Input> MIR2Bytecode::transform_input(const MIR2BytecodeContext
 
 Outcome<bytecode::Literal> MIR2Bytecode::transform_literal(const mir_model::Literal& literal) {
     ZARNEL_TRY(bytecode::LiteralValue value,
-               tavex_compiler_backend::LiteralValueExt::from_str(literal.value, literal.ty));
+               tavex_compiler_backend::literal_value::LiteralValueExt::from_str(literal.value, literal.ty));
     return bytecode::Literal{literal.name, std::move(value), literal.ty};
 }
 
 Outcome<bytecode::Output> MIR2Bytecode::transform_output(const MIR2BytecodeContext& context,
-                                                         const mir_model::Output& output) {
+                                                         const mir_model::model::Output& output) {
     ZARNEL_TRY(const std::size_t party, context.party_id(output.party));
     auto inner = context.operation_address(output.operation_id);
     if (!inner) {
@@ -203,20 +203,20 @@ Outcome<bytecode::Output> MIR2Bytecode::transform_output(const MIR2BytecodeConte
 
 // ---- planning -------------------------------------------------------------------------------
 
-Outcome<std::vector<const mir_model::Operation*>> MIR2Bytecode::create_plan(
-    const mir_model::ProgramMIR& program) {
+Outcome<std::vector<const mir_model::model::Operation*>> MIR2Bytecode::create_plan(
+    const mir_model::model::ProgramMIR& program) {
     // Started: taken apart, operands pending above it on the stack; an operand found started
     // is a way back to an operation on the current path, a cycle. Finished: in the plan.
     enum class State : std::uint8_t { Started, Finished };
     std::unordered_map<OperationId, State, OperationIdHash> states;
-    std::vector<const mir_model::Operation*> plan;
+    std::vector<const mir_model::model::Operation*> plan;
 
-    std::unordered_map<std::string, const mir_model::Operation*, basic_types::KeyedHash>
+    std::unordered_map<std::string, const mir_model::model::Operation*, basic_types::KeyedHash>
         references;
     for (const auto& [id, operation] : program.operations) {
-        const auto* reference = operation.get_if<mir_model::InputReference>();
+        const auto* reference = operation.get_if<mir_model::model::InputReference>();
         if (reference == nullptr) continue;
-        ZARNEL_TRY(const mir_model::Operation* checked, lookup(program, id));
+        ZARNEL_TRY(const mir_model::model::Operation* checked, lookup(program, id));
         if (!references.try_emplace(reference->refers_to, checked).second) {
             return Err{MIR2BytecodeError::redundant_load(reference->refers_to)};
         }
@@ -244,16 +244,16 @@ Outcome<std::vector<const mir_model::Operation*>> MIR2Bytecode::create_plan(
     };
 
     // Collected last output first, so that the first output's operation is on top.
-    std::vector<const mir_model::Operation*> stack;
+    std::vector<const mir_model::model::Operation*> stack;
     for (auto output = program.outputs.rbegin(); output != program.outputs.rend(); ++output) {
         if (is_finished(output->operation_id)) continue;
-        ZARNEL_TRY(const mir_model::Operation* operation, lookup(program, output->operation_id));
+        ZARNEL_TRY(const mir_model::model::Operation* operation, lookup(program, output->operation_id));
         stack.push_back(operation);
     }
 
-    std::vector<const mir_model::Operation*> operands;
+    std::vector<const mir_model::model::Operation*> operands;
     while (!stack.empty()) {
-        const mir_model::Operation* top = stack.back();
+        const mir_model::model::Operation* top = stack.back();
         const OperationId id = top->id();
         const auto [state, first_visit] = states.try_emplace(id, State::Started);
         if (!first_visit) {
@@ -272,7 +272,7 @@ Outcome<std::vector<const mir_model::Operation*>> MIR2Bytecode::create_plan(
                 if (found->second == State::Finished) continue;
                 return Err{MIR2BytecodeError::operation_cycle(*operand)};
             }
-            ZARNEL_TRY(const mir_model::Operation* operation, lookup(program, *operand));
+            ZARNEL_TRY(const mir_model::model::Operation* operation, lookup(program, *operand));
             operands.push_back(operation);
         }
         if (operands.empty()) {
@@ -290,17 +290,17 @@ Outcome<std::vector<const mir_model::Operation*>> MIR2Bytecode::create_plan(
 // ---- operations -----------------------------------------------------------------------------
 
 Outcome<OperationTransformation> MIR2Bytecode::transform_operation(
-    const MIR2BytecodeContext& context, const mir_model::Operation& operation) {
+    const MIR2BytecodeContext& context, const mir_model::model::Operation& operation) {
     return operation.visit([&](const auto& record) -> Outcome<OperationTransformation> {
         using Record = std::remove_cvref_t<decltype(record)>;
         constexpr std::string_view refused = refused_kind_text(Record::kind);
         if constexpr (!refused.empty()) {
             return Err{MIR2BytecodeError::operation_not_supported(std::string(refused))};
-        } else if constexpr (std::is_same_v<Record, mir_model::InputReference>) {
+        } else if constexpr (std::is_same_v<Record, mir_model::model::InputReference>) {
             return transform_input_reference(context, record);
-        } else if constexpr (std::is_same_v<Record, mir_model::ArrayAccessor>) {
+        } else if constexpr (std::is_same_v<Record, mir_model::model::ArrayAccessor>) {
             return from_array_accessor(context, record);
-        } else if constexpr (std::is_same_v<Record, mir_model::TupleAccessor>) {
+        } else if constexpr (std::is_same_v<Record, mir_model::model::TupleAccessor>) {
             return from_tuple_accessor(context, record);
         } else {
             return from_mir(context, record);
@@ -309,7 +309,7 @@ Outcome<OperationTransformation> MIR2Bytecode::transform_operation(
 }
 
 Outcome<OperationTransformation> MIR2Bytecode::transform_input_reference(
-    const MIR2BytecodeContext& context, const mir_model::InputReference& reference) {
+    const MIR2BytecodeContext& context, const mir_model::model::InputReference& reference) {
     const std::optional<BytecodeAddress> first = context.input_address(reference.refers_to);
     if (!first) return Err{MIR2BytecodeError::input_not_found(reference.refers_to)};
     // The loads follow the reference's type over cells laid out from the declared type; a
@@ -376,7 +376,7 @@ Outcome<OperationList> MIR2Bytecode::create_input_load_operations(
 }
 
 Outcome<OperationTransformation> MIR2Bytecode::from_array_accessor(
-    const MIR2BytecodeContext& context, const mir_model::ArrayAccessor& accessor) {
+    const MIR2BytecodeContext& context, const mir_model::model::ArrayAccessor& accessor) {
     ZARNEL_TRY(const BytecodeAddress source, context.operation_address(accessor.source));
     ZARNEL_TRY(const TavexType* type, context.bytecode().memory_element_type(source));
     std::uint64_t offset = 0;
@@ -401,10 +401,10 @@ Outcome<OperationTransformation> MIR2Bytecode::from_array_accessor(
 }
 
 Outcome<OperationTransformation> MIR2Bytecode::from_tuple_accessor(
-    const MIR2BytecodeContext& context, const mir_model::TupleAccessor& accessor) {
+    const MIR2BytecodeContext& context, const mir_model::model::TupleAccessor& accessor) {
     ZARNEL_TRY(const BytecodeAddress source, context.operation_address(accessor.source));
-    std::uint64_t offset = accessor.index == mir_model::TupleIndex::Left ? 1 : 2;
-    if (context.is_input_load(source) && accessor.index == mir_model::TupleIndex::Right) {
+    std::uint64_t offset = accessor.index == mir_model::model::TupleIndex::Left ? 1 : 2;
+    if (context.is_input_load(source) && accessor.index == mir_model::model::TupleIndex::Right) {
         // In an input the right member follows the left member's complete cells.
         ZARNEL_TRY(const TavexType* type, context.bytecode().memory_element_type(source));
         if (type->to_type_kind() != TavexTypeKind::Tuple) {
@@ -419,7 +419,7 @@ Outcome<OperationTransformation> MIR2Bytecode::from_tuple_accessor(
 
 // ---- the program --------------------------------------------------------------------------
 
-Outcome<ProgramBytecode> MIR2Bytecode::transform(const mir_model::ProgramMIR& program) {
+Outcome<ProgramBytecode> MIR2Bytecode::transform(const mir_model::model::ProgramMIR& program) {
     ProgramBytecode bytecode =
         ProgramBytecode()
             .with_source_files(models::SourceFiles(program.source_files))
@@ -439,8 +439,8 @@ Outcome<ProgramBytecode> MIR2Bytecode::transform(const mir_model::ProgramMIR& pr
         context.add_literal(std::move(parsed));
     }
 
-    ZARNEL_TRY(const std::vector<const mir_model::Operation*> plan, create_plan(program));
-    for (const mir_model::Operation* operation : plan) {
+    ZARNEL_TRY(const std::vector<const mir_model::model::Operation*> plan, create_plan(program));
+    for (const mir_model::model::Operation* operation : plan) {
         const OperationId id = operation->id();
         if (context.is_compiled(id)) continue;
         ZARNEL_TRY(OperationTransformation transformation,
@@ -456,7 +456,7 @@ Outcome<ProgramBytecode> MIR2Bytecode::transform(const mir_model::ProgramMIR& pr
         if (operation->kind() == OperationKind::InputReference) context.end_input_loads();
     }
 
-    for (const mir_model::Output& output : program.outputs) {
+    for (const mir_model::model::Output& output : program.outputs) {
         ZARNEL_TRY(bytecode::Output placed, transform_output(context, output));
         ZARNEL_TRY_VOID(context.add_output(std::move(placed)));
     }

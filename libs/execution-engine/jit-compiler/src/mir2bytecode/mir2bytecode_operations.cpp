@@ -9,7 +9,7 @@ namespace jit_compiler::mir2bytecode {
 
 namespace bytecode = models::bytecode;
 using basic_types::Err;
-using mir_model::OperationKind;
+using mir_model::model::OperationKind;
 using tavex_type::TavexTypeKind;
 
 namespace {
@@ -78,7 +78,7 @@ std::optional<std::uint64_t> declared_members(const tavex_type::TavexType& ty) {
 
 template <OperationKind K>
 Outcome<OperationTransformation> from_mir(const MIR2BytecodeContext& context,
-                                          const mir_model::TwoOperandRecord<K>& record) {
+                                          const mir_model::model::TwoOperandRecord<K>& record) {
     using Record = typename RecordOf<K>::type;
     ZARNEL_TRY(const BytecodeAddress left, operand_address(context, record.left, Record::name));
     ZARNEL_TRY(const BytecodeAddress right, operand_address(context, record.right, Record::name));
@@ -91,7 +91,7 @@ Outcome<OperationTransformation> from_mir(const MIR2BytecodeContext& context,
 
 template <OperationKind K>
 Outcome<OperationTransformation> from_mir(const MIR2BytecodeContext& context,
-                                          const mir_model::OneOperandRecord<K>& record) {
+                                          const mir_model::model::OneOperandRecord<K>& record) {
     using Record = typename RecordOf<K>::type;
     ZARNEL_TRY(const BytecodeAddress operand,
                operand_address(context, record.this_, Record::name));
@@ -103,7 +103,7 @@ Outcome<OperationTransformation> from_mir(const MIR2BytecodeContext& context,
 
 #define JIT_COMPILER_FROM_MIR(shape, kind)                                   \
     template Outcome<OperationTransformation> from_mir<OperationKind::kind>( \
-        const MIR2BytecodeContext&, const mir_model::shape<OperationKind::kind>&);
+        const MIR2BytecodeContext&, const mir_model::model::shape<OperationKind::kind>&);
 JIT_COMPILER_FROM_MIR(TwoOperandRecord, Addition)
 JIT_COMPILER_FROM_MIR(TwoOperandRecord, Subtraction)
 JIT_COMPILER_FROM_MIR(TwoOperandRecord, Multiplication)
@@ -123,7 +123,7 @@ JIT_COMPILER_FROM_MIR(OneOperandRecord, Reveal)
 #undef JIT_COMPILER_FROM_MIR
 
 Outcome<OperationTransformation> from_mir(const MIR2BytecodeContext& context,
-                                          const mir_model::IfElse& record) {
+                                          const mir_model::model::IfElse& record) {
     const std::string_view name = bytecode::IfElse::name;
     ZARNEL_TRY(const BytecodeAddress cond, operand_address(context, record.this_, name));
     ZARNEL_TRY(const BytecodeAddress left, operand_address(context, record.arg_0, name));
@@ -137,7 +137,7 @@ Outcome<OperationTransformation> from_mir(const MIR2BytecodeContext& context,
 }
 
 Outcome<OperationTransformation> from_mir(const MIR2BytecodeContext& context,
-                                          const mir_model::New& record) {
+                                          const mir_model::model::New& record) {
     // Accessors find a member one cell behind the header per earlier member, so a value with
     // fewer or more elements than its type declares would hand out other operations' values.
     const std::optional<std::uint64_t> members = declared_members(record.ty);
@@ -160,13 +160,13 @@ Outcome<OperationTransformation> from_mir(const MIR2BytecodeContext& context,
 }
 
 Outcome<OperationTransformation> from_mir(const MIR2BytecodeContext&,
-                                          const mir_model::Random& record) {
+                                          const mir_model::model::Random& record) {
     return single(bytecode::Random{
         .ty = record.ty, .address = {}, .source_ref_index = source_ref(record.source_ref_index)});
 }
 
 Outcome<OperationTransformation> from_mir(const MIR2BytecodeContext& context,
-                                          const mir_model::LiteralReference& record) {
+                                          const mir_model::model::LiteralReference& record) {
     ZARNEL_TRY(const BytecodeAddress literal, context.literal_address(record.refers_to));
     return single(bytecode::LiteralRef{.ty = record.ty,
                                        .literal_address = literal,

@@ -31,10 +31,10 @@ struct MPCCompiler {
 
     static basic_types::Result<std::pair<Compiled, jit_compiler::models::bytecode::ProgramBytecode>,
                                jit_compiler::JitCompilerError>
-    compile_with_bytecode(mir_model::ProgramMIR program);
+    compile_with_bytecode(mir_model::model::ProgramMIR program);
 
     static basic_types::Result<Compiled, jit_compiler::JitCompilerError> compile(
-        mir_model::ProgramMIR program);
+        mir_model::model::ProgramMIR program);
 };
 
 static_assert(jit_compiler::JitCompiler<MPCCompiler, protocols::MPCProtocol>);
