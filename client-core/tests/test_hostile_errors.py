@@ -137,7 +137,7 @@ def additions(pb, count):
 
 
 def test_other_threads_run_during_a_long_call(pb):
-    program = additions(pb, 200000)
+    program = additions(pb, 50000)
     counted = [0]
     stop = threading.Event()
 
@@ -160,3 +160,33 @@ def test_other_threads_run_during_a_long_call(pb):
     assert seconds > 0.05, "the program measures too fast to show anything"
     # Holding the interpreter lock, the counter would move only at a rare switch.
     assert during_call > 0.2 * during_sleep, (during_call, during_sleep, seconds)
+
+
+def test_calls_on_several_threads_agree_with_one_thread(pb):
+    # With the lock released the measurements really run at once; they share nothing.
+    programs = [additions(pb, count) for count in (3000, 5000, 7000, 9000)]
+    failing = empty_parties(pb, 3)
+    alone = [zcc.extract_program_metadata(program) for program in programs]
+    with pytest.raises(TypeError) as raised:
+        zcc.extract_program_metadata(failing)
+    results = {}
+
+    def measure(key, program):
+        try:
+            results[key] = zcc.extract_program_metadata(program)
+        except TypeError as error:
+            results[key] = str(error)
+
+    threads = [threading.Thread(target=measure, args=((index, round_), program))
+               for round_ in range(3)
+               for index, program in enumerate(programs + [failing])]
+    for thread in threads:
+        thread.start()
+    for thread in threads:
+        thread.join()
+    for round_ in range(3):
+        for index, expected in enumerate(alone):
+            got = results[(index, round_)]
+            assert (got.memory_size, got.total_instructions, got.instructions) == (
+                expected.memory_size, expected.total_instructions, expected.instructions)
+        assert results[(len(programs), round_)] == str(raised.value)
