@@ -140,10 +140,12 @@ def text_form_amplifier(pb):
 
 
 def findings_amplifier(pb):
-    """4000 unused inputs, each a finding citing a 32 KiB file name."""
+    """6000 unused inputs, each a finding citing a 64 KiB file name: 750 MiB if every finding
+    kept its own copies of the name."""
     program = cite_long_file(addition(pb, pb.program()))
+    program.message.source_refs[0].file = "f" * (2 * LONG)
     ty = pb.ty("SecretInteger")
-    for index in range(4000):
+    for index in range(6000):
         program.message.inputs.add(name=f"u{index}", party="p").type.CopyFrom(ty)
     return program
 
