@@ -11,6 +11,7 @@
 // counted: the kept text is always a prefix of the whole text, and the finished text, the
 // marker included, is never longer than the cap.
 
+#include <algorithm>
 #include <cstddef>
 #include <limits>
 #include <string>
@@ -32,9 +33,21 @@ class CappedText {
     // no text, only the marker.
     explicit CappedText(std::size_t cap) : keep_(cap > MARKER_ROOM ? cap - MARKER_ROOM : 0) {}
 
-    CappedText& operator+=(std::string_view piece);
+    // Inline while the piece fits, the common case of every text form.
+    CappedText& operator+=(std::string_view piece) {
+        if (!full() && piece.size() <= keep_ - text_.size()) {
+            text_ += piece;
+        } else {
+            append_past_room(piece);
+        }
+        return *this;
+    }
     CappedText& operator+=(char c) { return *this += std::string_view(&c, 1); }
-    void append(std::size_t count, char c);
+    void append(std::size_t count, char c) {
+        const std::size_t fits = full() ? 0 : std::min(count, keep_ - text_.size());
+        text_.append(fits, c);
+        left_out_ += count - fits;
+    }
 
     // True once a byte was left out: nothing more is kept, later bytes are only counted.
     bool full() const noexcept { return left_out_ != 0; }
@@ -46,6 +59,9 @@ class CappedText {
     std::string finish() &&;
 
   private:
+    // Cuts `piece` at the cap, or only counts it once full.
+    void append_past_room(std::string_view piece);
+
     std::string text_;
     std::size_t keep_ = std::numeric_limits<std::size_t>::max();
     std::size_t left_out_ = 0;
