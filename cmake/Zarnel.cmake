@@ -41,7 +41,8 @@ function(zarnel_add_benchmark name)
 endfunction()
 
 #   zarnel_add_fuzzer(<name> SOURCES ... [DEPS ...])
-#     A libFuzzer executable (built with ZARNEL_FUZZ, by clang).
+#     A libFuzzer executable (built with ZARNEL_FUZZ, by clang), which may include the
+#     helpers of fuzz-support/include.
 
 function(zarnel_add_fuzzer name)
   if(NOT ZARNEL_FUZZ)
@@ -50,6 +51,7 @@ function(zarnel_add_fuzzer name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/fuzz-support/include)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   set_property(GLOBAL APPEND PROPERTY ZARNEL_FUZZERS ${name})
 endfunction()

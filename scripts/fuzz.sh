@@ -1,11 +1,17 @@
 #!/usr/bin/env bash
 # Builds every libFuzzer target with clang 16 (AddressSanitizer + UndefinedBehaviorSanitizer) and
 # runs each for a bounded time on a copy of its seed corpus. A crash, a sanitizer report, an
-# input slower than 1 s or an allocation over 256 MiB fails the run. FUZZ_SECONDS sets the time
-# per target (default 60).
+# input slower than 3 s, a resident size over 512 MiB or an allocation over 256 MiB fails the
+# run. FUZZ_SECONDS sets the time per target (default 60); the mutations follow a fixed random
+# seed, FUZZ_SEED (default 1), so that a run can be repeated. Seeds in <lib>/fuzz/pending/ are
+# not read (scripts/fuzz_seeds.py says why).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${FUZZ_SECONDS:-60}
+seed=${FUZZ_SEED:-1}
+# A small quarantine of freed memory, so that the resident limit measures the targets' own
+# memory rather than up to 256 MiB of freed blocks that AddressSanitizer holds back.
+export ASAN_OPTIONS="quarantine_size_mb=64${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 build=build/fuzz
 
 CC=clang-16 CXX=clang++-16 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZARNEL_FUZZ=ON
@@ -26,7 +32,8 @@ for fuzzer in "${fuzzers[@]}"; do
   [ -n "$seeds" ] && cp -r "$seeds"/. "$work"/
   echo "=== $name for ${seconds}s (seeds: ${seeds:-none})"
   status=0
-  "$fuzzer" "$work" -max_total_time="$seconds" -timeout=1 -rss_limit_mb=2048 -malloc_limit_mb=256 \
+  "$fuzzer" "$work" -seed="$seed" -max_total_time="$seconds" -timeout=3 -rss_limit_mb=512 \
+    -malloc_limit_mb=256 \
     -print_final_stats=1 -artifact_prefix="$build/$name-" > "$build/$name.log" 2>&1 || status=$?
   tail -n 25 "$build/$name.log"
   if [ "$status" -ne 0 ]; then

@@ -42,6 +42,10 @@
 // a class whose objects never hold any stays unknown to the collector (a collected class
 // may derive from it).
 //
+// Long native work: kit::without_gil(work) runs `work` with the interpreter lock released
+// (kit/gil.hpp), for work that reads only native data, such as the bytes of a bytes object
+// that the caller keeps referenced; the lock is back before the result is converted.
+//
 // Registration: kit::add_class(module, holder) / kit::add_object(module, name, object)
 // append to `__all__` in call order. The module's start-up (src/lib/module.cpp) calls one
 // add_module function per class group, in the module's registration order.
@@ -50,6 +54,7 @@
 #include "zarnel_client_core/kit/budget.hpp"
 #include "zarnel_client_core/kit/convert.hpp"
 #include "zarnel_client_core/kit/error.hpp"
+#include "zarnel_client_core/kit/gil.hpp"
 #include "zarnel_client_core/kit/guard.hpp"
 #include "zarnel_client_core/kit/module.hpp"
 #include "zarnel_client_core/kit/ref.hpp"

@@ -12,8 +12,8 @@ namespace zarnel_client_core::programs {
 
 namespace {
 
-// The bytes of a bytes object, read in place: valid while the object lives and no Python code
-// runs. Anything else, a bytearray included, is refused.
+// The bytes of a bytes object, read in place: valid while the object lives, since bytes never
+// change. Anything else, a bytearray included, is refused.
 kit::PyResult<std::span<const std::uint8_t>> bytes_view(PyObject* object) {
     if (!PyBytes_Check(object)) return kit::Err{kit::cannot_convert(object, "PyBytes")};
     char* data = nullptr;
@@ -26,9 +26,14 @@ kit::PyResult<kit::PyRef> extract_program_metadata(PyObject*, const kit::CallArg
     ZARNEL_TRY(auto args, kit::bind(call, "extract_program_metadata()", std::array{"program"}));
     ZARNEL_TRY(const std::span<const std::uint8_t> program,
                kit::argument(args[0], "program", bytes_view));
-    auto measured = zarnel_client_core::extract_program_metadata(program);
+    // The caller's argument keeps the bytes object, and so the view, alive; measuring a large
+    // program takes long enough that other threads should run meanwhile.
+    auto measured = kit::without_gil(
+        [program] { return zarnel_client_core::extract_program_metadata(program); });
     // Only the auditor's own message: a compilation failure's detail stays its cause.
-    if (!measured) return kit::Err{kit::type_error(measured.error().to_string())};
+    if (!measured) {
+        return kit::Err{kit::type_error(zarnel_client_core::failure_text(measured.error()))};
+    }
     return wrap_program_metadata(ProgramMetadata::from(std::move(measured).value()));
 }
 

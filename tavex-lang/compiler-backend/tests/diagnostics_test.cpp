@@ -12,24 +12,42 @@ namespace tavex_compiler_backend::validators::report {
 namespace {
 
 using mir_model::SourceRef;
+using mir_model::SourceRefIndex;
 
 constexpr const char* kRed = "\x1b[31m";
 constexpr const char* kCyan = "\x1b[36m";
 constexpr const char* kReset = "\x1b[0m";
 
+// The source references the reports below point at, by index.
+const std::vector<SourceRef> kSourceRefs = {
+    {.file = "main.tx", .lineno = 2, .offset = 10, .length = 1},
+    {.file = "main.tx", .lineno = 2, .offset = 18, .length = 6},
+    {.file = "main.tx", .lineno = 2, .offset = 23, .length = 1},
+    {.file = "main.tx", .lineno = 2, .offset = 0, .length = 3},
+    {.file = "main.tx", .lineno = 2, .offset = 10, .length = 3},
+    {.file = "/etc/passwd", .lineno = 2, .offset = 0, .length = 1},
+};
+
 mir_model::model::ProgramMIR program_with_sources() {
     mir_model::model::ProgramMIR program;
     program.source_files.emplace("main.tx", "let a = 1\nlet c = a << b\n");
     program.source_files.emplace("lib.tx", "\tdef f(x):\n");
+    program.source_refs = kSourceRefs;
     return program;
 }
 
-SourceRef at(std::uint32_t offset, std::uint32_t length, std::string file = "main.tx") {
-    return {.file = std::move(file), .lineno = 2, .offset = offset, .length = length};
+SourceRefIndex at(std::uint32_t offset, std::uint32_t length, std::string file = "main.tx") {
+    const SourceRef wanted{
+        .file = std::move(file), .lineno = 2, .offset = offset, .length = length};
+    for (std::size_t index = 0; index < kSourceRefs.size(); ++index) {
+        if (kSourceRefs[index] == wanted) return SourceRefIndex(index);
+    }
+    ADD_FAILURE() << "no source reference at " << offset;
+    return SourceRefIndex(kSourceRefs.size());
 }
 
-IssueMessage issue(std::string message, std::optional<SourceRef> source_ref = std::nullopt) {
-    return {std::move(message), std::move(source_ref)};
+IssueMessage issue(std::string message, std::optional<SourceRefIndex> source_ref = std::nullopt) {
+    return {std::move(message), source_ref};
 }
 
 struct Printed {

@@ -11,9 +11,8 @@ namespace tavex_compiler_backend::validators::report {
 namespace {
 
 using namespace testing_programs;
-using mir_model::SourceRef;
-
-SourceRef at(std::uint32_t line) { return {"main.tx", line, 0, 0}; }
+// The builder cites source reference {id} for the operation {id}.
+SourceRefIndex at(std::uint32_t line) { return SourceRefIndex(line); }
 
 TEST(ReportLines, JoinIssuesByWhetherTheyPointSomewhere) {
     struct Case {

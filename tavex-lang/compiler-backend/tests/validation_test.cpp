@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "basic_types/capped_text.hpp"
 #include "program_builder.hpp"
 
 namespace tavex_compiler_backend::validators {
@@ -34,9 +35,11 @@ struct Finding {
     }
 };
 
-std::vector<Finding> findings_of(ValidationContext context) {
+std::vector<Finding> findings_of(const ProgramMIR& program, ValidationContext context) {
     std::vector<std::uint32_t> linenos;
-    for (const report::ValidationReport& report : context.reports) linenos.push_back(report.source_ref.lineno);
+    for (const report::ValidationReport& report : context.reports) {
+        linenos.push_back(program.source_ref(report.source_ref)->get().lineno);
+    }
     std::vector<std::string> lines = std::move(context).into_report_lines();
     std::vector<Finding> findings;
     for (std::size_t i = 0; i < lines.size(); ++i) findings.push_back({lines[i], linenos[i]});
@@ -58,7 +61,7 @@ TEST_P(ValidationFindings, ReportsExactly) {
     auto context = validate(program);
     ASSERT_TRUE(context) << context.error().root_cause();
     EXPECT_EQ(context->is_successful(), GetParam().findings.empty());
-    EXPECT_EQ(findings_of(std::move(*context)), GetParam().findings);
+    EXPECT_EQ(findings_of(program, std::move(*context)), GetParam().findings);
 }
 
 std::string name_of(const testing::TestParamInfo<ProgramCase>& info) { return info.param.name; }
@@ -509,6 +512,27 @@ TEST(Validation, EmptyProgramFailsWithItsWholeTextForm) {
         cause};
     EXPECT_EQ(context.error().chain(), expected);
     EXPECT_EQ(context.error().root_cause(), cause);
+}
+
+// Twenty party lines naming a 64 KiB file: the whole text form passes 1 MiB, and the hard error
+// keeps its head and says how much of it was left out.
+TEST(Validation, HardErrorCutsALongTextForm) {
+    ProgramMIR program;
+    program.source_refs.push_back({.file = std::string(1 << 16, 'f'), .lineno = 1});
+    for (int party = 0; party < 20; ++party) {
+        program.parties.push_back({.name = "p", .source_ref_index = SourceRefIndex(0)});
+    }
+    auto context = validate(program);
+    ASSERT_FALSE(context);
+    const std::string whole = "MIR operations validation:\n" + program.text_repr();
+    ASSERT_GT(whole.size(), basic_types::FAILURE_TEXT_CAP);
+    const std::string shown = context.error().to_string();
+    EXPECT_LE(shown.size(), basic_types::FAILURE_TEXT_CAP - 4000);
+    const std::size_t kept = shown.find(" [... ");
+    ASSERT_NE(kept, std::string::npos);
+    EXPECT_EQ(shown.substr(0, kept), whole.substr(0, kept));
+    EXPECT_EQ(shown.substr(kept),
+              " [... " + std::to_string(whole.size() - kept) + " bytes left out]");
 }
 
 TEST(Validation, EveryUnsupportedKindIsRefusedBeforeItsOperandsAreLookedUp) {

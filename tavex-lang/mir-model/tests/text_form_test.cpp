@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "basic_types/capped_text.hpp"
 #include "mir_model/program.hpp"
 
 namespace mir_model::model {
@@ -129,6 +130,34 @@ TEST(TextForm, OperationLines) {
     };
     const ProgramMIR program;
     for (const Case& c : cases) EXPECT_EQ(c.operation.text_repr(program), c.expected) << c.label;
+}
+
+// A capped text form is the whole text form cut at the cap, with the count of what was left
+// out, wherever the cut falls: inside a file name, a padded kind line or a section header.
+TEST(TextForm, CappedIsAPrefixOfTheWholeText) {
+    ProgramMIR program;
+    const std::string long_file(5000, 'f');
+    program.source_files.emplace("main.py", "a = 1\n");
+    program.source_refs = {{.file = long_file, .lineno = 1, .offset = 0, .length = 0},
+                           {.file = "main.py", .lineno = 1, .offset = 0, .length = 5}};
+    for (int party = 0; party < 3; ++party) {
+        program.parties.push_back({.name = "p", .source_ref_index = SourceRefIndex(0)});
+    }
+    for (std::int64_t id = 1; id <= 3; ++id) {
+        program.operations.emplace(oid(id), Random{.id = oid(id), .ty = TavexType::new_integer(),
+                                                   .source_ref_index = SourceRefIndex(1)});
+    }
+    const std::string whole = program.text_repr();
+    for (std::size_t kept = 0; kept < whole.size() + 10; kept += 97) {
+        basic_types::CappedText text(kept + basic_types::CappedText::MARKER_ROOM);
+        program.write_text_repr(text);
+        const std::string expected =
+            kept >= whole.size()
+                ? whole
+                : whole.substr(0, kept) + " [... " + std::to_string(whole.size() - kept) +
+                      " bytes left out]";
+        EXPECT_EQ(std::move(text).finish(), expected) << kept;
+    }
 }
 
 }  // namespace

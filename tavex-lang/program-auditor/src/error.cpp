@@ -1,5 +1,7 @@
 #include "program_auditor/error.hpp"
 
+#include <utility>
+
 #include "basic_types/debug_text.hpp"
 
 namespace program_auditor {
@@ -9,25 +11,35 @@ std::string PolicyViolation::to_string() const {
 }
 
 std::string ProgramAuditorError::to_string() const {
+    basic_types::CappedText text;
+    write_text(text);
+    return std::move(text).finish();
+}
+
+void ProgramAuditorError::write_text(basic_types::CappedText& out) const {
     switch (kind()) {
         case Kind::InvalidProgram:
-            return "invalid program: " + violation()->to_string();
+            out += "invalid program: ";
+            out += violation()->to_string();
+            return;
         case Kind::Unexpected:
-            return "unexpected: " + *unexpected_message();
+            out += "unexpected: ";
+            out += *unexpected_message();
+            return;
         case Kind::CompilationFailed:
-            return "program compilation error";
+            out += "program compilation error";
+            return;
         case Kind::InvalidMIR:
             break;
     }
-    std::string text = "program MIR is not valid: [";
+    out += "program MIR is not valid: [";
     bool first = true;
     for (const std::string& report : *reports()) {
-        if (!first) text += ", ";
+        if (!first) out += ", ";
         first = false;
-        text += basic_types::quote_debug(report);
+        out += basic_types::quote_debug(report);
     }
-    text += ']';
-    return text;
+    out += ']';
 }
 
 }  // namespace program_auditor

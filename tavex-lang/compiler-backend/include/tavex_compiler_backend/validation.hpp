@@ -9,7 +9,8 @@
 // A finding is recorded in the `ValidationContext` and validation goes on; a hard error
 // (`ValidationError`) ends validation at once and the findings so far are dropped. The hard
 // errors of the three steps are wrapped in "MIR inputs validation:\n", "MIR outputs
-// validation:\n" or "MIR operations validation:\n" followed by the program's text form.
+// validation:\n" or "MIR operations validation:\n" followed by the program's text form, cut
+// short of 1 MiB with a marker saying how much was left out (`basic_types::CappedText`).
 //
 // Findings come in this order, the same on every run: repeated inputs, inputs used but not
 // declared (top-level operations, then each function body in list order), inputs that nothing

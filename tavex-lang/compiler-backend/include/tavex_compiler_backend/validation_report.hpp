@@ -5,8 +5,10 @@
 // A finding is a report: one or three `IssueMessage`s and the source reference of the element
 // that the report is about. Report operations build their texts first, then look up the source
 // references (in the order each one documents), then append; a failed lookup returns its hard
-// error ("source ref with index {index} not found") and appends nothing. Every `SourceRef` held
-// here is a copy, so a context outlives the program it was built from.
+// error ("source ref with index {index} not found") and appends nothing. A source reference is
+// held by its index into the validated program's list, checked when the report is made: a
+// finding costs its own texts only, however long the file name it points into, and a context
+// outlives the program it was built from.
 //
 // An element is an operation record, an `Operation`, or a program `Input` or `Output`: anything
 // whose type, name word and source reference the element interfaces give.
@@ -30,7 +32,7 @@ namespace tavex_compiler_backend::validators::report {
 // One finding inside a report. Without a source reference it is a note that points nowhere.
 struct IssueMessage {
     std::string message;
-    std::optional<mir_model::SourceRef> source_ref;
+    std::optional<mir_model::SourceRefIndex> source_ref;
 
     // The message alone, with or without a source reference.
     const std::string& to_string() const noexcept { return message; }
@@ -42,7 +44,7 @@ struct IssueMessage {
 // reference of the element that it is about.
 struct ValidationReport {
     std::vector<IssueMessage> issues;
-    mir_model::SourceRef source_ref;
+    mir_model::SourceRefIndex source_ref;
 
     friend bool operator==(const ValidationReport&, const ValidationReport&) = default;
 };
@@ -60,7 +62,8 @@ class ValidationContext {
     std::vector<std::string> into_report_lines() &&;
 
     // Renders every report, in order, as a diagnostic against the source files of `program`
-    // (the program that was validated), to `out`. Fails with "offset overflow" or a write
+    // (the program that was validated), to `out`. Fails with "offset overflow", "source ref
+    // with index {index} not found" (for a program other than the validated one) or a write
     // failure; the reports before it stay written.
     basic_types::Result<void, ValidationError> print(const mir_model::model::ProgramMIR& program,
                                                      std::ostream& out = std::cerr) const;
@@ -97,12 +100,12 @@ mir_model::SourceRefIndex source_ref_of(const Element& element) {
     }
 }
 
-// A copy of the program's reference at `index`.
-basic_types::Result<mir_model::SourceRef, ValidationError> lookup_source_ref(
+// `index`, once the program is known to hold a reference there.
+basic_types::Result<mir_model::SourceRefIndex, ValidationError> checked_source_ref(
     const mir_model::model::ProgramMIR& program, mir_model::SourceRefIndex index);
 
 void append_single_issue(ValidationContext& context, std::string message,
-                         mir_model::SourceRef source_ref);
+                         mir_model::SourceRefIndex source_ref);
 
 }  // namespace detail
 
@@ -113,8 +116,8 @@ basic_types::Result<void, ValidationError> report_error(ValidationContext& conte
                                                         std::string message,
                                                         const mir_model::model::ProgramMIR& program) {
     ZARNEL_TRY(auto source_ref,
-               detail::lookup_source_ref(program, detail::source_ref_of(element)));
-    detail::append_single_issue(context, std::move(message), std::move(source_ref));
+               detail::checked_source_ref(program, detail::source_ref_of(element)));
+    detail::append_single_issue(context, std::move(message), source_ref);
     return {};
 }
 
@@ -122,7 +125,7 @@ basic_types::Result<void, ValidationError> report_error(ValidationContext& conte
 void report_incompatible_type_with_source_ref(ValidationContext& context,
                                               const tavex_type::TavexType& expected,
                                               const tavex_type::TavexType& found,
-                                              mir_model::SourceRef source_ref);
+                                              mir_model::SourceRefIndex source_ref);
 
 // The element's type as expected and the operation's as found, at the operation's source
 // reference (the element's own is not looked up).
@@ -130,9 +133,9 @@ template <class Element>
 basic_types::Result<void, ValidationError> report_incompatible_type(
     ValidationContext& context, const Element& element, const mir_model::model::Operation& operation,
     const mir_model::model::ProgramMIR& program) {
-    ZARNEL_TRY(auto source_ref, detail::lookup_source_ref(program, operation.source_ref_index()));
+    ZARNEL_TRY(auto source_ref, detail::checked_source_ref(program, operation.source_ref_index()));
     report_incompatible_type_with_source_ref(context, detail::type_of(element), operation.ty(),
-                                             std::move(source_ref));
+                                             source_ref);
     return {};
 }
 
@@ -145,8 +148,8 @@ basic_types::Result<void, ValidationError> report_unexpected_type(
     std::string message = "expected `" + expected.to_string() + "`, found `" +
                           detail::type_of(element).debug_string() + "`";
     ZARNEL_TRY(auto source_ref,
-               detail::lookup_source_ref(program, detail::source_ref_of(element)));
-    detail::append_single_issue(context, std::move(message), std::move(source_ref));
+               detail::checked_source_ref(program, detail::source_ref_of(element)));
+    detail::append_single_issue(context, std::move(message), source_ref);
     return {};
 }
 
@@ -158,8 +161,8 @@ basic_types::Result<void, ValidationError> report_invalid_type(
     const mir_model::model::ProgramMIR& program) {
     std::string message = "invalid type `" + operand.ty().debug_string() + "` for operation " +
                           std::string(detail::name_of(element));
-    ZARNEL_TRY(auto source_ref, detail::lookup_source_ref(program, operand.source_ref_index()));
-    detail::append_single_issue(context, std::move(message), std::move(source_ref));
+    ZARNEL_TRY(auto source_ref, detail::checked_source_ref(program, operand.source_ref_index()));
+    detail::append_single_issue(context, std::move(message), source_ref);
     return {};
 }
 
@@ -177,15 +180,15 @@ basic_types::Result<void, ValidationError> report_invalid_operand(
                              element_name + " operands";
     std::string allowed = "Allowed operands are: " + element_name + "s and input";
     ZARNEL_TRY(auto element_ref,
-               detail::lookup_source_ref(program, detail::source_ref_of(element)));
-    ZARNEL_TRY(auto operand_ref, detail::lookup_source_ref(program, operand.source_ref_index()));
+               detail::checked_source_ref(program, detail::source_ref_of(element)));
+    ZARNEL_TRY(auto operand_ref, detail::checked_source_ref(program, operand.source_ref_index()));
     ZARNEL_TRY(auto report_ref,
-               detail::lookup_source_ref(program, detail::source_ref_of(element)));
+               detail::checked_source_ref(program, detail::source_ref_of(element)));
     std::vector<IssueMessage> issues;
-    issues.push_back({std::move(forbidden), std::move(element_ref)});
-    issues.push_back({std::move(not_usable), std::move(operand_ref)});
+    issues.push_back({std::move(forbidden), element_ref});
+    issues.push_back({std::move(not_usable), operand_ref});
     issues.push_back({std::move(allowed), std::nullopt});
-    context.reports.push_back({std::move(issues), std::move(report_ref)});
+    context.reports.push_back({std::move(issues), report_ref});
     return {};
 }
 

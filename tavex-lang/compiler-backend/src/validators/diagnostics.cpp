@@ -182,7 +182,11 @@ basic_types::Result<void, DiagnosticWriteError> Diagnostic::write(const SourceCa
 namespace validators::report {
 namespace {
 
-basic_types::Result<Span, ValidationError> span_of(const mir_model::SourceRef& source_ref) {
+basic_types::Result<Span, ValidationError> span_of(const mir_model::model::ProgramMIR& program,
+                                                   mir_model::SourceRefIndex index) {
+    auto found = program.source_ref(index);
+    if (!found) return basic_types::Err{ValidationError(found.error().message())};
+    const mir_model::SourceRef& source_ref = found->get();
     const std::size_t start = source_ref.offset;
     const std::size_t length = source_ref.length;
     if (length > std::numeric_limits<std::size_t>::max() - start) {
@@ -197,13 +201,13 @@ basic_types::Result<void, ValidationError> ValidationContext::print(
     const mir_model::model::ProgramMIR& program, std::ostream& out) const {
     for (const ValidationReport& report : reports) {
         if (report.issues.empty()) continue;
-        ZARNEL_TRY(Span location, span_of(report.source_ref));
+        ZARNEL_TRY(Span location, span_of(program, report.source_ref));
         Diagnostic diagnostic(std::move(location));
         diagnostic.set_code(3);
         diagnostic.set_message("program validation failed");
         for (const IssueMessage& issue : report.issues) {
             if (issue.source_ref) {
-                ZARNEL_TRY(Span span, span_of(*issue.source_ref));
+                ZARNEL_TRY(Span span, span_of(program, *issue.source_ref));
                 diagnostic.add_label(
                     {std::move(span), paint(issue.message, Colour::Red), Colour::Red});
             } else {

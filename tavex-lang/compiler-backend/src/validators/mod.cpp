@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "basic_types/capped_text.hpp"
 #include "tavex_type/metadata.hpp"
 
 namespace tavex_compiler_backend::validators {
@@ -109,19 +110,33 @@ bool is_numeric(const tavex_type::TavexType& type) {
 
 }  // namespace detail
 
+namespace {
+
+// A step's context line and the program's text form, capped short of the failure-text cap so
+// that the prefixes callers put before it leave the cut marker in place.
+std::string step_context(std::string_view step, const ProgramMIR& program) {
+    constexpr std::size_t PREFIX_ROOM = 4096;
+    basic_types::CappedText text(basic_types::FAILURE_TEXT_CAP - PREFIX_ROOM);
+    text += step;
+    program.write_text_repr(text);
+    return std::move(text).finish();
+}
+
+}  // namespace
+
 basic_types::Result<ValidationContext, ValidationError> validate(const ProgramMIR& program) {
     ValidationContext context;
     if (auto inputs = validate_inputs(program, context); !inputs) {
-        return Err{std::move(inputs).error().context("MIR inputs validation:\n" +
-                                                      program.text_repr())};
+        return Err{std::move(inputs).error().context(
+            step_context("MIR inputs validation:\n", program))};
     }
     if (auto outputs = validate_outputs(program, context); !outputs) {
-        return Err{std::move(outputs).error().context("MIR outputs validation:\n" +
-                                                       program.text_repr())};
+        return Err{std::move(outputs).error().context(
+            step_context("MIR outputs validation:\n", program))};
     }
     if (auto operations = validate_operations(program, context); !operations) {
-        return Err{std::move(operations).error().context("MIR operations validation:\n" +
-                                                          program.text_repr())};
+        return Err{std::move(operations).error().context(
+            step_context("MIR operations validation:\n", program))};
     }
     return context;
 }

@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "basic_types/capped_text.hpp"
 #include "basic_types/result.hpp"
 #include "mir_model/elements.hpp"
 #include "mir_model/identifiers.hpp"
@@ -152,6 +153,9 @@ struct ProgramMIR {
     // The text form: "Parties:\n", "Inputs:\n", "Literals:\n", "Outputs:\n", "Functions:\n" and
     // "Operations:\n", each followed by one line per element.
     std::string text_repr() const;
+    // The text form appended to `out`; past the cap of `out` pieces are only counted, so a
+    // capped text form costs the cap in memory however large the program.
+    void write_text_repr(basic_types::CappedText& out) const;
 };
 
 }  // namespace mir_model::model

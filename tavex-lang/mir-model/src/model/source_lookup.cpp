@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <limits>
+#include <utility>
 
 namespace mir_model::model::detail {
 
@@ -20,7 +21,7 @@ basic_types::Result<std::string_view, MessageError> SourceLookup::snippet(
     return index->second.trimmed_stretch(start, start + length);
 }
 
-void SourceLookup::append_source_info(std::string& out, SourceRefIndex index) {
+void SourceLookup::append_source_info(basic_types::CappedText& out, SourceRefIndex index) {
     auto source_ref = program_.source_ref(index);
     if (!source_ref) return;
     const SourceRef& ref = source_ref.value();
@@ -45,9 +46,9 @@ basic_types::Result<std::string, MessageError> ProgramMIR::snippet(
 }
 
 std::string ProgramMIR::source_info(SourceRefIndex index) const {
-    std::string out;
+    basic_types::CappedText out;
     detail::SourceLookup(*this).append_source_info(out, index);
-    return out;
+    return std::move(out).finish();
 }
 
 }  // namespace mir_model::model

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "basic_types/capped_text.hpp"
 #include "basic_types/result.hpp"
 #include "mir_model/program.hpp"
 #include "source_text.hpp"
@@ -18,7 +19,7 @@ class SourceLookup {
     explicit SourceLookup(const ProgramMIR& program) : program_(program) {}
 
     basic_types::Result<std::string_view, MessageError> snippet(const SourceRef& source_ref);
-    void append_source_info(std::string& out, SourceRefIndex index);
+    void append_source_info(basic_types::CappedText& out, SourceRefIndex index);
 
   private:
     const ProgramMIR& program_;
@@ -26,6 +27,7 @@ class SourceLookup {
 };
 
 // Appends the operation's line of the text form (no line feed).
-void append_operation_line(std::string& out, const Operation& operation, SourceLookup& lookup);
+void append_operation_line(basic_types::CappedText& out, const Operation& operation,
+                           SourceLookup& lookup);
 
 }  // namespace mir_model::model::detail

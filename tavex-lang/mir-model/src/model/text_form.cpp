@@ -1,7 +1,9 @@
 #include <cstddef>
 #include <string>
 #include <type_traits>
+#include <utility>
 
+#include "basic_types/capped_text.hpp"
 #include "mir_model/program.hpp"
 #include "source_lookup.hpp"
 
@@ -11,15 +13,17 @@ namespace {
 // Kind lines pad to this many bytes before the source information.
 constexpr std::size_t KIND_LINE_WIDTH = 100;
 
-void append_number(std::string& out, OperationId id) { out += std::to_string(id.value()); }
+void append_number(basic_types::CappedText& out, OperationId id) {
+    out += std::to_string(id.value());
+}
 
-void append_oid(std::string& out, OperationId id) {
+void append_oid(basic_types::CappedText& out, OperationId id) {
     out += "oid(";
     append_number(out, id);
     out += ')';
 }
 
-void append_oid_list(std::string& out, const std::vector<OperationId>& ids) {
+void append_oid_list(basic_types::CappedText& out, const std::vector<OperationId>& ids) {
     for (std::size_t i = 0; i < ids.size(); ++i) {
         if (i != 0) out += ", ";
         append_oid(out, ids[i]);
@@ -27,7 +31,7 @@ void append_oid_list(std::string& out, const std::vector<OperationId>& ids) {
 }
 
 template <class R>
-void append_kind_line(std::string& out, const R& record) {
+void append_kind_line(basic_types::CappedText& out, const R& record) {
     append_oid(out, record.id);
     out += " rty(";
     out += ty(record).to_string();
@@ -86,8 +90,8 @@ void append_kind_line(std::string& out, const R& record) {
     }
 }
 
-void append_line_end(std::string& out, const char* gap, SourceRefIndex index,
-                              detail::SourceLookup& lookup) {
+void append_line_end(basic_types::CappedText& out, const char* gap, SourceRefIndex index,
+                     detail::SourceLookup& lookup) {
     out += gap;
     out += "# ";
     lookup.append_source_info(out, index);
@@ -96,26 +100,32 @@ void append_line_end(std::string& out, const char* gap, SourceRefIndex index,
 
 }  // namespace
 
-void detail::append_operation_line(std::string& out, const Operation& operation,
+void detail::append_operation_line(basic_types::CappedText& out, const Operation& operation,
                                    SourceLookup& lookup) {
-    const std::size_t line_start = out.size();
+    const std::size_t line_start = out.length();
     operation.visit([&out](const auto& record) { append_kind_line(out, record); });
-    const std::size_t width = out.size() - line_start;
+    const std::size_t width = out.length() - line_start;
     if (width < KIND_LINE_WIDTH) out.append(KIND_LINE_WIDTH - width, ' ');
     out += "# ";
     lookup.append_source_info(out, operation.source_ref_index());
 }
 
 std::string Operation::text_repr(const ProgramMIR& program) const {
-    std::string out;
+    basic_types::CappedText out;
     detail::SourceLookup lookup(program);
     detail::append_operation_line(out, *this, lookup);
-    return out;
+    return std::move(out).finish();
 }
 
 std::string ProgramMIR::text_repr() const {
+    basic_types::CappedText out;
+    write_text_repr(out);
+    return std::move(out).finish();
+}
+
+void ProgramMIR::write_text_repr(basic_types::CappedText& out) const {
     detail::SourceLookup lookup(*this);
-    std::string out = "Parties:\n";
+    out += "Parties:\n";
     for (const Party& party : parties) {
         out += "  " + party.name;
         append_line_end(out, "   ", party.source_ref_index, lookup);
@@ -158,7 +168,6 @@ std::string ProgramMIR::text_repr() const {
         detail::append_operation_line(out, operation, lookup);
         out += '\n';
     }
-    return out;
 }
 
 }  // namespace mir_model::model

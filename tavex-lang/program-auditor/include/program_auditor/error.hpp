@@ -19,6 +19,7 @@
 #include <variant>
 #include <vector>
 
+#include "basic_types/capped_text.hpp"
 #include "basic_types/error_ref.hpp"
 #include "jit_compiler/jit_compiler_error.hpp"
 
@@ -61,6 +62,8 @@ class ProgramAuditorError {
     const std::vector<std::string>* reports() const noexcept { return std::get_if<3>(&payload_); }
 
     std::string to_string() const;
+    // The same text appended to `out`, which may cap it (`basic_types::CappedText`).
+    void write_text(basic_types::CappedText& out) const;
     // The compiler's error for CompilationFailed; nothing for the others.
     std::optional<basic_types::ErrorRef> cause() const {
         if (const auto* error = compiler_error()) return basic_types::ErrorRef(*error);

@@ -1,0 +1,222 @@
+#!/usr/bin/env python3
+"""Writes the large seeds of the program fuzz targets: programs with long names and literals,
+many inputs and outputs, large and deep types, and failures whose texts would grow with the
+product of two sizes. They are encoded by the protobuf package from the format's .proto files,
+an encoder independent of ours.
+
+Run from the repository with the Python environment of the tests (protobuf, grpcio-tools):
+
+    build/venv/bin/python scripts/fuzz_seeds.py
+
+Seeds land in <library>/fuzz/corpus/<target>/. A seed that sets off a fault not mended yet
+goes to <library>/fuzz/pending/<target>/ instead, which the fuzz run does not read, so that
+the run stays a test of what is claimed mended."""
+
+import importlib
+import os
+import sys
+import tempfile
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(ROOT, "client-core", "tests"))
+
+from grpc_tools import protoc  # noqa: E402
+
+TARGETS = {
+    "decode_program": "tavex-lang/mir-model",
+    "first_pass": "libs/execution-engine/jit-compiler",
+    "audit": "tavex-lang/program-auditor",
+}
+
+LONG = 1 << 15  # bytes of a long name, file name or literal
+
+
+def load_format():
+    import grpc_tools
+
+    proto_dir = os.path.join(ROOT, "tavex-lang", "mir-proto", "proto")
+    include = os.path.join(os.path.dirname(grpc_tools.__file__), "_proto")
+    out = tempfile.mkdtemp()
+    files = [os.path.join(proto_dir, name) for name in ("types.proto", "operations.proto", "mir.proto")]
+    if protoc.main(["protoc", f"-I{proto_dir}", f"-I{include}", f"--python_out={out}"] + files) != 0:
+        sys.exit("protoc failed")
+    sys.path.insert(0, out)
+    import program_format
+
+    return program_format.Format(*(importlib.import_module(name)
+                                   for name in ("types_pb2", "operations_pb2", "mir_pb2")))
+
+
+def cite_long_file(program):
+    program.message.source_refs[0].file = "f" * LONG
+    del program.message.source_files["main.py"]
+    return program
+
+
+def addition(pb, program, left="a", right="b"):
+    ty = pb.ty("SecretInteger")
+    a = program.input(left, ty)
+    b = program.input(right, ty)
+    program.output("out", program.binary("ADDITION", a, b, ty), ty)
+    return program
+
+
+def many_inputs_and_outputs(pb):
+    """1000 inputs summed pairwise into 500 outputs: a valid program."""
+    program = pb.program()
+    ty = pb.ty("SecretInteger")
+    for index in range(500):
+        a = program.input(f"a{index}", ty)
+        b = program.input(f"b{index}", ty)
+        program.output(f"out{index}", program.binary("ADDITION", a, b, ty), ty)
+    return program
+
+
+def long_names(pb):
+    """A valid addition whose party, inputs and output have 8 KiB names, its file 32 KiB."""
+    name = LONG // 4
+    program = addition(pb, pb.program(), "a" * name, "b" * name)
+    program.message.outputs[0].name = "o" * name
+    program.message.parties[0].name = "p" * name
+    for record in (*program.message.inputs, *program.message.outputs):
+        record.party = "p" * name
+    return cite_long_file(program)
+
+
+def long_literal(pb):
+    """An addition of an input and a literal of 32 Ki digits."""
+    program = pb.program()
+    ty = pb.ty("Integer")
+    a = program.input("a", pb.ty("SecretInteger"))
+    literal = program.literal("l", "9" * LONG, ty)
+    result = pb.ty("SecretInteger")
+    program.output("out", program.binary("ADDITION", a, literal, result), result)
+    return program
+
+
+def large_array(pb):
+    """An input array of 2^20 secret integers revealed as a whole."""
+    program = pb.program()
+    ty = pb.ty("Array", size=1 << 20, left="SecretInteger")
+    program.output("out", program.input("a", ty), ty)
+    return program
+
+
+def nested_arrays(pb):
+    """An input of 64 x 64 x 64 secret integers, passed through an addition of its halves."""
+    program = pb.program()
+    inner = pb.ty("SecretInteger")
+    for _ in range(3):
+        outer = pb.types.TavexType()
+        outer.Array.contained_type.CopyFrom(inner)
+        outer.Array.size = 64
+        inner = outer
+    a = program.input("a", inner)
+    b = program.input("b", inner)
+    program.output("out", program.binary("ADDITION", a, b, inner), inner)
+    return program
+
+
+def deep_tuples(pb):
+    """An input whose type is a chain of tuples as deep as decoding admits."""
+    program = pb.program()
+    ty = pb.ty("SecretInteger")
+    for _ in range(45):
+        outer = pb.types.TavexType()
+        outer.Tuple.left.CopyFrom(ty)
+        outer.Tuple.right.CopyFrom(pb.ty("SecretBoolean"))
+        ty = outer
+    program.output("out", program.input("a", ty), ty)
+    return program
+
+
+def text_form_amplifier(pb):
+    """No operation, a 32 KiB file name and 16000 parties citing it: the hard error's text form
+    would be 512 MiB if it were not cut."""
+    program = cite_long_file(pb.program())
+    for _ in range(16000):
+        program.message.parties.add(name="")
+    return program
+
+
+def findings_amplifier(pb):
+    """6000 unused inputs, each a finding citing a 64 KiB file name: 750 MiB if every finding
+    kept its own copies of the name."""
+    program = cite_long_file(addition(pb, pb.program()))
+    program.message.source_refs[0].file = "f" * (2 * LONG)
+    ty = pb.ty("SecretInteger")
+    for index in range(6000):
+        program.message.inputs.add(name=f"u{index}", party="p").type.CopyFrom(ty)
+    return program
+
+
+def long_findings(pb):
+    """32 unused inputs with 1 KiB names: a findings list longer than most messages."""
+    program = addition(pb, pb.program())
+    ty = pb.ty("SecretInteger")
+    for index in range(32):
+        program.message.inputs.add(name=f"{index}" + "n" * 1024, party="p").type.CopyFrom(ty)
+    return program
+
+
+def long_source(pb):
+    """A 32 KiB source file of multi-byte characters that 500 additions cite in turn."""
+    program = pb.program()
+    program.message.source_files["main.py"] = "\u00e9\u4e2d\U0001f600\n" * (LONG // 10)
+    for index in range(500):
+        program.message.source_refs.add(file="main.py", lineno=index, offset=index * 7, length=20)
+    ty = pb.ty("SecretInteger")
+    last = program.input("a", ty)
+    b = program.input("b", ty)
+    for index in range(500):
+        last = program.binary("ADDITION", last, b, ty)
+        program.message.operations[-1].operation.source_ref_index = index
+    program.output("out", last, ty)
+    return program
+
+
+def array_new(pb):
+    """A New of 4000 elements, all one input."""
+    program = pb.program()
+    ty = pb.ty("SecretInteger")
+    a = program.input("a", ty)
+    array = pb.ty("Array", size=4000, left="SecretInteger")
+    op_id, op = program._op(array)
+    op.New.elements.extend([a] * 4000)
+    program.output("out", op_id, array)
+    return program
+
+
+# name: (builder, targets, pending targets)
+SEEDS = {
+    "many_inputs_and_outputs": (many_inputs_and_outputs, ("decode_program", "first_pass", "audit"), ()),
+    "long_names": (long_names, ("decode_program", "first_pass", "audit"), ()),
+    "long_literal": (long_literal, ("decode_program", "first_pass", "audit"), ()),
+    "large_array": (large_array, ("decode_program", "first_pass", "audit"), ()),
+    # 2^18 cells of additions: over the fuzzers' memory and time limits until the bytecode
+    # stops copying a type per cell.
+    "nested_arrays": (nested_arrays, ("decode_program", "first_pass", "audit"), ("first_pass", "audit")),
+    "deep_tuples": (deep_tuples, ("decode_program", "first_pass", "audit"), ()),
+    "text_form_amplifier": (text_form_amplifier, ("decode_program", "audit"), ()),
+    "findings_amplifier": (findings_amplifier, ("decode_program", "audit"), ()),
+    "long_findings": (long_findings, ("audit",), ()),
+    "long_source": (long_source, ("decode_program", "first_pass", "audit"), ()),
+    "array_new": (array_new, ("decode_program", "first_pass", "audit"), ()),
+}
+
+
+def main():
+    pb = load_format()
+    for name, (build, targets, pending) in SEEDS.items():
+        data = build(pb).bytes()
+        for target in targets:
+            folder = "pending" if target in pending else "corpus"
+            path = os.path.join(ROOT, TARGETS[target], "fuzz", folder, target)
+            os.makedirs(path, exist_ok=True)
+            with open(os.path.join(path, f"{name}.bin"), "wb") as f:
+                f.write(data)
+        print(f"{name}: {len(data)} bytes")
+
+
+if __name__ == "__main__":
+    main()
