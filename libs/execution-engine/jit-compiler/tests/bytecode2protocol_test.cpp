@@ -396,7 +396,8 @@ TEST(Bytecode2ProtocolContext, LinksAndPointers) {
     Context context(bytecode);
     context.create_pointer(heap_code(5), heap_code(3));
     context.create_pointer(heap_code(7), heap_code(5));
-    EXPECT_EQ(context.pointers().at(heap_code(7)), heap_code(3));
+    ASSERT_NE(context.pointers().find(heap_code(7)), nullptr);
+    EXPECT_EQ(*context.pointers().find(heap_code(7)), heap_code(3));
     EXPECT_EQ(context.resolve_pointer(heap_code(7)), heap_code(3));
     // A get naming itself is no pointer.
     context.create_pointer(heap_code(9), heap_code(9));
