@@ -36,12 +36,14 @@ class AddressTable {
     explicit AddressTable(const Sizes& dense_sizes) {
         for (std::size_t kind = 0; kind < ADDRESS_KINDS; ++kind) {
             dense_[kind].resize(static_cast<std::size_t>(dense_sizes[kind]));
+            present_[kind].resize(static_cast<std::size_t>(dense_sizes[kind]));
         }
     }
 
     const V* find(A address) const noexcept {
-        if (const std::optional<V>* slot = dense_slot(address)) {
-            return slot->has_value() ? &**slot : nullptr;
+        if (const auto slot = dense_slot(address)) {
+            return present_[slot->first][slot->second] ? &dense_[slot->first][slot->second]
+                                                       : nullptr;
         }
         const auto found = spill_.find(address);
         return found == spill_.end() ? nullptr : &found->second;
@@ -52,9 +54,9 @@ class AddressTable {
 
     // The value at `address`, made as `V{}` when there is none.
     V& operator[](A address) {
-        if (std::optional<V>* slot = dense_slot(address)) {
-            if (!slot->has_value()) slot->emplace();
-            return **slot;
+        if (const auto slot = dense_slot(address)) {
+            present_[slot->first][slot->second] = true;
+            return dense_[slot->first][slot->second];
         }
         return spill_[address];
     }
@@ -71,17 +73,17 @@ class AddressTable {
         }
     };
 
-    const std::optional<V>* dense_slot(A address) const noexcept {
-        const auto& slots = dense_[static_cast<std::size_t>(address.kind)];
-        return address.index < slots.size() ? &slots[static_cast<std::size_t>(address.index)]
-                                            : nullptr;
-    }
-    std::optional<V>* dense_slot(A address) noexcept {
-        return const_cast<std::optional<V>*>(
-            static_cast<const AddressTable&>(*this).dense_slot(address));
+    // (kind, index) of the address's dense slot, none past its kind's range.
+    std::optional<std::pair<std::size_t, std::size_t>> dense_slot(A address) const noexcept {
+        const auto kind = static_cast<std::size_t>(address.kind);
+        if (address.index >= dense_[kind].size()) return std::nullopt;
+        return std::pair{kind, static_cast<std::size_t>(address.index)};
     }
 
-    std::array<std::vector<std::optional<V>>, ADDRESS_KINDS> dense_;
+    // A slot's value is default-made until written; a bit tells the written ones, so that a
+    // slot costs no more than its value.
+    std::array<std::vector<V>, ADDRESS_KINDS> dense_;
+    std::array<std::vector<bool>, ADDRESS_KINDS> present_;
     std::unordered_map<A, V, KeyedAddressHash> spill_;
 };
 

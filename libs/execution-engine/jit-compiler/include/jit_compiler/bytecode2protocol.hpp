@@ -169,7 +169,9 @@ class Bytecode2ProtocolContext {
         ZARNEL_TRY_VOID(create_link_to_protocol(resolved, protocol_address, protocol.ty()));
         protocol.with_address(protocol_address);
         ZARNEL_TRY_VOID(traverse_incoming_references(protocol));
-        model_.protocols.emplace(protocol_address, std::move(protocol));
+        // Addresses are handed out in ascending order: the new protocol goes last.
+        model_.protocols.emplace_hint(model_.protocols.end(), protocol_address,
+                                      std::move(protocol));
         return protocol_address;
     }
 
@@ -178,12 +180,21 @@ class Bytecode2ProtocolContext {
 
     // The protocol addresses of one bytecode value by type id: a value is linked under its
     // own type and, when public, its share form, which stay in place; the links of any
-    // further type (adapters asked for in other types) lie in `extra_links_`.
+    // further type (adapters asked for in other types) lie in `extra_links_`. Addresses are
+    // kept as index and kind apart, which packs them without padding.
     struct TypeLinks {
         static constexpr std::size_t IN_PLACE = 2;
         std::array<std::size_t, IN_PLACE> types{};
-        std::array<ProtocolAddress, IN_PLACE> addresses{};
-        std::size_t count = 0;
+        std::array<std::uint64_t, IN_PLACE> indexes{};
+        std::array<models::memory::AddressType, IN_PLACE> kinds{};
+        std::uint8_t count = 0;
+
+        ProtocolAddress address(std::size_t i) const noexcept { return {indexes[i], kinds[i]}; }
+        void set(std::size_t i, std::size_t type, ProtocolAddress address) noexcept {
+            types[i] = type;
+            indexes[i] = address.index;
+            kinds[i] = address.kind;
+        }
     };
     struct ExtraLink {
         BytecodeAddress address;
@@ -226,7 +237,7 @@ class Bytecode2ProtocolContext {
     std::optional<ProtocolAddress> find_link(BytecodeAddress resolved, const TypeLinks& by_type,
                                              std::size_t type) const {
         for (std::size_t i = 0; i < by_type.count; ++i) {
-            if (by_type.types[i] == type) return by_type.addresses[i];
+            if (by_type.types[i] == type) return by_type.address(i);
         }
         if (by_type.count < TypeLinks::IN_PLACE) return std::nullopt;
         const auto extra = extra_links_.find(ExtraLink{resolved, type});
@@ -238,13 +249,12 @@ class Bytecode2ProtocolContext {
                   ProtocolAddress protocol_address) {
         for (std::size_t i = 0; i < by_type.count; ++i) {
             if (by_type.types[i] == type) {
-                by_type.addresses[i] = protocol_address;
+                by_type.set(i, type, protocol_address);
                 return;
             }
         }
         if (by_type.count < TypeLinks::IN_PLACE) {
-            by_type.types[by_type.count] = type;
-            by_type.addresses[by_type.count] = protocol_address;
+            by_type.set(by_type.count, type, protocol_address);
             ++by_type.count;
             return;
         }
