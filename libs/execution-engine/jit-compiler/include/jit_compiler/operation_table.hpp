@@ -10,6 +10,7 @@
 //     if (const auto position = table.position(id)) states[*position] = ...;
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -34,9 +35,18 @@ class OperationTable {
 
     std::size_t size() const noexcept { return keys_.size(); }
 
-    // The position of the operation stored under `key`; none when there is none. A binary
-    // search over the keys, which the map gave in ascending order.
+    // The position of the operation stored under `key`; none when there is none. Keys are
+    // mostly consecutive, so the position they would then have is tried first; otherwise a
+    // binary search over the keys, which the map gave in ascending order.
     std::optional<std::size_t> position(mir_model::OperationId key) const noexcept {
+        if (!keys_.empty() && key >= keys_.front()) {
+            // Unsigned: the distance between any two 64-bit keys fits.
+            const std::uint64_t guess = static_cast<std::uint64_t>(key.value()) -
+                                        static_cast<std::uint64_t>(keys_.front().value());
+            if (guess < keys_.size() && keys_[static_cast<std::size_t>(guess)] == key) {
+                return static_cast<std::size_t>(guess);
+            }
+        }
         std::size_t first = 0;
         std::size_t count = keys_.size();
         while (count > 0) {
