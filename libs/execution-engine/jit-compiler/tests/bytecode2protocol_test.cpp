@@ -391,6 +391,36 @@ TEST(Bytecode2ProtocolContext, PublicValuesAreAlsoLinkedAsShares) {
     }
 }
 
+// One value linked under more types than a value usually has (its own and its share form):
+// each type keeps its own protocol address, and a second link of any of them is refused; the
+// same whether the addresses lie within the bytecode's cells or past them.
+TEST(Bytecode2ProtocolContext, ManyTypesAtOneAddress) {
+    const bc::ProgramBytecode without_cells;
+    ProgramBuilder with_cells;
+    with_cells.input("x", array_of(kSecret, 8));
+    for (const bc::ProgramBytecode* bytecode : {&without_cells, &with_cells.bytecode()}) {
+        Context context(*bytecode);
+        ASSERT_TRUE(context.create_link_to_protocol(heap_code(3), heap(10), kInteger));
+        std::vector<std::pair<TavexType, ProtocolAddress>> linked = {{kInteger, heap(10)},
+                                                                     {kShare, heap(10)}};
+        for (std::uint64_t size = 1; size <= 4; ++size) {
+            const TavexType ty = array_of(kSecret, size);
+            ASSERT_TRUE(context.create_link_to_protocol(heap_code(3), heap(10 + size), ty));
+            linked.emplace_back(ty, heap(10 + size));
+        }
+        for (const auto& [ty, address] : linked) {
+            EXPECT_EQ(context.protocol_address(heap_code(3), ty), address) << ty.to_string();
+            EXPECT_EQ(context.protocol_address(heap_code(4), ty), std::nullopt) << ty.to_string();
+            const auto again = context.create_link_to_protocol(heap_code(3), heap(20), ty);
+            ASSERT_FALSE(again) << ty.to_string();
+            EXPECT_EQ(again.error().to_string(), "operation had transformed previously");
+        }
+        EXPECT_EQ(context.protocol_address(heap_code(3), array_of(kSecret, 5)), std::nullopt);
+        EXPECT_EQ(context.bytecode_address(heap(14)), heap_code(3));
+        EXPECT_EQ(context.bytecode_address(heap(4)), heap_code(4));
+    }
+}
+
 TEST(Bytecode2ProtocolContext, LinksAndPointers) {
     const bc::ProgramBytecode bytecode;
     Context context(bytecode);
