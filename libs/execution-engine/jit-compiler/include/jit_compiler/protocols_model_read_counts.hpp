@@ -4,7 +4,7 @@
 
 #include <array>
 #include <cstdint>
-#include <vector>
+#include <deque>
 
 #include "basic_types/result.hpp"
 #include "jit_compiler/addresses.hpp"
@@ -31,8 +31,9 @@ class ReadCounts {
         std::uint64_t first;
         std::uint64_t end;
     };
-    // Per address kind, in the order read.
-    std::array<std::vector<Run>, 4> runs_;
+    // Per address kind, in the order read; in blocks, so that growing never copies the runs
+    // or holds twice their room.
+    std::array<std::deque<Run>, 4> runs_;
 };
 
 }  // namespace jit_compiler::models::protocols
