@@ -37,7 +37,10 @@ TEST(Bytecode2Protocol, AdditionOfASecretAndAPublicInput) {
     const auto model = program.transform();
     ASSERT_TRUE(model) << model.error().to_string();
     EXPECT_EQ(plan(*model), std::vector<std::string>{"addr(2) Addition iaddr(0) iaddr(1)"});
-    EXPECT_EQ(model->protocols.at(heap(2)).ty(), kShare);
+    const auto* addition = model->protocols.find(heap(2));
+    ASSERT_NE(addition, nullptr);
+    EXPECT_EQ(addition->ty(), kShare);
+    EXPECT_EQ(model->protocols.find(heap(1)), nullptr);
     EXPECT_EQ(model->memory_size(), 3u);
     EXPECT_EQ(model->input_memory_scheme,
               (std::map<ProtocolAddress, InputMemoryAllocation>{

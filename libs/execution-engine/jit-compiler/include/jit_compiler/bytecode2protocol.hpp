@@ -169,9 +169,8 @@ class Bytecode2ProtocolContext {
         ZARNEL_TRY_VOID(create_link_to_protocol(resolved, protocol_address, protocol.ty()));
         protocol.with_address(protocol_address);
         ZARNEL_TRY_VOID(traverse_incoming_references(protocol));
-        // Addresses are handed out in ascending order: the new protocol goes last.
-        model_.protocols.emplace_hint(model_.protocols.end(), protocol_address,
-                                      std::move(protocol));
+        // The provider hands out ascending addresses: the new protocol goes last.
+        model_.protocols.append(protocol_address, std::move(protocol));
         return protocol_address;
     }
 
