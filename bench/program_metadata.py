@@ -175,6 +175,8 @@ def main():
     parser.add_argument("--max-exponent", type=int, default=6)
     parser.add_argument("--shapes", default="chain,wide,arrays,accessor")
     args = parser.parse_args()
+    # Timings on a shared machine mean little without its load beside them.
+    print("load average at start: %.2f %.2f %.2f" % os.getloadavg())
     with tempfile.TemporaryDirectory() as work:
         generator = Generator(load_format(work))
         print("| shape | operations | bytes | time (s) | µs per operation | peak resident size of the call (MiB) "
@@ -195,6 +197,7 @@ def main():
                       f"| {figures['seconds'] / n * 1e6:.3f} | {figures['peak_kib'] / 1024:.1f} "
                       f"| {figures['peak_kib'] * 1024 / n:.0f} |", flush=True)
                 os.remove(path)
+    print("load average at end: %.2f %.2f %.2f" % os.getloadavg())
 
 
 if __name__ == "__main__":
