@@ -112,7 +112,9 @@ class Bytecode2ProtocolContext {
             ZARNEL_TRY(const tavex_type::TavexType share_type, ty.as_shamir_share());
             set_link(resolved, by_type, type_id(share_type), protocol_address);
         }
-        if (!find_link(resolved, by_type, type)) set_link(resolved, by_type, type, protocol_address);
+        if (!find_link(resolved, by_type, type)) {
+            set_link(resolved, by_type, type, protocol_address);
+        }
         return {};
     }
 
