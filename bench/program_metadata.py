@@ -11,9 +11,11 @@ Four shapes of generated program, each at 10^3, 10^4, 10^5 and 10^6 operations:
 
 Each program is built with the protobuf package from the .proto files of the program format
 (protoc of grpcio-tools), then measured in a fresh interpreter per size: the best of a few
-calls for the time, and the growth of the process's maximum resident set size over the
-baseline taken after import and after reading the bytes (tracemalloc does not see native
-allocations). Needs the module, protobuf and grpcio-tools:
+calls for the time, and the first call's own peak resident size: the kernel's high-water mark is
+reset to the current resident size just before the call (/proc/self/clear_refs) and read back
+after it (VmHWM), less the resident size at the reset. The process's ru_maxrss cannot serve: a
+child starts with its parent's peak, which holds the generated program (tracemalloc does not see
+native allocations either). Needs Linux, the module, protobuf and grpcio-tools:
 
     python3 bench/program_metadata.py [--max-exponent 6]
 """
@@ -31,11 +33,23 @@ PROTO_DIR = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tave
 ARRAY_LIMIT = 10**5
 
 MEASURE = r"""
-import json, resource, sys, time
+import json, sys, time
 import zarnel_client_core as zcc
 with open(sys.argv[1], "rb") as f:
     program = f.read()
-base = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss
+
+def status_kib(field):
+    with open("/proc/self/status") as status:
+        for line in status:
+            if line.startswith(field + ":"):
+                return int(line.split()[1])
+    raise SystemExit(f"no {field} in /proc/self/status")
+
+# Writing 5 resets the high-water mark to the current resident size, so that the peak read
+# after the call is the call's own.
+with open("/proc/self/clear_refs", "w") as f:
+    f.write("5")
+base = status_kib("VmRSS")
 start = time.perf_counter()
 try:
     metadata = zcc.extract_program_metadata(program)
@@ -43,7 +57,7 @@ except TypeError as error:
     print(json.dumps({"error": str(error)[:200]}))
     sys.exit(0)
 first = time.perf_counter() - start
-peak = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss
+peak = status_kib("VmHWM")
 best = first
 for _ in range(int(sys.argv[2])):
     start = time.perf_counter()
@@ -161,9 +175,11 @@ def main():
     parser.add_argument("--max-exponent", type=int, default=6)
     parser.add_argument("--shapes", default="chain,wide,arrays,accessor")
     args = parser.parse_args()
+    # Timings on a shared machine mean little without its load beside them.
+    print("load average at start: %.2f %.2f %.2f" % os.getloadavg())
     with tempfile.TemporaryDirectory() as work:
         generator = Generator(load_format(work))
-        print("| shape | operations | bytes | time (s) | µs per operation | peak RSS above baseline (MiB) "
+        print("| shape | operations | bytes | time (s) | µs per operation | peak resident size of the call (MiB) "
               "| bytes per operation |")
         print("|---|---|---|---|---|---|---|")
         for shape in args.shapes.split(","):
@@ -181,6 +197,7 @@ def main():
                       f"| {figures['seconds'] / n * 1e6:.3f} | {figures['peak_kib'] / 1024:.1f} "
                       f"| {figures['peak_kib'] * 1024 / n:.0f} |", flush=True)
                 os.remove(path)
+    print("load average at end: %.2f %.2f %.2f" % os.getloadavg())
 
 
 if __name__ == "__main__":

@@ -15,18 +15,12 @@ using mpc_vm::MPCCompiler;
 using mpc_vm::protocols::MPCProtocol;
 using mpc_vm::requirements::MPCProgramRequirements;
 
-basic_types::Result<ProgramAuditorRequest, ProgramAuditorError> ProgramAuditorRequest::from_raw_mir(
-    std::span<const std::uint8_t> bytes) {
-    auto program = mir_model::proto::ConvertProto<mir_model::model::ProgramMIR>::try_decode(bytes);
-    if (!program) {
-        return Err{ProgramAuditorError::unexpected("error while deserializing MIR " +
-                                                   program.error().to_string())};
-    }
-    return from_mir(*program);
-}
+namespace {
 
-basic_types::Result<ProgramAuditorRequest, ProgramAuditorError> ProgramAuditorRequest::from_mir(
-    const mir_model::model::ProgramMIR& program) {
+// The measurement of `from_mir`. Given a program it owns (an rvalue), the compiler takes it
+// over; given one it only reads, the compiler gets a copy, since compiling consumes the model.
+template <class Program>
+basic_types::Result<ProgramAuditorRequest, ProgramAuditorError> measure(Program&& program) {
     {
         auto validation = tavex_compiler_backend::validators::validate(program);
         if (!validation) {
@@ -37,20 +31,41 @@ basic_types::Result<ProgramAuditorRequest, ProgramAuditorError> ProgramAuditorRe
             return Err{ProgramAuditorError::invalid_mir(std::move(*validation).into_report_lines())};
         }
     }
-    ZARNEL_TRY(const MPCCompiler::Compiled compiled, MPCCompiler::compile(program));
+    ZARNEL_TRY(const MPCCompiler::Compiled compiled,
+               MPCCompiler::compile(std::forward<Program>(program)));
     auto requirements = MPCProgramRequirements::from_program(compiled);
     if (!requirements) {
         return Err{ProgramAuditorError::unexpected("error calculating pre-processing elements " +
                                                    requirements.error().to_string())};
     }
-    ZARNEL_TRY(const std::uint64_t memory_size, calculate_program_memory(compiled));
-    ZARNEL_TRY(InstructionsMap instructions, calculate_instructions_map(compiled));
+    ZARNEL_TRY(const std::uint64_t memory_size,
+               ProgramAuditorRequest::calculate_program_memory(compiled));
+    ZARNEL_TRY(InstructionsMap instructions,
+               ProgramAuditorRequest::calculate_instructions_map(compiled));
     return ProgramAuditorRequest{
         .memory_size = memory_size,
         .total_instructions = compiled.model.protocols.size(),
         .instructions = std::move(instructions),
         .preprocessing_requirements = std::move(requirements).value(),
     };
+}
+
+}  // namespace
+
+basic_types::Result<ProgramAuditorRequest, ProgramAuditorError> ProgramAuditorRequest::from_raw_mir(
+    std::span<const std::uint8_t> bytes) {
+    auto program = mir_model::proto::ConvertProto<mir_model::model::ProgramMIR>::try_decode(bytes);
+    if (!program) {
+        return Err{ProgramAuditorError::unexpected("error while deserializing MIR " +
+                                                   program.error().to_string())};
+    }
+    // The decoded model is this call's own: compiled without a copy.
+    return measure(std::move(*program));
+}
+
+basic_types::Result<ProgramAuditorRequest, ProgramAuditorError> ProgramAuditorRequest::from_mir(
+    const mir_model::model::ProgramMIR& program) {
+    return measure(program);
 }
 
 basic_types::Result<std::uint64_t, ProgramAuditorError>

@@ -37,7 +37,10 @@ TEST(Bytecode2Protocol, AdditionOfASecretAndAPublicInput) {
     const auto model = program.transform();
     ASSERT_TRUE(model) << model.error().to_string();
     EXPECT_EQ(plan(*model), std::vector<std::string>{"addr(2) Addition iaddr(0) iaddr(1)"});
-    EXPECT_EQ(model->protocols.at(heap(2)).ty(), kShare);
+    const auto* addition = model->protocols.find(heap(2));
+    ASSERT_NE(addition, nullptr);
+    EXPECT_EQ(addition->ty(), kShare);
+    EXPECT_EQ(model->protocols.find(heap(1)), nullptr);
     EXPECT_EQ(model->memory_size(), 3u);
     EXPECT_EQ(model->input_memory_scheme,
               (std::map<ProtocolAddress, InputMemoryAllocation>{
@@ -391,12 +394,43 @@ TEST(Bytecode2ProtocolContext, PublicValuesAreAlsoLinkedAsShares) {
     }
 }
 
+// One value linked under more types than a value usually has (its own and its share form):
+// each type keeps its own protocol address, and a second link of any of them is refused; the
+// same whether the addresses lie within the bytecode's cells or past them.
+TEST(Bytecode2ProtocolContext, ManyTypesAtOneAddress) {
+    const bc::ProgramBytecode without_cells;
+    ProgramBuilder with_cells;
+    with_cells.input("x", array_of(kSecret, 8));
+    for (const bc::ProgramBytecode* bytecode : {&without_cells, &with_cells.bytecode()}) {
+        Context context(*bytecode);
+        ASSERT_TRUE(context.create_link_to_protocol(heap_code(3), heap(10), kInteger));
+        std::vector<std::pair<TavexType, ProtocolAddress>> linked = {{kInteger, heap(10)},
+                                                                     {kShare, heap(10)}};
+        for (std::uint64_t size = 1; size <= 4; ++size) {
+            const TavexType ty = array_of(kSecret, size);
+            ASSERT_TRUE(context.create_link_to_protocol(heap_code(3), heap(10 + size), ty));
+            linked.emplace_back(ty, heap(10 + size));
+        }
+        for (const auto& [ty, address] : linked) {
+            EXPECT_EQ(context.protocol_address(heap_code(3), ty), address) << ty.to_string();
+            EXPECT_EQ(context.protocol_address(heap_code(4), ty), std::nullopt) << ty.to_string();
+            const auto again = context.create_link_to_protocol(heap_code(3), heap(20), ty);
+            ASSERT_FALSE(again) << ty.to_string();
+            EXPECT_EQ(again.error().to_string(), "operation had transformed previously");
+        }
+        EXPECT_EQ(context.protocol_address(heap_code(3), array_of(kSecret, 5)), std::nullopt);
+        EXPECT_EQ(context.bytecode_address(heap(14)), heap_code(3));
+        EXPECT_EQ(context.bytecode_address(heap(4)), heap_code(4));
+    }
+}
+
 TEST(Bytecode2ProtocolContext, LinksAndPointers) {
     const bc::ProgramBytecode bytecode;
     Context context(bytecode);
     context.create_pointer(heap_code(5), heap_code(3));
     context.create_pointer(heap_code(7), heap_code(5));
-    EXPECT_EQ(context.pointers().at(heap_code(7)), heap_code(3));
+    ASSERT_NE(context.pointers().find(heap_code(7)), nullptr);
+    EXPECT_EQ(*context.pointers().find(heap_code(7)), heap_code(3));
     EXPECT_EQ(context.resolve_pointer(heap_code(7)), heap_code(3));
     // A get naming itself is no pointer.
     context.create_pointer(heap_code(9), heap_code(9));

@@ -117,6 +117,26 @@ TEST(MIR2Bytecode, TwoInputAddition) {
     EXPECT_EQ(bytecode->source_refs.size(), 4u);
 }
 
+// Ids are any 64-bit numbers: the pass's tables follow the operations present, so ids at the
+// ends of the range and far apart compile like small consecutive ones.
+TEST(MIR2Bytecode, IdsAnywhereInTheirRange) {
+    Program program;
+    program.input("a", secret()).input("b", secret());
+    program.reference(INT64_MAX, "a").reference(INT64_MIN, "b");
+    program.add(-2, INT64_MAX, INT64_MIN).add(1'000'000'000'000, -2, INT64_MIN);
+    program.output("sum", 1'000'000'000'000).output("first", -2);
+    const auto bytecode = program.compile();
+    ASSERT_TRUE(bytecode) << bytecode.error().to_string();
+    EXPECT_EQ(heap(*bytecode), (std::vector<std::string>{
+                                   "addr(0) rty(SecretInteger) = Load iaddr(0)",
+                                   "addr(1) rty(SecretInteger) = Load iaddr(1)",
+                                   "addr(2) rty(SecretInteger) = Addition addr(0) addr(1)",
+                                   "addr(3) rty(SecretInteger) = Addition addr(2) addr(1)",
+                               }));
+    EXPECT_EQ(inner_of_output(*bytecode, 0), addr(3));
+    EXPECT_EQ(inner_of_output(*bytecode, 1), addr(2));
+}
+
 TEST(MIR2Bytecode, LoadsFollowDeclaredInputOrder) {
     Program program;
     program.input("a", pair()).input("b", secret()).reference(7, "a", pair()).reference(3, "b");

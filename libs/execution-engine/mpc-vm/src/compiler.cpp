@@ -13,13 +13,28 @@ using jit_compiler::mir2bytecode::MIR2Bytecode;
 using jit_compiler::models::bytecode::ProgramBytecode;
 using protocols::MPCProtocol;
 
-basic_types::Result<std::pair<MPCCompiler::Compiled, ProgramBytecode>, JitCompilerError>
-MPCCompiler::compile_with_bytecode(mir_model::model::ProgramMIR program) {
-    // The model is released on every path when this function returns.
+namespace {
+
+using ContractAndBytecode = std::pair<tavex_compiler_backend::ProgramContract, ProgramBytecode>;
+
+// The steps that read the program model. The model is released when this function returns,
+// on every path: the second pass reads the bytecode alone, so the model's memory is free
+// before the protocols are planned.
+basic_types::Result<ContractAndBytecode, JitCompilerError> contract_and_bytecode(
+    mir_model::model::ProgramMIR&& program) {
     const mir_model::model::ProgramMIR model = std::move(program);
     ZARNEL_TRY(tavex_compiler_backend::ProgramContract contract,
                tavex_compiler_backend::ProgramContract::from_program_mir(model));
     ZARNEL_TRY(ProgramBytecode bytecode, MIR2Bytecode::transform(model));
+    return ContractAndBytecode{std::move(contract), std::move(bytecode)};
+}
+
+}  // namespace
+
+basic_types::Result<std::pair<MPCCompiler::Compiled, ProgramBytecode>, JitCompilerError>
+MPCCompiler::compile_with_bytecode(mir_model::model::ProgramMIR program) {
+    ZARNEL_TRY(auto first_steps, contract_and_bytecode(std::move(program)));
+    auto& [contract, bytecode] = first_steps;
     ZARNEL_TRY(auto protocols_model,
                (Bytecode2Protocol::transform<MPCProtocol, bytecode2protocol::MPCProtocolFactory>(
                    bytecode)));

@@ -38,7 +38,9 @@ TEST(CompoundProtocols, ArrayOfTuplesStepsOverEachTuplesCells) {
                   R"x(NEWA ["addr(3)", "addr(6)"])x",
               }));
     EXPECT_EQ(planned->memory_size(), 12u);
-    EXPECT_EQ(planned->protocols.at({9, AddressType::Heap}).ty(), array_of(shares, 2));
+    const auto* array = planned->protocols.find({9, AddressType::Heap});
+    ASSERT_NE(array, nullptr);
+    EXPECT_EQ(array->ty(), array_of(shares, 2));
 }
 
 TEST(CompoundProtocols, TupleWithACompoundLeftMemberFindsItsRightMemberBehindIt) {

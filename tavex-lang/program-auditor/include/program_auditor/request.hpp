@@ -4,8 +4,9 @@
 //
 //     ZARNEL_TRY(ProgramAuditorRequest measured, ProgramAuditorRequest::from_raw_mir(bytes));
 //
-// The bytes are decoded into the program model, validated, a copy is compiled into protocols,
-// and the figures are read off the plan. The first failure ends the measurement; nothing is
+// The bytes are decoded into the program model, validated, compiled into protocols (the
+// decoded model itself: `from_mir`, which only reads its program, compiles a copy), and the
+// figures are read off the plan. The first failure ends the measurement; nothing is
 // kept between calls. Every step's cost is linear (or n log n) in the program's size.
 
 #include <cstdint>

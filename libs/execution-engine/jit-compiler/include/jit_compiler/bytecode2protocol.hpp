@@ -16,6 +16,7 @@
 //     ZARNEL_TRY(ProtocolAddress left,
 //                Bytecode2Protocol::adapted_protocol(context, addition.left, share_type));
 
+#include <array>
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
@@ -26,7 +27,9 @@
 #include <utility>
 #include <variant>
 
+#include "basic_types/keyed_hash.hpp"
 #include "basic_types/result.hpp"
+#include "jit_compiler/address_table.hpp"
 #include "jit_compiler/addresses.hpp"
 #include "jit_compiler/bytecode.hpp"
 #include "jit_compiler/bytecode2protocol_address_provider.hpp"
@@ -53,30 +56,32 @@ template <class P, class F>
     requires models::protocols::Protocol<P> && models::protocols::ProtocolDependencies<P>
 class Bytecode2ProtocolContext {
   public:
-    using TypeLinks = std::unordered_map<tavex_type::TavexType, ProtocolAddress>;
-
     // An empty model carrying the bytecode's source markers; the provider stands at addr(0).
+    // The books are dense over the bytecode's cells (and, for protocol addresses, over as many
+    // heap cells as a program of primitive values takes).
     explicit Bytecode2ProtocolContext(const ProgramBytecode& bytecode)
-        : bytecode_(&bytecode), model_(bytecode.source_files, bytecode.source_refs) {}
+        : bytecode_(&bytecode),
+          model_(bytecode.source_files, bytecode.source_refs),
+          links_(bytecode_cells(bytecode)),
+          back_links_(protocol_cells(bytecode)),
+          pointers_(bytecode_cells(bytecode)) {}
 
     const ProgramBytecode& bytecode() const noexcept { return *bytecode_; }
     const ProtocolsModel<P>& model() const noexcept { return model_; }
     ProtocolsModel<P>& model() noexcept { return model_; }
     ProtocolsModel<P> take_model() && { return std::move(model_); }
     ProtocolAddressProvider& address_provider() noexcept { return address_provider_; }
-    const std::unordered_map<BytecodeAddress, TypeLinks>& links() const noexcept {
-        return links_;
-    }
-    const std::unordered_map<BytecodeAddress, BytecodeAddress>& pointers() const noexcept {
+    const models::memory::AddressTable<BytecodeAddress, BytecodeAddress>& pointers()
+        const noexcept {
         return pointers_;
     }
 
     // The address `address` stands for, following `Get` pointers to the end; an address that
     // is no pointer is its own end.
     BytecodeAddress resolve_pointer(BytecodeAddress address) const {
-        for (auto it = pointers_.find(address); it != pointers_.end();
-             it = pointers_.find(address)) {
-            address = it->second;
+        for (const BytecodeAddress* target = pointers_.find(address); target != nullptr;
+             target = pointers_.find(address)) {
+            address = *target;
         }
         return address;
     }
@@ -99,33 +104,37 @@ class Bytecode2ProtocolContext {
         const BytecodeAddress resolved = resolve_pointer(address);
         back_links_.insert_or_assign(protocol_address, resolved);
         TypeLinks& by_type = links_[resolved];
-        if (by_type.contains(ty)) {
+        const std::size_t type = type_id(ty);
+        if (find_link(resolved, by_type, type)) {
             return basic_types::Err{Bytecode2ProtocolError::duplicate_transformation()};
         }
         if (ty.is_public() && !ty.is_ecdsa_digest_message()) {
-            ZARNEL_TRY(tavex_type::TavexType share_type, ty.as_shamir_share());
-            by_type.insert_or_assign(std::move(share_type), protocol_address);
+            ZARNEL_TRY(const tavex_type::TavexType share_type, ty.as_shamir_share());
+            set_link(resolved, by_type, type_id(share_type), protocol_address);
         }
-        by_type.emplace(ty, protocol_address);
+        if (!find_link(resolved, by_type, type)) {
+            set_link(resolved, by_type, type, protocol_address);
+        }
         return {};
     }
 
     // The protocol address that holds the value of `address` in exactly `ty`, if any.
     std::optional<ProtocolAddress> protocol_address(BytecodeAddress address,
                                                     const tavex_type::TavexType& ty) const {
-        const auto by_type = links_.find(resolve_pointer(address));
-        if (by_type == links_.end()) return std::nullopt;
-        const auto link = by_type->second.find(ty);
-        if (link == by_type->second.end()) return std::nullopt;
-        return link->second;
+        const BytecodeAddress resolved = resolve_pointer(address);
+        const TypeLinks* by_type = links_.find(resolved);
+        if (by_type == nullptr) return std::nullopt;
+        const auto type = type_ids_.find(ty);
+        if (type == type_ids_.end()) return std::nullopt;
+        return find_link(resolved, *by_type, type->second);
     }
 
     // The bytecode address whose value a protocol address holds: for a heap address the latest
     // link to it, else (and for input and literal cells) the same index and kind.
     BytecodeAddress bytecode_address(ProtocolAddress protocol_address) const {
         if (protocol_address.kind == models::memory::AddressType::Heap) {
-            if (const auto it = back_links_.find(protocol_address); it != back_links_.end()) {
-                return it->second;
+            if (const BytecodeAddress* linked = back_links_.find(protocol_address)) {
+                return *linked;
             }
         }
         return BytecodeAddress(protocol_address);
@@ -162,19 +171,107 @@ class Bytecode2ProtocolContext {
         ZARNEL_TRY_VOID(create_link_to_protocol(resolved, protocol_address, protocol.ty()));
         protocol.with_address(protocol_address);
         ZARNEL_TRY_VOID(traverse_incoming_references(protocol));
-        model_.protocols.emplace(protocol_address, std::move(protocol));
+        // The provider hands out ascending addresses: the new protocol goes last.
+        model_.protocols.append(protocol_address, std::move(protocol));
         return protocol_address;
     }
 
   private:
     friend struct Bytecode2Protocol;
 
+    // The protocol addresses of one bytecode value by type id: a value is linked under its
+    // own type and, when public, its share form, which stay in place; the links of any
+    // further type (adapters asked for in other types) lie in `extra_links_`. Addresses are
+    // kept as index and kind apart, which packs them without padding.
+    struct TypeLinks {
+        static constexpr std::size_t IN_PLACE = 2;
+        std::array<std::size_t, IN_PLACE> types{};
+        std::array<std::uint64_t, IN_PLACE> indexes{};
+        std::array<models::memory::AddressType, IN_PLACE> kinds{};
+        std::uint8_t count = 0;
+
+        ProtocolAddress address(std::size_t i) const noexcept { return {indexes[i], kinds[i]}; }
+        void set(std::size_t i, std::size_t type, ProtocolAddress address) noexcept {
+            types[i] = type;
+            indexes[i] = address.index;
+            kinds[i] = address.kind;
+        }
+    };
+    struct ExtraLink {
+        BytecodeAddress address;
+        std::size_t type;
+        friend bool operator==(const ExtraLink&, const ExtraLink&) = default;
+    };
+    struct ExtraLinkHash {
+        std::size_t operator()(const ExtraLink& link) const noexcept {
+            basic_types::SipHasher13 hasher = basic_types::keyed_hasher();
+            hasher.write_u64(link.address.index);
+            hasher.write_u64(static_cast<std::uint64_t>(link.address.kind));
+            hasher.write_u64(link.type);
+            return static_cast<std::size_t>(hasher.finish());
+        }
+    };
+
+    static models::memory::AddressTable<BytecodeAddress, BytecodeAddress>::Sizes bytecode_cells(
+        const ProgramBytecode& bytecode) {
+        using models::memory::AddressType;
+        std::array<std::uint64_t, models::memory::ADDRESS_KINDS> sizes{};
+        sizes[static_cast<std::size_t>(AddressType::Input)] = bytecode.input_memory_size();
+        sizes[static_cast<std::size_t>(AddressType::Output)] = bytecode.output_memory_size();
+        sizes[static_cast<std::size_t>(AddressType::Heap)] = bytecode.operations_count();
+        sizes[static_cast<std::size_t>(AddressType::Literals)] = bytecode.literals().size();
+        return sizes;
+    }
+    static models::memory::AddressTable<BytecodeAddress, BytecodeAddress>::Sizes protocol_cells(
+        const ProgramBytecode& bytecode) {
+        auto sizes = bytecode_cells(bytecode);
+        // Protocols come after the input blocks.
+        sizes[static_cast<std::size_t>(models::memory::AddressType::Heap)] +=
+            bytecode.input_memory_size();
+        return sizes;
+    }
+
+    // The id of `ty`, numbered in the order types are first linked.
+    std::size_t type_id(const tavex_type::TavexType& ty) {
+        return type_ids_.try_emplace(ty, type_ids_.size()).first->second;
+    }
+    std::optional<ProtocolAddress> find_link(BytecodeAddress resolved, const TypeLinks& by_type,
+                                             std::size_t type) const {
+        for (std::size_t i = 0; i < by_type.count; ++i) {
+            if (by_type.types[i] == type) return by_type.address(i);
+        }
+        if (by_type.count < TypeLinks::IN_PLACE) return std::nullopt;
+        const auto extra = extra_links_.find(ExtraLink{resolved, type});
+        if (extra == extra_links_.end()) return std::nullopt;
+        return extra->second;
+    }
+    // Links (or re-links) `type` of the value at `resolved` to `protocol_address`.
+    void set_link(BytecodeAddress resolved, TypeLinks& by_type, std::size_t type,
+                  ProtocolAddress protocol_address) {
+        for (std::size_t i = 0; i < by_type.count; ++i) {
+            if (by_type.types[i] == type) {
+                by_type.set(i, type, protocol_address);
+                return;
+            }
+        }
+        if (by_type.count < TypeLinks::IN_PLACE) {
+            by_type.set(by_type.count, type, protocol_address);
+            ++by_type.count;
+            return;
+        }
+        extra_links_.insert_or_assign(ExtraLink{resolved, type}, protocol_address);
+    }
+
     const ProgramBytecode* bytecode_;
     ProtocolAddressProvider address_provider_;
     ProtocolsModel<P> model_;
-    std::unordered_map<BytecodeAddress, TypeLinks> links_;
-    std::unordered_map<ProtocolAddress, BytecodeAddress> back_links_;
-    std::unordered_map<BytecodeAddress, BytecodeAddress> pointers_;
+    models::memory::AddressTable<BytecodeAddress, TypeLinks> links_;
+    std::unordered_map<ExtraLink, ProtocolAddress, ExtraLinkHash> extra_links_;
+    // Every type linked so far. Types come from the program; the map is as large as the
+    // program's distinct types.
+    std::unordered_map<tavex_type::TavexType, std::size_t> type_ids_;
+    models::memory::AddressTable<ProtocolAddress, BytecodeAddress> back_links_;
+    models::memory::AddressTable<BytecodeAddress, BytecodeAddress> pointers_;
     // Adapters being built right now, one inside the other.
     std::size_t adapter_depth_ = 0;
     // Members of every adapter asked for so far.

@@ -40,6 +40,7 @@
 #include "jit_compiler/addresses.hpp"
 #include "jit_compiler/bytecode.hpp"
 #include "jit_compiler/mir2bytecode_error.hpp"
+#include "jit_compiler/operation_table.hpp"
 #include "jit_compiler/program_bytecode.hpp"
 #include "mir_model/operations.hpp"
 #include "mir_model/program.hpp"
@@ -49,15 +50,6 @@ namespace jit_compiler::mir2bytecode {
 using models::bytecode::BytecodeAddress;
 using models::bytecode::ProgramBytecode;
 using OperationList = std::vector<models::bytecode::Operation>;
-
-// A hash for operation ids read from program bytes, under the process key.
-struct OperationIdHash {
-    std::size_t operator()(mir_model::OperationId id) const noexcept {
-        basic_types::SipHasher13 hasher = basic_types::keyed_hasher();
-        hasher.write_u64(static_cast<std::uint64_t>(id.value()));
-        return static_cast<std::size_t>(hasher.finish());
-    }
-};
 
 // The result of compiling one program operation: bytecode to place on the heap in that order
 // (each still at the placeholder address), or the address where its value already lies.
@@ -76,6 +68,10 @@ class MIR2BytecodeContext {
     MIR2BytecodeContext() = default;
 
     MIR2BytecodeContext with_bytecode(ProgramBytecode bytecode) &&;
+    // The context for compiling the operations of `operations`: addresses are recorded for
+    // those alone, one slot per operation. A default context knows no operation.
+    MIR2BytecodeContext with_operations(OperationTable operations) &&;
+    const OperationTable& operations() const noexcept { return operations_; }
     const ProgramBytecode& bytecode() const noexcept { return bytecode_; }
     ProgramBytecode take_bytecode() && { return std::move(bytecode_); }
 
@@ -99,7 +95,7 @@ class MIR2BytecodeContext {
     Outcome<BytecodeAddress> literal_address(std::string_view name) const;
 
     // Places the operation at `next_address()` and records that address for `id` unless `id`
-    // already has one.
+    // already has one (or is no operation of the context's table).
     void add_operation(mir_model::OperationId id, models::bytecode::Operation operation);
     // Records `address` for `id` unless `id` already has one.
     void resolve_memory_indirection(mir_model::OperationId id, BytecodeAddress address);
@@ -121,8 +117,9 @@ class MIR2BytecodeContext {
   private:
     ProgramBytecode bytecode_;
     std::unordered_map<std::string, BytecodeAddress, basic_types::KeyedHash> input_addresses_;
-    std::unordered_map<mir_model::OperationId, BytecodeAddress, OperationIdHash>
-        operation_addresses_;
+    OperationTable operations_;
+    // By position in `operations_`.
+    std::vector<std::optional<BytecodeAddress>> operation_addresses_;
     std::unordered_map<std::string, std::size_t, basic_types::KeyedHash> party_indexes_;
     std::unordered_map<std::string, std::uint64_t, basic_types::KeyedHash> literal_indexes_;
     std::uint64_t input_loads_end_ = 0;
@@ -140,10 +137,11 @@ struct MIR2Bytecode {
 
     // The input references in declared-input order, then every operation the outputs read,
     // each after its operands (an operation can appear more than once; later copies are
-    // skipped when compiled). Iterative; refuses cycles and operations stored under a key
-    // other than their id.
-    static Outcome<std::vector<const mir_model::model::Operation*>> create_plan(
-        const mir_model::model::ProgramMIR& program);
+    // skipped when compiled), as positions in `operations`, the table of the program's
+    // operations. Iterative; refuses cycles and operations stored under a key other than their
+    // id.
+    static Outcome<std::vector<std::size_t>> create_plan(const mir_model::model::ProgramMIR& program,
+                                                         const OperationTable& operations);
 
     static Outcome<OperationTransformation> transform_operation(
         const MIR2BytecodeContext& context, const mir_model::model::Operation& operation);

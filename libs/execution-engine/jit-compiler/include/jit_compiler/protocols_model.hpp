@@ -4,7 +4,10 @@
 // protocol address; every input and output has its place in protocol memory; the read counts
 // say how often each cell is read.
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <string>
 #include <utility>
@@ -37,6 +40,39 @@ struct OutputMemoryAllocation {
         default;
 };
 
+// The placed protocols, each under its own address, in ascending address order: the pass
+// appends them as the address provider hands out ascending addresses. Kept in blocks, with no
+// node per protocol and no copy when growing.
+template <class P>
+class ProtocolList {
+  public:
+    using Entry = std::pair<memory::ProtocolAddress, P>;
+
+    auto begin() const noexcept { return entries_.begin(); }
+    auto end() const noexcept { return entries_.end(); }
+    auto rbegin() const noexcept { return entries_.rbegin(); }
+    auto rend() const noexcept { return entries_.rend(); }
+    std::size_t size() const noexcept { return entries_.size(); }
+    bool empty() const noexcept { return entries_.empty(); }
+
+    // Places `protocol` under `address`, which must lie above every address held.
+    void append(memory::ProtocolAddress address, P protocol) {
+        entries_.emplace_back(address, std::move(protocol));
+    }
+
+    // The protocol under `address`, null when there is none.
+    const P* find(memory::ProtocolAddress address) const {
+        const auto found = std::lower_bound(
+            entries_.begin(), entries_.end(), address,
+            [](const Entry& entry, memory::ProtocolAddress key) { return entry.first < key; });
+        if (found == entries_.end() || found->first != address) return nullptr;
+        return &found->second;
+    }
+
+  private:
+    std::deque<Entry> entries_;
+};
+
 template <Protocol P>
 struct ProtocolsModel {
     // One entry per input, under its first input cell (kind Input).
@@ -46,7 +82,7 @@ struct ProtocolsModel {
     // The bytecode's literals in their order: laddr(i) names the i-th.
     std::vector<bytecode::Literal> literals;
     // Every placed protocol under its own address, in address order.
-    std::map<memory::ProtocolAddress, P> protocols;
+    ProtocolList<P> protocols;
     SourceFiles source_files;
     std::vector<SourceRef> source_refs;
     // How often each cell is read; a read of a value covers all the cells it takes laid out

@@ -71,17 +71,14 @@ constexpr std::string_view refused_kind_text(OperationKind kind) noexcept {
     }
 }
 
-// The operation stored under `id`; one whose own id differs is refused, since the plan and the
-// address map know operations by their own ids.
-Outcome<const mir_model::model::Operation*> lookup(const mir_model::model::ProgramMIR& program, OperationId id) {
-    const auto found = program.operations.find(id);
-    if (found == program.operations.end()) {
-        return Err{MIR2BytecodeError::operation_not_found(id)};
-    }
-    if (found->second.id() != id) {
-        return Err{MIR2BytecodeError::operation_id_mismatch(found->second.id(), id)};
-    }
-    return &found->second;
+// The position of the operation stored under `id`; one whose own id differs is refused, since
+// the plan and the address table know operations by their own ids.
+Outcome<std::size_t> lookup(const OperationTable& operations, OperationId id) {
+    const std::optional<std::size_t> position = operations.position(id);
+    if (!position) return Err{MIR2BytecodeError::operation_not_found(id)};
+    const OperationId own = operations.operation(*position).id();
+    if (own != id) return Err{MIR2BytecodeError::operation_id_mismatch(own, id)};
+    return *position;
 }
 
 }  // namespace
@@ -90,6 +87,12 @@ Outcome<const mir_model::model::Operation*> lookup(const mir_model::model::Progr
 
 MIR2BytecodeContext MIR2BytecodeContext::with_bytecode(ProgramBytecode bytecode) && {
     bytecode_ = std::move(bytecode);
+    return std::move(*this);
+}
+
+MIR2BytecodeContext MIR2BytecodeContext::with_operations(OperationTable operations) && {
+    operations_ = std::move(operations);
+    operation_addresses_.assign(operations_.size(), std::nullopt);
     return std::move(*this);
 }
 
@@ -146,19 +149,22 @@ Outcome<BytecodeAddress> MIR2BytecodeContext::literal_address(std::string_view n
 void MIR2BytecodeContext::add_operation(OperationId id, bytecode::Operation operation) {
     const BytecodeAddress address = next_address();
     bytecode_.add_operation(std::move(operation).with_address(address));
-    operation_addresses_.try_emplace(id, address);
+    resolve_memory_indirection(id, address);
 }
 
 void MIR2BytecodeContext::resolve_memory_indirection(OperationId id, BytecodeAddress address) {
-    operation_addresses_.try_emplace(id, address);
+    const std::optional<std::size_t> position = operations_.position(id);
+    if (!position) return;
+    std::optional<BytecodeAddress>& slot = operation_addresses_[*position];
+    if (!slot) slot = address;
 }
 
 Outcome<BytecodeAddress> MIR2BytecodeContext::operation_address(OperationId id) const {
-    const auto found = operation_addresses_.find(id);
-    if (found == operation_addresses_.end()) {
+    const std::optional<std::size_t> position = operations_.position(id);
+    if (!position || !operation_addresses_[*position]) {
         return Err{MIR2BytecodeError::operation_not_found(id)};
     }
-    BytecodeAddress current = found->second;
+    BytecodeAddress current = *operation_addresses_[*position];
     // A `Get` points at a resolved value, never at another `Get`; the bound only guards the
     // walk against a heap built by hand.
     for (std::size_t hops = 0; hops <= bytecode_.operations_count(); ++hops) {
@@ -172,7 +178,8 @@ Outcome<BytecodeAddress> MIR2BytecodeContext::operation_address(OperationId id) 
 }
 
 bool MIR2BytecodeContext::is_compiled(OperationId id) const {
-    return operation_addresses_.contains(id);
+    const std::optional<std::size_t> position = operations_.position(id);
+    return position && operation_addresses_[*position];
 }
 
 // ---- program elements ---------------------------------------------------------------------
@@ -203,24 +210,23 @@ Outcome<bytecode::Output> MIR2Bytecode::transform_output(const MIR2BytecodeConte
 
 // ---- planning -------------------------------------------------------------------------------
 
-Outcome<std::vector<const mir_model::model::Operation*>> MIR2Bytecode::create_plan(
-    const mir_model::model::ProgramMIR& program) {
+Outcome<std::vector<std::size_t>> MIR2Bytecode::create_plan(const mir_model::model::ProgramMIR& program,
+                                                            const OperationTable& operations) {
     // Started: taken apart, operands pending above it on the stack; an operand found started
     // is a way back to an operation on the current path, a cycle. Finished: in the plan.
-    enum class State : std::uint8_t { Started, Finished };
-    std::unordered_map<OperationId, State, OperationIdHash> states;
-    std::vector<const mir_model::model::Operation*> plan;
+    enum class State : std::uint8_t { Unvisited, Started, Finished };
+    std::vector<State> states(operations.size(), State::Unvisited);
+    std::vector<std::size_t> plan;
 
-    std::unordered_map<std::string, const mir_model::model::Operation*, basic_types::KeyedHash>
-        references;
-    for (const auto& [id, operation] : program.operations) {
-        const auto* reference = operation.get_if<mir_model::model::InputReference>();
+    std::unordered_map<std::string, std::size_t, basic_types::KeyedHash> references;
+    for (std::size_t position = 0; position < operations.size(); ++position) {
+        const auto* reference = operations.operation(position).get_if<mir_model::model::InputReference>();
         if (reference == nullptr) continue;
-        ZARNEL_TRY(const mir_model::model::Operation* checked, lookup(program, id));
-        if (!references.try_emplace(reference->refers_to, checked).second) {
+        ZARNEL_TRY_VOID(lookup(operations, operations.key(position)));
+        if (!references.try_emplace(reference->refers_to, position).second) {
             return Err{MIR2BytecodeError::redundant_load(reference->refers_to)};
         }
-        states.emplace(id, State::Finished);
+        states[position] = State::Finished;
     }
     for (const mir_model::Input& input : program.inputs) {
         const auto found = references.find(input.name);
@@ -238,45 +244,39 @@ Outcome<std::vector<const mir_model::model::Operation*>> MIR2Bytecode::create_pl
         return Err{MIR2BytecodeError::inputs_not_exist(std::move(names))};
     }
 
-    const auto is_finished = [&](OperationId id) {
-        const auto found = states.find(id);
-        return found != states.end() && found->second == State::Finished;
-    };
-
     // Collected last output first, so that the first output's operation is on top.
-    std::vector<const mir_model::model::Operation*> stack;
+    std::vector<std::size_t> stack;
     for (auto output = program.outputs.rbegin(); output != program.outputs.rend(); ++output) {
-        if (is_finished(output->operation_id)) continue;
-        ZARNEL_TRY(const mir_model::model::Operation* operation, lookup(program, output->operation_id));
-        stack.push_back(operation);
+        const std::optional<std::size_t> known = operations.position(output->operation_id);
+        if (known && states[*known] == State::Finished) continue;
+        ZARNEL_TRY(const std::size_t position, lookup(operations, output->operation_id));
+        stack.push_back(position);
     }
 
-    std::vector<const mir_model::model::Operation*> operands;
+    std::vector<std::size_t> operands;
     while (!stack.empty()) {
-        const mir_model::model::Operation* top = stack.back();
-        const OperationId id = top->id();
-        const auto [state, first_visit] = states.try_emplace(id, State::Started);
-        if (!first_visit) {
+        const std::size_t top = stack.back();
+        if (states[top] != State::Unvisited) {
             // A repeat of a finished operation, or the second visit of a started one, whose
             // operands are all finished now.
-            state->second = State::Finished;
+            states[top] = State::Finished;
             stack.pop_back();
             plan.push_back(top);
             continue;
         }
+        states[top] = State::Started;
         operands.clear();
-        const std::vector<OperationId> incoming = top->incoming_operations();
+        const std::vector<OperationId> incoming = operations.operation(top).incoming_operations();
         for (auto operand = incoming.rbegin(); operand != incoming.rend(); ++operand) {
-            const auto found = states.find(*operand);
-            if (found != states.end()) {
-                if (found->second == State::Finished) continue;
+            ZARNEL_TRY(const std::size_t position, lookup(operations, *operand));
+            if (states[position] == State::Finished) continue;
+            if (states[position] == State::Started) {
                 return Err{MIR2BytecodeError::operation_cycle(*operand)};
             }
-            ZARNEL_TRY(const mir_model::model::Operation* operation, lookup(program, *operand));
-            operands.push_back(operation);
+            operands.push_back(position);
         }
         if (operands.empty()) {
-            state->second = State::Finished;
+            states[top] = State::Finished;
             stack.pop_back();
             plan.push_back(top);
             continue;
@@ -425,7 +425,9 @@ Outcome<ProgramBytecode> MIR2Bytecode::transform(const mir_model::model::Program
             .with_source_files(models::SourceFiles(program.source_files))
             .with_source_refs(std::vector<models::SourceRef>(program.source_refs.begin(),
                                                              program.source_refs.end()));
-    MIR2BytecodeContext context = MIR2BytecodeContext().with_bytecode(std::move(bytecode));
+    MIR2BytecodeContext context = MIR2BytecodeContext()
+                                      .with_bytecode(std::move(bytecode))
+                                      .with_operations(OperationTable(program.operations));
 
     for (const mir_model::Party& party : program.parties) {
         context.add_party(models::Party{party.name, source_ref(party.source_ref_index)});
@@ -439,8 +441,9 @@ Outcome<ProgramBytecode> MIR2Bytecode::transform(const mir_model::model::Program
         context.add_literal(std::move(parsed));
     }
 
-    ZARNEL_TRY(const std::vector<const mir_model::model::Operation*> plan, create_plan(program));
-    for (const mir_model::model::Operation* operation : plan) {
+    ZARNEL_TRY(const std::vector<std::size_t> plan, create_plan(program, context.operations()));
+    for (const std::size_t position : plan) {
+        const mir_model::model::Operation* operation = &context.operations().operation(position);
         const OperationId id = operation->id();
         if (context.is_compiled(id)) continue;
         ZARNEL_TRY(OperationTransformation transformation,

@@ -6,20 +6,16 @@ basic_types::Result<void, memory::ProtocolMemoryError> ReadCounts::add_read(
     memory::ProtocolAddress first, std::uint64_t cells) {
     if (cells == 0) return {};
     ZARNEL_TRY(const memory::ProtocolAddress end, first.advance(cells));
-    auto& bounds = run_bounds_[static_cast<std::size_t>(first.kind)];
-    // A bound that comes back to 0 stays: erasing it would save nothing worth the lookups.
-    ++bounds[first.index];
-    --bounds[end.index];
+    runs_[static_cast<std::size_t>(first.kind)].push_back({first.index, end.index});
     return {};
 }
 
 std::uint64_t ReadCounts::reads(memory::ProtocolAddress cell) const {
-    const auto& bounds = run_bounds_[static_cast<std::size_t>(cell.kind)];
-    std::int64_t open_runs = 0;
-    for (auto it = bounds.begin(); it != bounds.end() && it->first <= cell.index; ++it) {
-        open_runs += it->second;
+    std::uint64_t count = 0;
+    for (const Run& run : runs_[static_cast<std::size_t>(cell.kind)]) {
+        if (run.first <= cell.index && cell.index < run.end) ++count;
     }
-    return static_cast<std::uint64_t>(open_runs);
+    return count;
 }
 
 }  // namespace jit_compiler::models::protocols
