@@ -186,8 +186,8 @@ Outcome<OperationTransformation> from_mir(const MIR2BytecodeContext& context,
                                                                  record.elements.size())};
     }
     const models::SourceRefIndex index = source_ref(record.source_ref_index);
-    // Every `Get` holds its element's type: counted before it is copied, so that many elements
-    // of one wide type are refused before they take the memory.
+    // Every `Get` holds its element's type: counted as it is made, so that many elements of one
+    // wide type are refused before the passes read that type once per element.
     const std::uint64_t limit = context.type_nodes_left();
     std::uint64_t type_nodes = models::memory::compound_type_nodes(record.ty, limit);
     if (type_nodes > limit) return Err{MIR2BytecodeError::type_nodes_limit_exceeded()};

@@ -48,11 +48,11 @@ std::string_view address_type_name(AddressType kind) noexcept;
 inline constexpr std::uint64_t MAX_MEMORY_CELLS = std::uint64_t{1} << 20;
 
 // The most nodes of compound types that the bytecode operations of one program hold together
-// (2^22). An operation keeps a type of its own, and one cell can declare a whole subtree (the
-// element type of an array of size 0), so an operation per cell or per element would let a
-// program of a few kilobytes hold 10^8 type nodes; every later step that reads a type (copy,
-// hash, share form) would then pay as much again. Primitive types hold no nodes beside their
-// kind and are not counted.
+// (2^22), counted as if each held its own tree. Operations share their types' nodes, but one
+// cell can declare a whole subtree (the element type of an array of size 0), and every later
+// step that reads a type node by node (hash, equality, share form) pays per operation: an
+// operation per cell or per element of a wide type would let a program of a few kilobytes
+// cost 10^8 node visits. Primitive types hold no nodes beside their kind and are not counted.
 inline constexpr std::uint64_t MAX_TYPE_NODES = std::uint64_t{1} << 22;
 
 // The most cells of protocol memory one program may plan (2^24): a declared result type

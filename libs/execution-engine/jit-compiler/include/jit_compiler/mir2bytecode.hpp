@@ -183,8 +183,8 @@ Outcome<OperationTransformation> from_mir(const MIR2BytecodeContext& context,
 Outcome<OperationTransformation> from_mir(const MIR2BytecodeContext& context,
                                           const mir_model::IfElse& record);
 // The header, then one `Get` per element typed from the bytecode at the element's address;
-// each `Get` holds that type, so they are counted against the context's type nodes left as
-// they are made.
+// each `Get` holds that type and is counted against the context's type nodes left as it is
+// made.
 Outcome<OperationTransformation> from_mir(const MIR2BytecodeContext& context,
                                           const mir_model::New& record);
 Outcome<OperationTransformation> from_mir(const MIR2BytecodeContext& context,
