@@ -97,8 +97,9 @@ def test_many_inputs_or_outputs_cost_linear_time(pb, build, memory_size):
     small = fastest(build(pb, small_n), 3)
     big = fastest(build(pb, 16 * small_n), 2)
     assert (small["memory_size"], big["memory_size"]) == (memory_size(small_n), memory_size(16 * small_n))
-    # Placing each element by copying the whole pool made this ratio about 250.
-    assert big["seconds"] / small["seconds"] < 64, (small["seconds"], big["seconds"])
+    # Linear work measures 20 to 50 here on a loaded machine (larger maps miss the caches more);
+    # placing each element by copying the whole pool made it 250 to 400.
+    assert big["seconds"] / small["seconds"] < 100, (small["seconds"], big["seconds"])
 
 
 def wide_cells_of_an_input(pb):
