@@ -2,6 +2,8 @@
 
 #include <limits>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 
 #include "basic_types/debug_text.hpp"
 
@@ -10,8 +12,8 @@ namespace {
 
 // Calls `visit` with every direct child in declaration order: an Array's element type once,
 // a Tuple's left then right side, an NTuple's elements, an Object's members in insertion order.
-template <class Type, class Visit>
-void for_each_child(Type& node, Visit&& visit) {
+template <class Visit>
+void for_each_child(const TavexType& node, Visit&& visit) {
     switch (node.to_type_kind()) {
         case TavexTypeKind::Array:
             visit(node.array().inner_type);
@@ -21,19 +23,11 @@ void for_each_child(Type& node, Visit&& visit) {
             visit(node.tuple().right_type);
             break;
         case TavexTypeKind::NTuple:
-            for (auto& element : node.n_tuple().types) visit(element);
+            for (const auto& element : node.n_tuple().types) visit(element);
             break;
-        case TavexTypeKind::Object: {
-            auto& members = node.object().types;
-            for (std::size_t i = 0; i < members.size(); ++i) {
-                if constexpr (std::is_const_v<Type>) {
-                    visit(members.entry(i).second);
-                } else {
-                    visit(members.value_at(i));
-                }
-            }
+        case TavexTypeKind::Object:
+            for (const auto& [name, member] : node.object().types) visit(member);
             break;
-        }
         default:
             break;
     }
@@ -175,51 +169,49 @@ std::string render(const TavexType& type, bool debug) {
 
 }  // namespace
 
-TavexType::TavexType(const TavexType& other) : kind_(other.kind_) {
-    if (!other.payload_) return;
-    // Each pair is a source node and the target that becomes its copy; a target is created
-    // as a placeholder, in the place where its parent keeps it, before it is filled in.
-    std::vector<std::pair<const TavexType*, TavexType*>> pending{{&other, this}};
-    while (!pending.empty()) {
-        const auto [source, target] = pending.back();
-        pending.pop_back();
-        target->kind_ = source->kind_;
-        switch (source->kind_) {
-            case TavexTypeKind::Array:
-                target->payload_ =
-                    std::make_unique<Payload>(Array{TavexType(), source->array().size});
-                pending.emplace_back(&source->array().inner_type, &target->array().inner_type);
-                break;
-            case TavexTypeKind::Tuple:
-                target->payload_ = std::make_unique<Payload>(Tuple{});
-                pending.emplace_back(&source->tuple().left_type, &target->tuple().left_type);
-                pending.emplace_back(&source->tuple().right_type, &target->tuple().right_type);
-                break;
-            case TavexTypeKind::NTuple: {
-                const auto& elements = source->n_tuple().types;
-                target->payload_ =
-                    std::make_unique<Payload>(NTuple{std::vector<TavexType>(elements.size())});
-                auto& copies = target->n_tuple().types;
-                for (std::size_t i = 0; i < elements.size(); ++i) {
-                    pending.emplace_back(&elements[i], &copies[i]);
-                }
-                break;
+TavexType::TavexType(TavexTypeKind kind, Payload payload)
+    : kind_(kind), node_(new Node(std::move(payload))) {}
+
+TavexType::Payload& TavexType::own_payload() {
+    if (node_->references.load(std::memory_order_acquire) != 1) {
+        // The children are copied as types: each takes a reference, nothing below is copied.
+        Node* own = new Node(node_->payload);
+        release(std::exchange(node_, own));
+    }
+    return node_->payload;
+}
+
+void TavexType::release(Node* node) noexcept {
+    if (node->references.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+    std::vector<Node*> freed{node};
+    while (!freed.empty()) {
+        Node* last = freed.back();
+        freed.pop_back();
+        // Children give up their nodes here, so that their destructors have nothing to do.
+        const auto give_up = [&](TavexType& child) {
+            Node* held = std::exchange(child.node_, nullptr);
+            if (held != nullptr && held->references.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+                freed.push_back(held);
             }
-            case TavexTypeKind::Object: {
-                const auto& members = source->object().types;
-                MemberMap copies;
-                copies.reserve(members.size());
-                for (const auto& [name, member] : members) copies.insert_or_assign(name, {});
-                target->payload_ = std::make_unique<Payload>(Object{std::move(copies)});
-                auto& placed = target->object().types;
-                for (std::size_t i = 0; i < members.size(); ++i) {
-                    pending.emplace_back(&members.entry(i).second, &placed.value_at(i));
+        };
+        std::visit(
+            [&](auto& fields) {
+                using Fields = std::remove_cvref_t<decltype(fields)>;
+                if constexpr (std::is_same_v<Fields, Array>) {
+                    give_up(fields.inner_type);
+                } else if constexpr (std::is_same_v<Fields, Tuple>) {
+                    give_up(fields.left_type);
+                    give_up(fields.right_type);
+                } else if constexpr (std::is_same_v<Fields, NTuple>) {
+                    for (TavexType& element : fields.types) give_up(element);
+                } else {
+                    for (std::size_t i = 0; i < fields.types.size(); ++i) {
+                        give_up(fields.types.value_at(i));
+                    }
                 }
-                break;
-            }
-            default:
-                break;
-        }
+            },
+            last->payload);
+        delete last;
     }
 }
 
@@ -235,21 +227,6 @@ TavexType& TavexType::operator=(TavexType&& other) noexcept {
     TavexType taken(std::move(other));
     swap(*this, taken);
     return *this;
-}
-
-void TavexType::release_children() noexcept {
-    // Every compound descendant is moved into `pending` before its parent goes, so each node
-    // is destroyed holding only primitive children.
-    std::vector<TavexType> pending;
-    const auto take_compound = [&](TavexType& child) {
-        if (child.payload_) pending.push_back(std::move(child));
-    };
-    for_each_child(*this, take_compound);
-    while (!pending.empty()) {
-        TavexType node = std::move(pending.back());
-        pending.pop_back();
-        for_each_child(node, take_compound);
-    }
 }
 
 basic_types::Result<TavexType, TypeError> TavexType::new_array(TavexType inner_type,
@@ -271,21 +248,19 @@ basic_types::Result<TavexType, TypeError> TavexType::new_object(MemberMap types)
 }
 
 TavexType TavexType::make_array(TavexType inner_type, std::uint64_t size) {
-    return TavexType(TavexTypeKind::Array,
-                     std::make_unique<Payload>(Array{std::move(inner_type), size}));
+    return TavexType(TavexTypeKind::Array, Array{std::move(inner_type), size});
 }
 
 TavexType TavexType::make_tuple(TavexType left_type, TavexType right_type) {
-    return TavexType(TavexTypeKind::Tuple,
-                     std::make_unique<Payload>(Tuple{std::move(left_type), std::move(right_type)}));
+    return TavexType(TavexTypeKind::Tuple, Tuple{std::move(left_type), std::move(right_type)});
 }
 
 TavexType TavexType::make_n_tuple(std::vector<TavexType> types) {
-    return TavexType(TavexTypeKind::NTuple, std::make_unique<Payload>(NTuple{std::move(types)}));
+    return TavexType(TavexTypeKind::NTuple, NTuple{std::move(types)});
 }
 
 TavexType TavexType::make_object(MemberMap types) {
-    return TavexType(TavexTypeKind::Object, std::make_unique<Payload>(Object{std::move(types)}));
+    return TavexType(TavexTypeKind::Object, Object{std::move(types)});
 }
 
 std::uint64_t TavexType::recursion_depth() const {
@@ -368,8 +343,9 @@ bool operator==(const TavexType& a, const TavexType& b) {
     while (!pending.empty()) {
         const auto [x, y] = pending.back();
         pending.pop_back();
-        if (x == y) continue;
         if (x->kind_ != y->kind_) return false;
+        // One node (or none, for a primitive kind) is one type.
+        if (x->node_ == y->node_) continue;
         switch (x->kind_) {
             case TavexTypeKind::Array:
                 if (x->array().size != y->array().size) return false;

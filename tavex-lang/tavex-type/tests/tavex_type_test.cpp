@@ -5,6 +5,7 @@
 #include <string>
 #include <type_traits>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "small_stack.hpp"
@@ -185,6 +186,29 @@ TEST(TavexTypeCopy, CopiesAreDeepAndAssignmentFromAChildWorks) {
     EXPECT_EQ(moved.debug_string(), "Object { types: HashableIndexMap({\"m\": Boolean}) }");
     original = std::move(original.tuple().left_type);  // move from a child of the target
     EXPECT_EQ(original.to_string(), "Array [Integer:2]");
+}
+
+// A type held by many values (every cell of a wide array, every element of a New) is stored
+// once: copies hold the same nodes, and changing one copy gives it nodes of its own only
+// along the path it changes.
+TEST(TavexTypeCopy, CopiesShareNodesUntilOneIsChanged) {
+    const TavexType wide = n_tuple_of(std::vector<TavexType>(1000, TavexType::new_integer()));
+    const TavexType holder = array_of(wide, 0);
+    std::vector<TavexType> copies(1000, holder);
+    for (const TavexType& copy : copies) EXPECT_EQ(&copy.array(), &holder.array());
+    EXPECT_EQ(&holder.array().inner_type.n_tuple(), &wide.n_tuple());
+
+    copies[1].array().size = 2;
+    EXPECT_EQ(holder.array().size, 0u);
+    EXPECT_EQ(copies[2].array().size, 0u);
+    EXPECT_NE(&std::as_const(copies[1]).array(), &holder.array());
+    EXPECT_EQ(&std::as_const(copies[1]).array().inner_type.n_tuple(), &wide.n_tuple());
+    EXPECT_EQ(copies[1], array_of(wide, 2));
+
+    copies[3].array().inner_type.n_tuple().types[999] = TavexType::new_boolean();
+    EXPECT_EQ(wide.n_tuple().types[999], TavexType::new_integer());
+    EXPECT_NE(copies[3], holder);
+    EXPECT_EQ(copies[4], holder);
 }
 
 TEST(TavexTypeDepth, CountsLevels) {

@@ -48,15 +48,18 @@ TEST(ProtocolAddressProvider, ReservesOneLevelDeep) {
 }
 
 TEST(ProtocolAddressProvider, RefusesWhatItCannotReserve) {
+    using jit_compiler::models::memory::MAX_PROTOCOL_MEMORY_CELLS;
     const TavexType secret = TavexType::new_secret_integer();
+    const std::string limit = "protocol memory exceeds the limit of 16777216 cells";
     const struct {
         TavexType type;
         std::string error;
     } cases[] = {
         {TavexType::make_n_tuple({secret}), "unsupported compound type"},
         {TavexType::make_object(TavexType::MemberMap{{"a", secret}}), "unsupported compound type"},
-        // 1 + (2^64 - 1) cells from addr(0) do not fit.
-        {array_of(secret, UINT64_MAX), "memory address overflow"},
+        // 1 + 2^24 cells from addr(0) pass the protocol memory; so does any larger block.
+        {array_of(secret, MAX_PROTOCOL_MEMORY_CELLS), limit},
+        {array_of(secret, UINT64_MAX), limit},
     };
     for (const auto& c : cases) {
         ProtocolAddressProvider provider;
@@ -64,9 +67,13 @@ TEST(ProtocolAddressProvider, RefusesWhatItCannotReserve) {
         ASSERT_FALSE(address) << c.type.to_string();
         EXPECT_EQ(address.error().to_string(), c.error);
     }
+    // A block that ends right at the limit fits; nothing fits after it.
     ProtocolAddressProvider provider;
-    ASSERT_TRUE(provider.next_available_address(array_of(secret, UINT64_MAX - 1)));
-    EXPECT_EQ(provider.next_address().index, UINT64_MAX);
+    ASSERT_TRUE(provider.next_available_address(array_of(secret, MAX_PROTOCOL_MEMORY_CELLS - 1)));
+    EXPECT_EQ(provider.next_address().index, MAX_PROTOCOL_MEMORY_CELLS);
+    const auto past = provider.next_available_address(secret);
+    ASSERT_FALSE(past);
+    EXPECT_EQ(past.error().to_string(), limit);
 }
 
 TEST(ReadCounts, CountsRunsWithoutWalkingTheirCells) {

@@ -246,9 +246,9 @@ TEST(Bytecode2Protocol, AdaptersAreReused) {
     }
 }
 
-// A value whose declared type takes 2^60 cells is reserved and read as one run.
+// A value whose declared type takes half the protocol memory is reserved and read as one run.
 TEST(Bytecode2Protocol, HugeResultTypesCostNoTimeToCount) {
-    const std::uint64_t size = std::uint64_t{1} << 60;
+    const std::uint64_t size = (std::uint64_t{1} << 23) - 1;
     const TavexType huge = array_of(kSecret, size);
     ProgramBuilder program;
     const auto random = program.operation(bc::Random{.ty = huge});
@@ -281,7 +281,14 @@ TEST(Bytecode2Protocol, FailingPrograms) {
          "unsupported compound type"},
         {"result past the last address",
          [](ProgramBuilder& p) { p.operation(bc::Random{.ty = array_of(kSecret, UINT64_MAX)}); },
-         "memory address overflow"},
+         "protocol memory exceeds the limit of 16777216 cells"},
+        {"results past the protocol memory",
+         [](ProgramBuilder& p) {
+             const TavexType half = array_of(kSecret, std::uint64_t{1} << 23);
+             const auto random = p.operation(bc::Random{.ty = half});
+             p.operation(bc::Reveal{.ty = half, .operand = random});
+         },
+         "protocol memory exceeds the limit of 16777216 cells"},
         {"read of a value whose cells cannot be counted",
          [](ProgramBuilder& p) {
              // 5 protocol cells, but 1 + 4 + 4 x 2^62 cells laid out in full.

@@ -12,6 +12,7 @@
 
 namespace {
 
+using jit_compiler::models::memory::address_count;
 using jit_compiler::models::memory::AddressType;
 using jit_compiler::models::memory::MAX_MEMORY_CELLS;
 using jit_compiler::models::SourceRef;
@@ -231,6 +232,26 @@ TEST(BytecodeMemory, HugeDeclaredSizesAreRefusedBeforeLayout) {
     ASSERT_FALSE(full);
     EXPECT_EQ(full.error().kind(), BytecodeMemoryError::Kind::CapacityExceeded);
     EXPECT_EQ(memory.input_memory_size() + memory.output_memory_size(), MAX_MEMORY_CELLS);
+}
+
+// Pushing one small element after another must not move the cells each time: that copies
+// the whole pool per push, quadratic in the number of inputs or outputs.
+TEST(BytecodeMemory, PoolCellsMoveRarelyAsElementsArrive) {
+    for (const TavexType& type : {secret(), pair(), TavexType::make_array(secret(), 100)}) {
+        BytecodeMemory memory;
+        std::size_t moves = 0;
+        const void* cells = nullptr;
+        for (int i = 0; i < 2'000; ++i) {
+            ASSERT_TRUE(memory.add_input(input("i" + std::to_string(i), type)));
+            if (memory.input_pool().cells().data() != cells) {
+                cells = memory.input_pool().cells().data();
+                ++moves;
+            }
+        }
+        // Doubling capacity moves the cells about log2(cells) times.
+        EXPECT_LE(moves, 20u) << type.to_string();
+        EXPECT_EQ(memory.input_memory_size(), 2'000 * *address_count(type));
+    }
 }
 
 TEST(BytecodeMemory, HeapChildrenOfAHugeArrayTypeAreRefused) {

@@ -272,13 +272,13 @@ TEST(MIR2Bytecode, LiteralsAndRandom) {
         .literal("flag", "TRUE", TavexType::new_boolean())
         .literal("one", "2", TavexType::new_integer());
     program.input("a", secret()).reference(1, "a");
-    program.op(mir::model::LiteralReference{
-        .id = id(2), .refers_to = "one", .ty = TavexType::new_unsigned_integer()});
+    program.op(
+        mir::model::LiteralReference{.id = id(2), .refers_to = "one", .ty = TavexType::new_integer()});
     program.op(mir::model::Random{.id = id(3), .ty = secret()});
     program.add(4, 2, 3).output("o", 4);
     const auto bytecode = program.compile();
     ASSERT_TRUE(bytecode) << bytecode.error().to_string();
-    EXPECT_EQ(heap(*bytecode)[1], "addr(1) rty(UnsignedInteger) = LiteralRef laddr(0)");
+    EXPECT_EQ(heap(*bytecode)[1], "addr(1) rty(Integer) = LiteralRef laddr(0)");
     EXPECT_EQ(heap(*bytecode)[2], "addr(2) rty(SecretInteger) = Random");
     ASSERT_EQ(bytecode->literals().size(), 3u);
     EXPECT_EQ(bytecode->literals()[1].to_string(),
@@ -484,9 +484,93 @@ TEST(MIR2Bytecode, FailureTexts) {
     }
     {
         Program p = base();
-        p.output("o", 1, TavexType::make_array(pair(), UINT64_MAX / 2));
+        const TavexType huge = TavexType::make_array(pair(), UINT64_MAX / 2);
+        p.op(mir::model::Random{.id = id(2), .ty = huge}).output("o", 2, huge);
         cases.push_back({"output past any count", p, Kind::MemoryLimitExceeded,
                          "program memory exceeds the limit of 1048576 cells"});
+    }
+    // Declared compound types that are not their values' would hand out other values.
+    {
+        Program p;
+        p.input("x", TavexType::make_array(secret(), 3))
+            .reference(1, "x", TavexType::make_array(secret(), 3))
+            .output("o", 1, TavexType::make_array(secret(), 5));
+        cases.push_back({"output wider than its value", p, Kind::DeclaredTypeMismatch,
+                         "output o is declared as Array [SecretInteger:5] but its value is "
+                         "Array [SecretInteger:3]"});
+    }
+    {
+        Program p = base();
+        p.op(mir::model::New{.id = id(2), .ty = pair(), .elements = {id(1), id(1)}});
+        p.output("o", 2, TavexType::make_array(secret(), 2));
+        cases.push_back({"output of another compound kind", p, Kind::DeclaredTypeMismatch,
+                         "output o is declared as Array [SecretInteger:2] but its value is "
+                         "Tuple (SecretInteger, SecretInteger)"});
+    }
+    {
+        Program p = base();
+        p.literal("seven", "7", TavexType::new_integer());
+        p.op(mir::model::LiteralReference{.id = id(2),
+                                   .refers_to = "seven",
+                                   .ty = TavexType::make_array(TavexType::new_integer(), 3)});
+        p.array_accessor(3, 2, 0, TavexType::new_integer()).add(4, 3, 1).output("o", 4);
+        cases.push_back({"literal read as an array", p, Kind::DeclaredTypeMismatch,
+                         "literal reference seven is declared as Array [Integer:3] but its "
+                         "value is Integer"});
+    }
+    {
+        Program p = base();
+        p.literal("seven", "7", TavexType::new_integer());
+        p.op(mir::model::LiteralReference{.id = id(2), .refers_to = "seven", .ty = secret()});
+        p.add(3, 2, 1).output("o", 3);
+        cases.push_back({"public literal read as a secret", p, Kind::DeclaredTypeMismatch,
+                         "literal reference seven is declared as SecretInteger but its value "
+                         "is Integer"});
+    }
+    {
+        Program p = base();
+        const TavexType wide = TavexType::make_array(TavexType::new_integer(), UINT32_MAX);
+        p.op(mir::model::Reveal{.id = id(2), .this_ = id(1), .ty = wide});
+        p.op(mir::model::New{.id = id(3), .ty = TavexType::make_tuple(wide, secret()),
+                      .elements = {id(2), id(1)}});
+        p.output("o", 3, TavexType::make_tuple(wide, secret()));
+        cases.push_back({"reveal wider than its operand", p, Kind::DeclaredTypeMismatch,
+                         "Reveal OperationId(2) is declared as Array [Integer:4294967295] but "
+                         "its value is Integer"});
+    }
+    {
+        Program p;
+        const TavexType vector = TavexType::make_array(secret(), 3);
+        p.input("v", vector).reference(1, "v", vector);
+        p.op(mir::model::InnerProduct{.id = id(2),
+                               .left = id(1),
+                               .right = id(1),
+                               .ty = TavexType::make_array(secret(), 1'000'000)});
+        p.output("o", 2, TavexType::make_array(secret(), 1'000'000));
+        cases.push_back({"inner product declared as an array", p, Kind::DeclaredTypeMismatch,
+                         "InnerProduct OperationId(2) is declared as Array [SecretInteger:1000000] "
+                         "but its value is SecretInteger"});
+    }
+    // Operations keep their own types: one type node too many is refused before it is copied.
+    const TavexType wide_tuple = TavexType::make_n_tuple(std::vector<TavexType>(999, secret()));
+    {
+        // An empty array of 999-member tuples is one cell of 1,001 nodes: 4,192 of them pass
+        // 4,194,304 nodes, though the input has only 4,193 cells.
+        Program p;
+        const TavexType input =
+            TavexType::make_array(TavexType::make_array(wide_tuple, 0), 4'192);
+        p.input("x", input).reference(1, "x", input).output("o", 1, input);
+        cases.push_back({"input cells of wide types", p, Kind::TypeNodesLimitExceeded,
+                         "types of the program's operations exceed the limit of 4194304 nodes"});
+    }
+    {
+        Program p = base();
+        p.op(mir::model::Random{.id = id(2), .ty = wide_tuple});
+        const TavexType array = TavexType::make_array(wide_tuple, 4'200);
+        p.op(mir::model::New{.id = id(3), .ty = array, .elements = std::vector<OperationId>(4'200, id(2))});
+        p.output("o", 3, array);
+        cases.push_back({"elements of one wide type", p, Kind::TypeNodesLimitExceeded,
+                         "types of the program's operations exceed the limit of 4194304 nodes"});
     }
     for (const Case& c : cases) {
         const auto bytecode = c.program.compile();

@@ -47,9 +47,14 @@
 // Every operation of this library (copy, equality, hash, texts, destruction and the rest) works
 // that way, so none of them overflows the stack on any type, however deep.
 //
-// A type owns its children exclusively (no sharing, no cycles); copies are deep, moves are
-// cheap. A default-made or moved-from type is `Integer`.
+// A type is a value, but its compound nodes are shared and immutable: a copy takes one more
+// reference to the same node (O(1), whatever the tree), and a node is copied, one level
+// deep, only when a holder of a shared node changes it through a mutable accessor. So a type
+// that many operations or cells hold (the element type of a wide array, a member of an
+// input) is stored once. No cycles; moves are cheap. A default-made or moved-from type is
+// `Integer`.
 
+#include <atomic>
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
@@ -110,10 +115,10 @@ class TavexType {
     using MemberMap = HashableIndexMap<std::string, TavexType>;
 
     TavexType() noexcept = default;
-    TavexType(const TavexType& other);
-    TavexType(TavexType&& other) noexcept
-        : kind_(other.kind_), payload_(std::move(other.payload_)) {
+    TavexType(const TavexType& other) noexcept;
+    TavexType(TavexType&& other) noexcept : kind_(other.kind_), node_(other.node_) {
         other.kind_ = TavexTypeKind::Integer;
+        other.node_ = nullptr;
     }
     TavexType& operator=(const TavexType& other);
     TavexType& operator=(TavexType&& other) noexcept;
@@ -195,15 +200,16 @@ class TavexType {
     // True for the fifteen kinds without fields; false for Array, Tuple, NTuple and Object.
     bool is_primitive() const noexcept { return !TavexTypeKind(kind_).is_compound(); }
 
-    // The fields of a compound kind; each asserts that the type is of that kind.
+    // The fields of a compound kind; each asserts that the type is of that kind. The mutable
+    // ones first give this type a node of its own when the node is shared.
     const Array& array() const noexcept;
-    Array& array() noexcept;
+    Array& array();
     const Tuple& tuple() const noexcept;
-    Tuple& tuple() noexcept;
+    Tuple& tuple();
     const NTuple& n_tuple() const noexcept;
-    NTuple& n_tuple() noexcept;
+    NTuple& n_tuple();
     const Object& object() const noexcept;
-    Object& object() noexcept;
+    Object& object();
     // The two sides of a Tuple; null for every other kind.
     const Tuple* as_tuple() const noexcept;
 
@@ -285,22 +291,26 @@ class TavexType {
 
     friend void swap(TavexType& a, TavexType& b) noexcept {
         std::swap(a.kind_, b.kind_);
-        a.payload_.swap(b.payload_);
+        std::swap(a.node_, b.node_);
     }
 
   private:
     using Payload = std::variant<Array, Tuple, NTuple, Object>;
+    // A compound node with the number of types that hold it.
+    struct Node;
 
     explicit TavexType(TavexTypeKind kind) noexcept : kind_(kind) {}
-    TavexType(TavexTypeKind kind, std::unique_ptr<Payload> payload) noexcept
-        : kind_(kind), payload_(std::move(payload)) {}
+    TavexType(TavexTypeKind kind, Payload payload);
 
-    // Takes the compound children out before the payload goes, so that destroying a deep type
-    // never nests destructor calls more than two deep.
-    void release_children() noexcept;
+    const Payload& payload() const noexcept;
+    // The payload of a node this type holds alone, copied one level deep first if shared.
+    Payload& own_payload();
+    // Drops one reference; the last one frees the node, and every child node that it held
+    // last, from an explicit list, so that freeing a deep type never nests.
+    static void release(Node* node) noexcept;
 
     TavexTypeKind::Value kind_ = TavexTypeKind::Integer;
-    std::unique_ptr<Payload> payload_;  // set exactly for the compound kinds
+    Node* node_ = nullptr;  // set exactly for the compound kinds
 };
 
 struct TavexType::Array {
@@ -321,44 +331,60 @@ struct TavexType::Object {
     MemberMap types;
 };
 
+struct TavexType::Node {
+    std::atomic<std::size_t> references{1};
+    Payload payload;
+
+    explicit Node(Payload value) : payload(std::move(value)) {}
+};
+
+inline const TavexType::Payload& TavexType::payload() const noexcept {
+    return node_->payload;
+}
+
 inline const TavexType::Array& TavexType::array() const noexcept {
     assert(kind_ == TavexTypeKind::Array);
-    return *std::get_if<Array>(payload_.get());
+    return *std::get_if<Array>(&payload());
 }
-inline TavexType::Array& TavexType::array() noexcept {
+inline TavexType::Array& TavexType::array() {
     assert(kind_ == TavexTypeKind::Array);
-    return *std::get_if<Array>(payload_.get());
+    return *std::get_if<Array>(&own_payload());
 }
 inline const TavexType::Tuple& TavexType::tuple() const noexcept {
     assert(kind_ == TavexTypeKind::Tuple);
-    return *std::get_if<Tuple>(payload_.get());
+    return *std::get_if<Tuple>(&payload());
 }
-inline TavexType::Tuple& TavexType::tuple() noexcept {
+inline TavexType::Tuple& TavexType::tuple() {
     assert(kind_ == TavexTypeKind::Tuple);
-    return *std::get_if<Tuple>(payload_.get());
+    return *std::get_if<Tuple>(&own_payload());
 }
 inline const TavexType::NTuple& TavexType::n_tuple() const noexcept {
     assert(kind_ == TavexTypeKind::NTuple);
-    return *std::get_if<NTuple>(payload_.get());
+    return *std::get_if<NTuple>(&payload());
 }
-inline TavexType::NTuple& TavexType::n_tuple() noexcept {
+inline TavexType::NTuple& TavexType::n_tuple() {
     assert(kind_ == TavexTypeKind::NTuple);
-    return *std::get_if<NTuple>(payload_.get());
+    return *std::get_if<NTuple>(&own_payload());
 }
 inline const TavexType::Object& TavexType::object() const noexcept {
     assert(kind_ == TavexTypeKind::Object);
-    return *std::get_if<Object>(payload_.get());
+    return *std::get_if<Object>(&payload());
 }
-inline TavexType::Object& TavexType::object() noexcept {
+inline TavexType::Object& TavexType::object() {
     assert(kind_ == TavexTypeKind::Object);
-    return *std::get_if<Object>(payload_.get());
+    return *std::get_if<Object>(&own_payload());
 }
 inline const TavexType::Tuple* TavexType::as_tuple() const noexcept {
-    return kind_ == TavexTypeKind::Tuple ? std::get_if<Tuple>(payload_.get()) : nullptr;
+    return kind_ == TavexTypeKind::Tuple ? std::get_if<Tuple>(&payload()) : nullptr;
+}
+
+inline TavexType::TavexType(const TavexType& other) noexcept
+    : kind_(other.kind_), node_(other.node_) {
+    if (node_ != nullptr) node_->references.fetch_add(1, std::memory_order_relaxed);
 }
 
 inline TavexType::~TavexType() {
-    if (payload_) release_children();
+    if (node_ != nullptr) release(node_);
 }
 
 }  // namespace tavex_type

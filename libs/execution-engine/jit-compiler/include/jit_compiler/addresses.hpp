@@ -47,6 +47,18 @@ std::string_view address_type_name(AddressType kind) noexcept;
 // 10^12 cells, and no declared size is laid out before it has been checked against this bound.
 inline constexpr std::uint64_t MAX_MEMORY_CELLS = std::uint64_t{1} << 20;
 
+// The most nodes of compound types that the bytecode operations of one program hold together
+// (2^22), counted as if each held its own tree. Operations share their types' nodes, but one
+// cell can declare a whole subtree (the element type of an array of size 0), and every later
+// step that reads a type node by node (hash, equality, share form) pays per operation: an
+// operation per cell or per element of a wide type would let a program of a few kilobytes
+// cost 10^8 node visits. Primitive types hold no nodes beside their kind and are not counted.
+inline constexpr std::uint64_t MAX_TYPE_NODES = std::uint64_t{1} << 22;
+
+// The most cells of protocol memory one program may plan (2^24): a declared result type
+// reserves its cells whatever its operands hold, so the plan is bounded apart from the pools.
+inline constexpr std::uint64_t MAX_PROTOCOL_MEMORY_CELLS = std::uint64_t{1} << 24;
+
 // "memory overflow": a cell count that does not fit in 64 bits.
 class AddressCountError {
   public:
@@ -65,6 +77,11 @@ class AddressCountError {
 // an explicit stack; fails with MemoryOverflow at the first sum or product that does not fit.
 basic_types::Result<std::uint64_t, AddressCountError> address_count(
     const tavex_type::TavexType& type);
+
+// The nodes of a compound type, an array's element type counted once; 0 for a primitive
+// type. The walk stops once the count passes `limit`, so the result is at most `limit` + 1 and
+// the cost at most that many nodes.
+std::uint64_t compound_type_nodes(const tavex_type::TavexType& type, std::uint64_t limit);
 
 // The cells one protocol result reserves: a header and one per direct member (Array size + 1,
 // Tuple 3, NTuple and Object members + 1, a primitive 1). An array of size 2^64 - 1 gives

@@ -19,8 +19,8 @@ class ProtocolAddressProvider {
     }
 
     // The next free address, reserving the block of a result of type `ty`. Fails with
-    // ProtocolMemoryOverflow when the block passes the largest 64-bit index, and with
-    // UnsupportedCompoundType for an NTuple or Object (after the header cell is taken).
+    // ProtocolMemoryLimitExceeded when the block ends past `MAX_PROTOCOL_MEMORY_CELLS`, and
+    // with UnsupportedCompoundType for an NTuple or Object (after the header cell is taken).
     basic_types::Result<models::protocols::memory::ProtocolAddress, errors::Bytecode2ProtocolError>
     next_available_address(const tavex_type::TavexType& ty);
 

@@ -27,6 +27,7 @@ namespace jit_compiler::bytecode2protocol::errors {
 //   TypeError                  the held `TypeError`'s text
 //   Logic                      "logic error: {}"
 //   OperationNotFound          "bytecode operation not found {}", the address as addr(4)
+//   ProtocolMemoryLimitExceeded "protocol memory exceeds the limit of 16777216 cells"
 // The debug text is the kind's name, followed for the kinds that hold something by the held
 // value's debug text in parentheses: OperationNotSupported("cast"), SizeOf(MemoryOverflow).
 class Bytecode2ProtocolError {
@@ -44,6 +45,7 @@ class Bytecode2ProtocolError {
         TypeError,
         Logic,
         OperationNotFound,
+        ProtocolMemoryLimitExceeded,
     };
 
     static Bytecode2ProtocolError duplicate_transformation() {
@@ -71,6 +73,10 @@ class Bytecode2ProtocolError {
     static Bytecode2ProtocolError operation_not_found(
         models::bytecode::memory::BytecodeAddress address) {
         return Bytecode2ProtocolError(Kind::OperationNotFound, address);
+    }
+
+    static Bytecode2ProtocolError protocol_memory_limit_exceeded() {
+        return Bytecode2ProtocolError(Kind::ProtocolMemoryLimitExceeded);
     }
 
     Bytecode2ProtocolError(models::bytecode::memory::BytecodeMemoryError error)

@@ -106,6 +106,12 @@ class MIR2BytecodeContext {
     // Whether an address is recorded for `id`.
     bool is_compiled(mir_model::OperationId id) const;
 
+    // The nodes of compound types that operations may still hold, of `MAX_TYPE_NODES`.
+    std::uint64_t type_nodes_left() const noexcept { return type_nodes_left_; }
+    // Takes the compound type nodes of `operations` from what is left; past the limit fails
+    // with TypeNodesLimitExceeded and takes nothing.
+    Outcome<void> charge_type_nodes(const OperationList& operations);
+
     // Marks the heap so far as input loads: every value there is laid out in full.
     void end_input_loads() noexcept { input_loads_end_ = bytecode_.operations_count(); }
     // Whether the heap address holds part of an input's loads.
@@ -123,6 +129,7 @@ class MIR2BytecodeContext {
     std::unordered_map<std::string, std::size_t, basic_types::KeyedHash> party_indexes_;
     std::unordered_map<std::string, std::uint64_t, basic_types::KeyedHash> literal_indexes_;
     std::uint64_t input_loads_end_ = 0;
+    std::uint64_t type_nodes_left_ = models::memory::MAX_TYPE_NODES;
 };
 
 // The translation, without state of its own.
@@ -148,10 +155,13 @@ struct MIR2Bytecode {
     static Outcome<OperationTransformation> transform_input_reference(
         const MIR2BytecodeContext& context, const mir_model::model::InputReference& reference);
     // One `New` per array or tuple node and one `Load` per primitive leaf of `ty`, in
-    // pre-order, the k-th reading input cell `first` + k.
+    // pre-order, the k-th reading input cell `first` + k. Each `New` holds its node's subtree;
+    // when these pass `type_node_limit` nodes together, fails with TypeNodesLimitExceeded
+    // before they are made.
     static Outcome<OperationList> create_input_load_operations(
         BytecodeAddress first, const tavex_type::TavexType& ty,
-        models::SourceRefIndex source_ref_index);
+        models::SourceRefIndex source_ref_index,
+        std::uint64_t type_node_limit = models::memory::MAX_TYPE_NODES);
     static Outcome<OperationTransformation> from_array_accessor(
         const MIR2BytecodeContext& context, const mir_model::model::ArrayAccessor& accessor);
     static Outcome<OperationTransformation> from_tuple_accessor(
@@ -170,7 +180,9 @@ Outcome<OperationTransformation> from_mir(const MIR2BytecodeContext& context,
                                           const mir_model::model::OneOperandRecord<K>& record);
 Outcome<OperationTransformation> from_mir(const MIR2BytecodeContext& context,
                                           const mir_model::model::IfElse& record);
-// The header, then one `Get` per element typed from the bytecode at the element's address.
+// The header, then one `Get` per element typed from the bytecode at the element's address;
+// each `Get` holds that type and is counted against the context's type nodes left as it is
+// made.
 Outcome<OperationTransformation> from_mir(const MIR2BytecodeContext& context,
                                           const mir_model::model::New& record);
 Outcome<OperationTransformation> from_mir(const MIR2BytecodeContext& context,

@@ -52,6 +52,11 @@ using models::memory::AddressCountError;
 //                                  elements"
 //   InputTypeMismatch              "input {} is read as {} but declared as {}", with the
 //                                  types' display texts
+//   TypeNodesLimitExceeded         "types of the program's operations exceed the limit of
+//                                  4194304 nodes"
+//   DeclaredTypeMismatch           "{} is declared as {} but its value is {}", what was
+//                                  declared (such as "output out") and the types' display
+//                                  texts
 class MIR2BytecodeError {
   public:
     enum class Kind : std::uint8_t {
@@ -77,6 +82,8 @@ class MIR2BytecodeError {
         MemoryLimitExceeded,
         NewElementCountMismatch,
         InputTypeMismatch,
+        TypeNodesLimitExceeded,
+        DeclaredTypeMismatch,
     };
 
     static MIR2BytecodeError party_not_found(std::string name) {
@@ -144,6 +151,17 @@ class MIR2BytecodeError {
                                                  std::string declared) {
         return {Kind::InputTypeMismatch,
                 Texts{std::move(name), std::move(read_as), std::move(declared)}};
+    }
+
+    static MIR2BytecodeError type_nodes_limit_exceeded() {
+        return {Kind::TypeNodesLimitExceeded, std::monostate{}};
+    }
+    // `element` names what carries the declaration: "output out", "literal reference seven",
+    // "Reveal of OperationId(4)".
+    static MIR2BytecodeError declared_type_mismatch(std::string element, std::string declared,
+                                                    std::string actual) {
+        return {Kind::DeclaredTypeMismatch,
+                Texts{std::move(element), std::move(declared), std::move(actual)}};
     }
 
     // A memory error becomes MemoryAllocation, a parsing error LiteralValueParsingFailed, a

@@ -30,6 +30,9 @@ std::string Bytecode2ProtocolError::to_string() const {
             return "logic error: " + *text();
         case Kind::OperationNotFound:
             return "bytecode operation not found " + operation_address()->to_string();
+        case Kind::ProtocolMemoryLimitExceeded:
+            return "protocol memory exceeds the limit of " +
+                   std::to_string(models::memory::MAX_PROTOCOL_MEMORY_CELLS) + " cells";
     }
     return {};
 }
@@ -60,6 +63,8 @@ std::string Bytecode2ProtocolError::debug_string() const {
             return "Logic(" + basic_types::quote_debug(*text()) + ")";
         case Kind::OperationNotFound:
             return "OperationNotFound(" + operation_address()->debug_string() + ")";
+        case Kind::ProtocolMemoryLimitExceeded:
+            return "ProtocolMemoryLimitExceeded";
     }
     return {};
 }

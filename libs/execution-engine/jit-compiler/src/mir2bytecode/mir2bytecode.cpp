@@ -177,6 +177,16 @@ Outcome<BytecodeAddress> MIR2BytecodeContext::operation_address(OperationId id) 
     return Err{MIR2BytecodeError::operation_not_found(id)};
 }
 
+Outcome<void> MIR2BytecodeContext::charge_type_nodes(const OperationList& operations) {
+    std::uint64_t nodes = 0;
+    for (const bytecode::Operation& operation : operations) {
+        nodes += models::memory::compound_type_nodes(operation.ty(), type_nodes_left_ - nodes);
+        if (nodes > type_nodes_left_) return Err{MIR2BytecodeError::type_nodes_limit_exceeded()};
+    }
+    type_nodes_left_ -= nodes;
+    return {};
+}
+
 bool MIR2BytecodeContext::is_compiled(OperationId id) const {
     const std::optional<std::size_t> position = operations_.position(id);
     return position && operation_addresses_[*position];
@@ -203,6 +213,15 @@ Outcome<bytecode::Output> MIR2Bytecode::transform_output(const MIR2BytecodeConte
     if (!inner) {
         return Err{MIR2BytecodeError::bytecode_element_not_created("Output",
                                                                    inner.error().to_string())};
+    }
+    // The output's cells and its adapter follow its declared type: a compound one that is not
+    // its value's would take whatever follows the value for the members it lacks.
+    if (!output.ty.is_primitive()) {
+        ZARNEL_TRY(const TavexType* value_type, context.bytecode().memory_element_type(*inner));
+        if (!(*value_type == output.ty)) {
+            return Err{MIR2BytecodeError::declared_type_mismatch(
+                "output " + output.name, output.ty.to_string(), value_type->to_string())};
+        }
     }
     return bytecode::Output(party, output.name, *inner, output.ty,
                             source_ref(output.source_ref_index));
@@ -322,12 +341,14 @@ Outcome<OperationTransformation> MIR2Bytecode::transform_input_reference(
     }
     ZARNEL_TRY(OperationList loads,
                create_input_load_operations(*first, reference.ty,
-                                            source_ref(reference.source_ref_index)));
+                                            source_ref(reference.source_ref_index),
+                                            context.type_nodes_left()));
     return loads;
 }
 
 Outcome<OperationList> MIR2Bytecode::create_input_load_operations(
-    BytecodeAddress first, const TavexType& ty, models::SourceRefIndex source_ref_index) {
+    BytecodeAddress first, const TavexType& ty, models::SourceRefIndex source_ref_index,
+    std::uint64_t type_node_limit) {
     // One operation per cell: counted, and bounded like the pools, before any is made.
     auto count = address_count(ty);
     if (!count || *count > MAX_MEMORY_CELLS) {
@@ -343,9 +364,14 @@ Outcome<OperationList> MIR2Bytecode::create_input_load_operations(
     };
     std::vector<Pending> pending{{&ty, 1}};
     BytecodeAddress cell = first;
+    std::uint64_t type_nodes = 0;
     while (!pending.empty()) {
         const TavexType& node = *pending.back().type;
         if (--pending.back().copies == 0) pending.pop_back();
+        type_nodes += models::memory::compound_type_nodes(node, type_node_limit - type_nodes);
+        if (type_nodes > type_node_limit) {
+            return Err{MIR2BytecodeError::type_nodes_limit_exceeded()};
+        }
         switch (node.to_type_kind()) {
             case TavexTypeKind::Array:
                 operations.push_back(bytecode::New{
@@ -452,6 +478,7 @@ Outcome<ProgramBytecode> MIR2Bytecode::transform(const mir_model::model::Program
             context.resolve_memory_indirection(indirection->id, indirection->address);
             continue;
         }
+        ZARNEL_TRY_VOID(context.charge_type_nodes(std::get<OperationList>(transformation)));
         for (bytecode::Operation& placed : std::get<OperationList>(transformation)) {
             context.add_operation(id, std::move(placed));
         }

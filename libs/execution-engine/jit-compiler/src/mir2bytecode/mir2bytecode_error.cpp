@@ -81,6 +81,11 @@ std::string MIR2BytecodeError::to_string() const {
                    std::to_string(ids->elements) + " elements";
         case Kind::InputTypeMismatch:
             return "input " + text[0] + " is read as " + text[1] + " but declared as " + text[2];
+        case Kind::TypeNodesLimitExceeded:
+            return "types of the program's operations exceed the limit of " +
+                   std::to_string(models::memory::MAX_TYPE_NODES) + " nodes";
+        case Kind::DeclaredTypeMismatch:
+            return text[0] + " is declared as " + text[1] + " but its value is " + text[2];
     }
     return {};
 }
@@ -109,6 +114,8 @@ std::string MIR2BytecodeError::debug_string() const {
         "MemoryLimitExceeded",
         "NewElementCountMismatch",
         "InputTypeMismatch",
+        "TypeNodesLimitExceeded",
+        "DeclaredTypeMismatch",
     };
     std::string payload;
     if (kind_ == Kind::InputsNotExist) {

@@ -74,6 +74,40 @@ std::optional<std::uint64_t> declared_members(const tavex_type::TavexType& ty) {
     }
 }
 
+// Reveals and inner products reserve protocol memory by their declared result, whatever
+// their operands hold: a declaration wider than the value would plan cells nothing fills.
+MIR2BytecodeError declared_result_mismatch(std::string_view record_name, mir_model::OperationId id,
+                                           const tavex_type::TavexType& declared,
+                                           const tavex_type::TavexType& value) {
+    return MIR2BytecodeError::declared_type_mismatch(
+        std::string(record_name) + " " + id.to_string(), declared.to_string(), value.to_string());
+}
+
+// A reveal gives its operand's public form; an operand without one is left to the protocol,
+// which refuses it.
+Outcome<void> check_revealed_type(const MIR2BytecodeContext& context,
+                                  const mir_model::model::Reveal& record, BytecodeAddress operand) {
+    ZARNEL_TRY(const tavex_type::TavexType* operand_type,
+               context.bytecode().memory_element_type(operand));
+    auto revealed = operand_type->as_public();
+    if (!revealed || record.ty == *revealed) return {};
+    return Err{declared_result_mismatch(bytecode::Reveal::name, record.id, record.ty, *revealed)};
+}
+
+// An inner product gives one number of its vectors' element kind (its visibility is the
+// protocol's choice); operands that are not arrays are left to the protocol.
+Outcome<void> check_inner_product_type(const MIR2BytecodeContext& context,
+                                       const mir_model::model::InnerProduct& record,
+                                       BytecodeAddress left) {
+    ZARNEL_TRY(const tavex_type::TavexType* left_type,
+               context.bytecode().memory_element_type(left));
+    if (left_type->to_type_kind() != TavexTypeKind::Array) return {};
+    const tavex_type::TavexType& element = left_type->array().inner_type;
+    if (record.ty.is_primitive() && record.ty.has_same_underlying_type(element)) return {};
+    return Err{
+        declared_result_mismatch(bytecode::InnerProduct::name, record.id, record.ty, element)};
+}
+
 }  // namespace
 
 template <OperationKind K>
@@ -82,6 +116,9 @@ Outcome<OperationTransformation> from_mir(const MIR2BytecodeContext& context,
     using Record = typename RecordOf<K>::type;
     ZARNEL_TRY(const BytecodeAddress left, operand_address(context, record.left, Record::name));
     ZARNEL_TRY(const BytecodeAddress right, operand_address(context, record.right, Record::name));
+    if constexpr (K == OperationKind::InnerProduct) {
+        ZARNEL_TRY_VOID(check_inner_product_type(context, record, left));
+    }
     return single(Record{.ty = record.ty,
                          .left = left,
                          .right = right,
@@ -95,6 +132,9 @@ Outcome<OperationTransformation> from_mir(const MIR2BytecodeContext& context,
     using Record = typename RecordOf<K>::type;
     ZARNEL_TRY(const BytecodeAddress operand,
                operand_address(context, record.this_, Record::name));
+    if constexpr (K == OperationKind::Reveal) {
+        ZARNEL_TRY_VOID(check_revealed_type(context, record, operand));
+    }
     return single(Record{.ty = record.ty,
                          .operand = operand,
                          .address = {},
@@ -146,6 +186,11 @@ Outcome<OperationTransformation> from_mir(const MIR2BytecodeContext& context,
                                                                  record.elements.size())};
     }
     const models::SourceRefIndex index = source_ref(record.source_ref_index);
+    // Every `Get` holds its element's type: counted as it is made, so that many elements of one
+    // wide type are refused before the passes read that type once per element.
+    const std::uint64_t limit = context.type_nodes_left();
+    std::uint64_t type_nodes = models::memory::compound_type_nodes(record.ty, limit);
+    if (type_nodes > limit) return Err{MIR2BytecodeError::type_nodes_limit_exceeded()};
     OperationList list;
     list.reserve(record.elements.size() + 1);
     list.push_back(bytecode::New{.ty = record.ty, .address = {}, .source_ref_index = index});
@@ -153,6 +198,8 @@ Outcome<OperationTransformation> from_mir(const MIR2BytecodeContext& context,
         ZARNEL_TRY(const BytecodeAddress source, context.operation_address(element));
         ZARNEL_TRY(const tavex_type::TavexType* type,
                    context.bytecode().memory_element_type(source));
+        type_nodes += models::memory::compound_type_nodes(*type, limit - type_nodes);
+        if (type_nodes > limit) return Err{MIR2BytecodeError::type_nodes_limit_exceeded()};
         list.push_back(bytecode::Get{
             .ty = *type, .source = source, .address = {}, .source_ref_index = index});
     }
@@ -168,6 +215,15 @@ Outcome<OperationTransformation> from_mir(const MIR2BytecodeContext&,
 Outcome<OperationTransformation> from_mir(const MIR2BytecodeContext& context,
                                           const mir_model::model::LiteralReference& record) {
     ZARNEL_TRY(const BytecodeAddress literal, context.literal_address(record.refers_to));
+    // Accessors and protocols read the reference's type: one that is not the literal's would
+    // make them take other operations' values for its members, or a public value for a
+    // secret one.
+    ZARNEL_TRY(const bytecode::Literal* value, context.bytecode().literal(literal));
+    if (value != nullptr && !(value->ty == record.ty)) {
+        return Err{MIR2BytecodeError::declared_type_mismatch(
+            "literal reference " + record.refers_to, record.ty.to_string(),
+            value->ty.to_string())};
+    }
     return single(bytecode::LiteralRef{.ty = record.ty,
                                        .literal_address = literal,
                                        .address = {},

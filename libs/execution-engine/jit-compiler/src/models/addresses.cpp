@@ -81,6 +81,37 @@ basic_types::Result<std::uint64_t, AddressCountError> address_count(const TavexT
     return count;
 }
 
+std::uint64_t compound_type_nodes(const TavexType& type, std::uint64_t limit) {
+    if (type.is_primitive()) return 0;
+    std::uint64_t count = 0;
+    std::vector<const TavexType*> pending{&type};
+    while (!pending.empty() && count <= limit) {
+        const TavexType* node = pending.back();
+        pending.pop_back();
+        ++count;
+        switch (node->to_type_kind()) {
+            case TavexTypeKind::Array:
+                pending.push_back(&node->array().inner_type);
+                break;
+            case TavexTypeKind::Tuple:
+                pending.push_back(&node->tuple().left_type);
+                pending.push_back(&node->tuple().right_type);
+                break;
+            case TavexTypeKind::NTuple:
+                for (const TavexType& member : node->n_tuple().types) pending.push_back(&member);
+                break;
+            case TavexTypeKind::Object:
+                for (const auto& [name, member] : node->object().types) {
+                    pending.push_back(&member);
+                }
+                break;
+            default:
+                break;
+        }
+    }
+    return count;
+}
+
 std::uint64_t result_element_address_count(const TavexType& type) noexcept {
     switch (type.to_type_kind()) {
         case TavexTypeKind::Array: {

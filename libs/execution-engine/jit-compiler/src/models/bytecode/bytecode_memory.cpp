@@ -90,7 +90,11 @@ basic_types::Result<BytecodeAddress, BytecodeMemoryError> MemoryPool<E>::push(
     const BytecodeAddress address(cells_.size(), kind_);
     element = with_address(std::move(element), address);
     const auto placed = elements_.emplace(address.index, std::move(element)).first;
-    cells_.reserve(cells_.size() + cells);
+    // Room for at least twice the cells so far: reserving exactly what each push adds would
+    // copy the whole pool on every push, quadratic in the number of elements.
+    if (cells > cells_.capacity() - cells_.size()) {
+        cells_.reserve(std::max(cells_.size() + cells, 2 * cells_.capacity()));
+    }
     allocate_element(placed->second.ty);
     return address;
 }

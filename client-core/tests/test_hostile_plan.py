@@ -1,0 +1,229 @@
+"""Hostile programs on the compile road: many inputs or outputs, wide types repeated per cell,
+declared types that do not fit their values, and plans past the protocol memory. Each program
+is measured in a child process under an address-space limit and a timeout, so that a
+regression fails its test instead of hanging or exhausting the machine."""
+
+import pytest
+
+from limited_child import measure_limited
+from program_format import pb  # noqa: F401 (fixture)
+
+REFUSED = "program compilation error"
+GIB = 1 << 30
+
+
+def n_tuple(pb, fields, leaf="Integer"):
+    message = pb.types.TavexType()
+    for _ in range(fields):
+        message.Ntuple.fields.add().CopyFrom(pb.ty(leaf))
+    return message
+
+
+def array(pb, inner, size):
+    message = pb.types.TavexType()
+    message.Array.contained_type.CopyFrom(inner)
+    message.Array.size = size
+    return message
+
+
+def pair(pb, left, right):
+    message = pb.types.TavexType()
+    message.Tuple.left.CopyFrom(left)
+    message.Tuple.right.CopyFrom(right)
+    return message
+
+
+def new(program, elements, ty):
+    op_id, op = program._op(ty)
+    op.New.elements.extend(elements)
+    return op_id
+
+
+def unary(program, variant, operand, ty):
+    op_id, op = program._op(ty)
+    op.Unary.variant = getattr(program.pb.ops, variant)
+    op.Unary.this = operand
+    return op_id
+
+
+def element(program, source, index, ty):
+    op_id, op = program._op(ty)
+    op.ArrayAccessor.source = source
+    op.ArrayAccessor.index = index
+    return op_id
+
+
+def right_member(program, source, ty):
+    op_id, op = program._op(ty)
+    op.TupleAccessor.index = program.pb.ops.RIGHT
+    op.TupleAccessor.source = source
+    return op_id
+
+
+def secret(pb):
+    return pb.ty("SecretInteger")
+
+
+def many_inputs(pb, n):
+    """n one-cell inputs gathered by one array into one output."""
+    program = pb.program()
+    ids = [program.input(f"i{k}", secret(pb)) for k in range(n)]
+    gathered = array(pb, secret(pb), n)
+    return program.output("out", new(program, ids, gathered), gathered).bytes()
+
+
+def many_outputs(pb, n):
+    """One addition delivered to n outputs."""
+    program = pb.program()
+    total = program.binary("ADDITION", program.input("a", secret(pb)),
+                           program.input("b", secret(pb)), secret(pb))
+    for k in range(n):
+        program.output(f"o{k}", total, secret(pb))
+    return program.bytes()
+
+
+def fastest(program_bytes, runs):
+    outcomes = [measure_limited(program_bytes, address_space=GIB, timeout=60) for _ in range(runs)]
+    assert all(outcome["ok"] for outcome in outcomes), outcomes[0]
+    return min(outcomes, key=lambda outcome: outcome["seconds"])
+
+
+@pytest.mark.parametrize("build, memory_size", [
+    (many_inputs, lambda n: 2 * n + 1),
+    (many_outputs, lambda n: 3),
+])
+def test_many_inputs_or_outputs_cost_linear_time(pb, build, memory_size):
+    small_n = 1 << 12
+    small = fastest(build(pb, small_n), 3)
+    big = fastest(build(pb, 16 * small_n), 2)
+    assert (small["memory_size"], big["memory_size"]) == (memory_size(small_n), memory_size(16 * small_n))
+    # Linear work measures 20 to 50 here on a loaded machine (larger maps miss the caches more);
+    # placing each element by copying the whole pool made it 250 to 400.
+    assert big["seconds"] / small["seconds"] < 100, (small["seconds"], big["seconds"])
+
+
+def wide_cells_of_an_input(pb):
+    """An 8 KB program: 100,000 cells, each an empty array of a 1,000-member tuple."""
+    program = pb.program()
+    ty = array(pb, array(pb, n_tuple(pb, 1000), 0), 100_000)
+    return program.output("out", program.input("a", ty), ty).bytes()
+
+
+def elements_of_one_wide_value(pb):
+    """A 42 KB program: an array New of 30,000 elements, all one random 3,000-member tuple."""
+    program = pb.program()
+    wide = n_tuple(pb, 3000, "SecretInteger")
+    value = program.random(wide)
+    ty = array(pb, wide, 30_000)
+    return program.output("out", new(program, [value] * 30_000, ty), ty).bytes()
+
+
+@pytest.mark.parametrize("build", [wide_cells_of_an_input, elements_of_one_wide_value])
+def test_types_repeated_per_cell_are_bounded(pb, build):
+    # Each cell or element used to hold a deep copy of its type: 1.4 GB and more.
+    outcome = measure_limited(build(pb), address_space=GIB, timeout=60)
+    assert not outcome["ok"]
+    assert (outcome["type"], outcome["message_head"]) == ("TypeError", REFUSED)
+    assert outcome["peak_bytes"] < 300 << 20
+
+
+def output_wider_than_its_value(pb):
+    program = pb.program()
+    held = program.input("a", array(pb, secret(pb), 3))
+    total = program.binary("ADDITION", program.input("b", secret(pb)),
+                           program.input("c", secret(pb)), secret(pb))
+    # The adapter of five members took b and c as members 3 and 4.
+    program.output("out", held, array(pb, secret(pb), 5))
+    return program.output("sum", total, secret(pb)).bytes()
+
+
+def literal_read_as_an_array(pb):
+    program = pb.program()
+    seven = program.literal("seven", "7", pb.ty("Integer"))
+    program.message.operations[-1].operation.type.CopyFrom(array(pb, pb.ty("Integer"), 3))
+    first = element(program, seven, 0, pb.ty("Integer"))
+    total = program.binary("ADDITION", program.input("a", secret(pb)),
+                           program.input("b", secret(pb)), secret(pb))
+    # The element resolved to the addition placed next: a product of shares was reported.
+    product = program.binary("MULTIPLICATION", first, total, secret(pb))
+    return program.output("out", product, secret(pb)).bytes()
+
+
+def wide_result_in_a_tuple(pb, kind):
+    """A result declared as an array of 2^32 - 1 integers, kept inside a tuple whose other
+    member is added to an input: the memory size came out above 2^32."""
+    program = pb.program()
+    a = program.input("a", secret(pb))
+    wide = array(pb, pb.ty("Integer"), 2**32 - 1)
+    if kind == "reveal":
+        result = unary(program, "REVEAL", a, wide)
+    else:
+        vector = program.input("v", array(pb, secret(pb), 3))
+        result = program.binary("INNER_PRODUCT", vector, vector, wide)
+    both = new(program, [result, a], pair(pb, wide, secret(pb)))
+    total = program.binary("ADDITION", right_member(program, both, secret(pb)), a, secret(pb))
+    return program.output("out", total, secret(pb)).bytes()
+
+
+@pytest.mark.parametrize("build", [
+    output_wider_than_its_value,
+    literal_read_as_an_array,
+    lambda pb: wide_result_in_a_tuple(pb, "reveal"),
+    lambda pb: wide_result_in_a_tuple(pb, "inner product"),
+], ids=["output", "literal", "reveal", "inner product"])
+def test_declared_types_that_do_not_fit_their_values_are_refused(pb, build):
+    outcome = measure_limited(build(pb), address_space=GIB, timeout=60)
+    assert not outcome["ok"], outcome
+    assert outcome["message_head"] == REFUSED
+
+
+def test_declared_types_that_fit_are_measured(pb):
+    program = pb.program()
+    a = program.input("a", secret(pb))
+    revealed = unary(program, "REVEAL", a, pb.ty("Integer"))
+    both = new(program, [revealed, a], pair(pb, pb.ty("Integer"), secret(pb)))
+    program.output("out", both, pair(pb, pb.ty("Integer"), secret(pb)))
+    outcome = measure_limited(program.bytes(), address_space=GIB, timeout=60)
+    # iaddr(0), the reveal at addr(1), the tuple at addr(2) with its two member cells.
+    assert (outcome["ok"], outcome["memory_size"], outcome["instructions"]) == (
+        True, 5, {"Reveal": 1, "NewTuple": 1})
+
+
+def many_reveals(pb, count):
+    """Each reveal of a 2^19-cell input reserves 2^19 cells of protocol memory; the first
+    2^20 + 1 cells hold the inputs and the input's adapter."""
+    program = pb.program()
+    size = 2**19 - 1
+    vector = program.input("v", array(pb, secret(pb), size))
+    b = program.input("b", secret(pb))
+    public = array(pb, pb.ty("Integer"), size)
+    total = b
+    for _ in range(count):
+        both = new(program, [unary(program, "REVEAL", vector, public), b], pair(pb, public, secret(pb)))
+        total = program.binary("ADDITION", total, right_member(program, both, secret(pb)), secret(pb))
+    return program.output("out", total, secret(pb)).bytes()
+
+
+def test_protocol_memory_is_bounded(pb):
+    fits = measure_limited(many_reveals(pb, 29), address_space=GIB, timeout=60)
+    assert fits["ok"], fits
+    assert fits["memory_size"] <= 1 << 24
+    assert fits["instructions"]["Reveal"] == 29
+    past = measure_limited(many_reveals(pb, 31), address_space=GIB, timeout=60)
+    assert not past["ok"], past
+    assert past["message_head"] == REFUSED
+
+
+@pytest.mark.parametrize("shape", ["passed through", "one element read"])
+def test_largest_admitted_programs_stay_within_bounds(pb, shape):
+    program = pb.program()
+    if shape == "passed through":
+        ty = array(pb, secret(pb), 2**19 - 1)
+        program.output("out", program.input("a", ty), ty)
+    else:
+        first = element(program, program.input("a", array(pb, secret(pb), 2**20 - 3)), 0, secret(pb))
+        total = program.binary("ADDITION", first, program.input("b", secret(pb)), secret(pb))
+        program.output("out", total, secret(pb))
+    outcome = measure_limited(program.bytes(), address_space=GIB, timeout=60)
+    assert outcome["ok"], outcome
+    assert outcome["memory_size"] <= 1 << 21
