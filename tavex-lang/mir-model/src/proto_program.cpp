@@ -1,8 +1,10 @@
 // The program and its records from messages.
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -110,6 +112,123 @@ ProtoResult<ProgramMIR> ConvertProto<ProgramMIR>::try_from_proto(Message message
                       .operations = std::move(operations),
                       .source_files = std::move(source_files),
                       .source_refs = std::move(source_refs)};
+}
+
+namespace {
+
+// Converts the elements of a program as they are decoded. Conversion faults are ranked by the
+// order in which `try_from_proto` converts the fields (operations first, source references
+// last) and, within a field, come first to last, so the fault kept is the one that converting
+// the whole message would meet first. Once a fault is kept the result is that fault or an
+// earlier one: nothing converted is kept any more, and fields that the fault outranks are not
+// converted at all.
+class ModelSink final : public mir_v1::ProgramMirSink {
+  public:
+    void take(mir_v1::OperationMapEntry entry) override {
+        if (!converts(kOperations)) return;
+        OperationMap discarded;
+        auto inserted = insert_operation_proto(fault_ ? discarded : operations_, std::move(entry));
+        if (!inserted) keep_fault(kOperations, inserted.error());
+    }
+    void take(mir_v1::TavexFunction function) override {
+        convert_into(kFunctions, functions_, std::move(function));
+    }
+    void take(mir_v1::Party party) override { convert_into(kParties, parties_, std::move(party)); }
+    void take(mir_v1::Input input) override { convert_into(kInputs, inputs_, std::move(input)); }
+    void take(mir_v1::Literal literal) override {
+        convert_into(kLiterals, literals_, std::move(literal));
+    }
+    void take(mir_v1::Output output) override {
+        convert_into(kOutputs, outputs_, std::move(output));
+    }
+    void take_source_file(std::string name, std::string text) override {
+        if (!fault_) source_files_.insert_or_assign(std::move(name), std::move(text));
+    }
+    void take(mir_v1::SourceRef source_ref) override {
+        convert_into(kSourceRefs, source_refs_, std::move(source_ref));
+    }
+
+    ProtoResult<ProgramMIR> finish() && {
+        if (fault_) return basic_types::Err{*fault_};
+        return ProgramMIR{.functions = into_vector(functions_),
+                          .parties = into_vector(parties_),
+                          .inputs = into_vector(inputs_),
+                          .literals = into_vector(literals_),
+                          .outputs = into_vector(outputs_),
+                          .operations = std::move(operations_),
+                          .source_files = std::move(source_files_),
+                          .source_refs = into_vector(source_refs_)};
+    }
+
+  private:
+    enum Rank : int {
+        kOperations,
+        kFunctions,
+        kParties,
+        kInputs,
+        kLiterals,
+        kOutputs,
+        kSourceFiles,
+        kSourceRefs,
+        kNoFault
+    };
+
+    bool converts(Rank rank) const noexcept { return rank < fault_rank_; }
+
+    void keep_fault(Rank rank, ProtoError fault) {
+        fault_rank_ = rank;
+        fault_ = fault;
+        operations_.clear();
+        functions_.clear();
+        parties_.clear();
+        inputs_.clear();
+        literals_.clear();
+        outputs_.clear();
+        source_files_.clear();
+        source_refs_.clear();
+    }
+
+    // Elements wait in a deque, which grows by blocks without moving them; the program's
+    // vector is made once their number is known, each block freed as it is emptied.
+    template <class Model, class Message>
+    void convert_into(Rank rank, std::deque<Model>& models, Message message) {
+        if (!converts(rank)) return;
+        auto model = try_into_model<Model>(std::move(message));
+        if (!model) return keep_fault(rank, model.error());
+        if (!fault_) models.push_back(std::move(*model));
+    }
+
+    template <class Model>
+    static std::vector<Model> into_vector(std::deque<Model>& models) {
+        std::vector<Model> list;
+        list.reserve(models.size());
+        while (!models.empty()) {
+            list.push_back(std::move(models.front()));
+            models.pop_front();
+        }
+        return list;
+    }
+
+    Rank fault_rank_ = kNoFault;
+    std::optional<ProtoError> fault_;
+    OperationMap operations_;
+    std::deque<TavexFunction> functions_;
+    std::deque<Party> parties_;
+    std::deque<Input> inputs_;
+    std::deque<Literal> literals_;
+    std::deque<Output> outputs_;
+    std::map<std::string, std::string> source_files_;
+    std::deque<SourceRef> source_refs_;
+};
+
+}  // namespace
+
+ProtoResult<ProgramMIR> ConvertProto<ProgramMIR>::try_decode(std::span<const std::uint8_t> bytes) {
+    ModelSink sink;
+    if (!Message::decode_into(bytes, sink)) {
+        return basic_types::Err{ProtoError(errors::decoding_failed)};
+    }
+    return std::move(sink).finish();
 }
 
 }  // namespace mir_model::proto

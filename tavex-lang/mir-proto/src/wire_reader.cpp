@@ -15,6 +15,7 @@
 #include <span>
 #include <string>
 #include <tuple>
+#include <type_traits>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -297,18 +298,6 @@ bool read_field(Reader& r, const std::uint8_t* end, std::uint32_t wire_type, int
     return true;
 }
 
-// The map `source_files`: each occurrence one entry; a later entry replaces an earlier one
-// with the same key.
-bool read_field(Reader& r, const std::uint8_t* end, std::uint32_t wire_type, int budget,
-                std::map<std::string, std::string>& member) {
-    schema::SourceFilesEntry entry;
-    if (!expect_wire_type(r, wire_type, kLengthDelimited) || !read_nested(r, end, budget, entry)) {
-        return false;
-    }
-    member.insert_or_assign(std::move(entry.key), std::move(entry.value));
-    return true;
-}
-
 // A oneof member: merged into the member already set, otherwise read from the member's
 // default value in place of whatever was set.
 template <std::size_t Alternative, class Variant>
@@ -385,6 +374,99 @@ bool read_message(Reader& r, const std::uint8_t* end, Message& message, int budg
     return true;
 }
 
+// One occurrence of a top-level field of `ProgramMir`: its element read whole and handed over.
+template <class Descriptor>
+bool read_top_level(Reader& r, const std::uint8_t* end, const Descriptor& field,
+                    std::uint32_t wire_type, zarnel::tavex::mir::v1::ProgramMirSink& sink) {
+    using Member = typename Descriptor::type;
+    bool ok = expect_wire_type(r, wire_type, kLengthDelimited);
+    if constexpr (std::is_same_v<Member, std::map<std::string, std::string>>) {
+        schema::SourceFilesEntry entry;
+        ok = ok && read_nested(r, end, kTopLevelBudget, entry);
+        if (ok) sink.take_source_file(std::move(entry.key), std::move(entry.value));
+    } else {
+        typename Member::value_type element;
+        ok = ok && read_nested(r, end, kTopLevelBudget, element);
+        if (ok) sink.take(std::move(element));
+    }
+    if (!ok) {
+        std::string level(schema::Schema<zarnel::tavex::mir::v1::ProgramMir>::name);
+        level += '.';
+        level += field.name;
+        r.path.push_back(std::move(level));
+    }
+    return ok;
+}
+
+// `read_message` for the top level, every element going to `sink` instead of into a message.
+bool read_program(Reader& r, const std::uint8_t* end,
+                  zarnel::tavex::mir::v1::ProgramMirSink& sink) {
+    using Message = zarnel::tavex::mir::v1::ProgramMir;
+    while (r.pos < end) {
+        std::uint64_t key;
+        if (!read_varint(r, end, key)) return false;
+        if (key > 0xffffffffULL) return r.fail("key beyond 32 bits");
+        const auto number = static_cast<std::uint32_t>(key >> 3);
+        const auto wire_type = static_cast<std::uint32_t>(key & 7);
+        if (number == 0) return r.fail("field number 0");
+        if (wire_type > kFixed32) return r.fail("wire type 6 or 7");
+        const Outcome outcome = std::apply(
+            [&](const auto&... field) {
+                Outcome result = Outcome::Unknown;
+                (void)((field.matches(number) &&
+                        (result = read_top_level(r, end, field, wire_type, sink) ? Outcome::Read
+                                                                                 : Outcome::Failed,
+                         true)) ||
+                       ...);
+                return result;
+            },
+            schema::Schema<Message>::fields);
+        if (outcome == Outcome::Failed) return false;
+        if (outcome == Outcome::Unknown &&
+            !skip_field(r, end, number, wire_type, kTopLevelBudget)) {
+            r.path.push_back(std::string(schema::Schema<Message>::name) + " field " +
+                             std::to_string(number));
+            return false;
+        }
+    }
+    return true;
+}
+
+// Appends every element to one message.
+class MessageSink final : public zarnel::tavex::mir::v1::ProgramMirSink {
+  public:
+    explicit MessageSink(zarnel::tavex::mir::v1::ProgramMir& message) : message_(message) {}
+
+    void take(zarnel::tavex::mir::v1::TavexFunction function) override {
+        message_.functions.push_back(std::move(function));
+    }
+    void take(zarnel::tavex::mir::v1::Party party) override {
+        message_.parties.push_back(std::move(party));
+    }
+    void take(zarnel::tavex::mir::v1::Input input) override {
+        message_.inputs.push_back(std::move(input));
+    }
+    void take(zarnel::tavex::mir::v1::Literal literal) override {
+        message_.literals.push_back(std::move(literal));
+    }
+    void take(zarnel::tavex::mir::v1::Output output) override {
+        message_.outputs.push_back(std::move(output));
+    }
+    void take(zarnel::tavex::mir::v1::OperationMapEntry operation) override {
+        message_.operations.push_back(std::move(operation));
+    }
+    // A later entry replaces an earlier one with the same key.
+    void take_source_file(std::string name, std::string text) override {
+        message_.source_files.insert_or_assign(std::move(name), std::move(text));
+    }
+    void take(zarnel::tavex::mir::v1::SourceRef source_ref) override {
+        message_.source_refs.push_back(std::move(source_ref));
+    }
+
+  private:
+    zarnel::tavex::mir::v1::ProgramMir& message_;
+};
+
 }  // namespace
 
 std::string DecodeError::to_string() const {
@@ -400,13 +482,20 @@ namespace zarnel::tavex::mir::v1 {
 
 basic_types::Result<ProgramMir, DecodeError> ProgramMir::decode(
     std::span<const std::uint8_t> bytes) {
-    Reader reader{bytes.data(), nullptr, {}};
     ProgramMir message;
-    if (!read_message(reader, bytes.data() + bytes.size(), message, kTopLevelBudget)) {
+    MessageSink sink(message);
+    ZARNEL_TRY_VOID(decode_into(bytes, sink));
+    return message;
+}
+
+basic_types::Result<void, DecodeError> ProgramMir::decode_into(std::span<const std::uint8_t> bytes,
+                                                               ProgramMirSink& sink) {
+    Reader reader{bytes.data(), nullptr, {}};
+    if (!read_program(reader, bytes.data() + bytes.size(), sink)) {
         std::reverse(reader.path.begin(), reader.path.end());
         return basic_types::Err{DecodeError{reader.failure, std::move(reader.path)}};
     }
-    return message;
+    return {};
 }
 
 }  // namespace zarnel::tavex::mir::v1
