@@ -1,7 +1,8 @@
 // The program and its records from messages.
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <map>
 #include <optional>
 #include <span>
@@ -124,6 +125,13 @@ namespace {
 // converted at all.
 class ModelSink final : public mir_v1::ProgramMirSink {
   public:
+    // Parties and source references convert whatever they hold; every other record needs a
+    // type at least, so an empty element of it can only fail.
+    void expect(const ElementCounts& counts) override {
+        expected_ = {counts[6].all,          counts[1].with_content, counts[2].all,
+                     counts[3].with_content, counts[4].with_content, counts[5].with_content,
+                     counts[7].all,          counts[8].all};
+    }
     void take(mir_v1::OperationMapEntry entry) override {
         if (!converts(kOperations)) return;
         OperationMap discarded;
@@ -150,14 +158,14 @@ class ModelSink final : public mir_v1::ProgramMirSink {
 
     ProtoResult<ProgramMIR> finish() && {
         if (fault_) return basic_types::Err{*fault_};
-        return ProgramMIR{.functions = into_vector(functions_),
-                          .parties = into_vector(parties_),
-                          .inputs = into_vector(inputs_),
-                          .literals = into_vector(literals_),
-                          .outputs = into_vector(outputs_),
+        return ProgramMIR{.functions = std::move(functions_),
+                          .parties = std::move(parties_),
+                          .inputs = std::move(inputs_),
+                          .literals = std::move(literals_),
+                          .outputs = std::move(outputs_),
                           .operations = std::move(operations_),
                           .source_files = std::move(source_files_),
-                          .source_refs = into_vector(source_refs_)};
+                          .source_refs = std::move(source_refs_)};
     }
 
   private:
@@ -178,47 +186,40 @@ class ModelSink final : public mir_v1::ProgramMirSink {
     void keep_fault(Rank rank, ProtoError fault) {
         fault_rank_ = rank;
         fault_ = fault;
-        operations_.clear();
-        functions_.clear();
-        parties_.clear();
-        inputs_.clear();
-        literals_.clear();
-        outputs_.clear();
-        source_files_.clear();
-        source_refs_.clear();
+        operations_ = {};
+        functions_ = {};
+        parties_ = {};
+        inputs_ = {};
+        literals_ = {};
+        outputs_ = {};
+        source_files_ = {};
+        source_refs_ = {};
     }
 
-    // Elements wait in a deque, which grows by blocks without moving them; the program's
-    // vector is made once their number is known, each block freed as it is emptied.
+    // A list is given room for every element that could convert when its first one does, so
+    // that it never grows by copying (empty records that need a type are not counted: they
+    // can only fail).
     template <class Model, class Message>
-    void convert_into(Rank rank, std::deque<Model>& models, Message message) {
+    void convert_into(Rank rank, std::vector<Model>& models, Message message) {
         if (!converts(rank)) return;
         auto model = try_into_model<Model>(std::move(message));
         if (!model) return keep_fault(rank, model.error());
-        if (!fault_) models.push_back(std::move(*model));
+        if (fault_) return;
+        if (models.empty()) models.reserve(expected_[rank]);
+        models.push_back(std::move(*model));
     }
 
-    template <class Model>
-    static std::vector<Model> into_vector(std::deque<Model>& models) {
-        std::vector<Model> list;
-        list.reserve(models.size());
-        while (!models.empty()) {
-            list.push_back(std::move(models.front()));
-            models.pop_front();
-        }
-        return list;
-    }
-
+    std::array<std::size_t, kNoFault> expected_{};
     Rank fault_rank_ = kNoFault;
     std::optional<ProtoError> fault_;
     OperationMap operations_;
-    std::deque<TavexFunction> functions_;
-    std::deque<Party> parties_;
-    std::deque<Input> inputs_;
-    std::deque<Literal> literals_;
-    std::deque<Output> outputs_;
+    std::vector<TavexFunction> functions_;
+    std::vector<Party> parties_;
+    std::vector<Input> inputs_;
+    std::vector<Literal> literals_;
+    std::vector<Output> outputs_;
     std::map<std::string, std::string> source_files_;
-    std::deque<SourceRef> source_refs_;
+    std::vector<SourceRef> source_refs_;
 };
 
 }  // namespace

@@ -432,10 +432,46 @@ bool read_program(Reader& r, const std::uint8_t* end,
     return true;
 }
 
+// The first pass of `decode_into`: the elements of each top-level field, by keys and lengths.
+zarnel::tavex::mir::v1::ProgramMirSink::ElementCounts count_elements(const std::uint8_t* pos,
+                                                                     const std::uint8_t* end) {
+    zarnel::tavex::mir::v1::ProgramMirSink::ElementCounts counts{};
+    Reader r{pos, nullptr, {}};
+    while (r.pos < end) {
+        std::uint64_t key;
+        if (!read_varint(r, end, key) || key > 0xffffffffULL) break;
+        const auto number = static_cast<std::uint32_t>(key >> 3);
+        const auto wire_type = static_cast<std::uint32_t>(key & 7);
+        if (number == 0 || wire_type > kFixed32) break;
+        if (wire_type != kLengthDelimited) {
+            if (!skip_field(r, end, number, wire_type, kTopLevelBudget)) break;
+            continue;
+        }
+        const std::uint8_t* content_end;
+        if (!read_length(r, end, content_end)) break;
+        if (number < counts.size()) {
+            ++counts[number].all;
+            if (content_end != r.pos) ++counts[number].with_content;
+        }
+        r.pos = content_end;
+    }
+    return counts;
+}
+
 // Appends every element to one message.
 class MessageSink final : public zarnel::tavex::mir::v1::ProgramMirSink {
   public:
     explicit MessageSink(zarnel::tavex::mir::v1::ProgramMir& message) : message_(message) {}
+
+    void expect(const ElementCounts& counts) override {
+        message_.functions.reserve(counts[1].all);
+        message_.parties.reserve(counts[2].all);
+        message_.inputs.reserve(counts[3].all);
+        message_.literals.reserve(counts[4].all);
+        message_.outputs.reserve(counts[5].all);
+        message_.operations.reserve(counts[6].all);
+        message_.source_refs.reserve(counts[8].all);
+    }
 
     void take(zarnel::tavex::mir::v1::TavexFunction function) override {
         message_.functions.push_back(std::move(function));
@@ -490,6 +526,7 @@ basic_types::Result<ProgramMir, DecodeError> ProgramMir::decode(
 
 basic_types::Result<void, DecodeError> ProgramMir::decode_into(std::span<const std::uint8_t> bytes,
                                                                ProgramMirSink& sink) {
+    sink.expect(count_elements(bytes.data(), bytes.data() + bytes.size()));
     Reader reader{bytes.data(), nullptr, {}};
     if (!read_program(reader, bytes.data() + bytes.size(), sink)) {
         std::reverse(reader.path.begin(), reader.path.end());

@@ -3,6 +3,8 @@
 // Package zarnel.tavex.mir.v1: the program container. `ProgramMir` is the one message that
 // is decoded from bytes.
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -103,7 +105,19 @@ struct SourceRef {
 // Elements come in the order of the bytes, each complete; map entries as key and value.
 class ProgramMirSink {
   public:
+    // How many elements of one top-level field the bytes hold: all of them, and those with
+    // some content (not the empty message).
+    struct ElementCount {
+        std::size_t all = 0;
+        std::size_t with_content = 0;
+    };
+    // Indexed by field number (1 to 8; entry 0 is unused).
+    using ElementCounts = std::array<ElementCount, 9>;
+
     virtual ~ProgramMirSink() = default;
+    // Called once, before any element, from a first pass over the top level that reads keys and
+    // lengths only. When the bytes fail, the counts stop where that pass stopped.
+    virtual void expect(const ElementCounts& counts) = 0;
     virtual void take(TavexFunction function) = 0;
     virtual void take(Party party) = 0;
     virtual void take(Input input) = 0;
