@@ -264,6 +264,33 @@ bool read_field(Reader& r, const std::uint8_t* end, std::uint32_t wire_type, int
     return read_nested(r, end, budget, *member);
 }
 
+// How often field `number` occurs as a length-delimited field on this level, from the
+// occurrence whose key was just read to `end`, by keys and lengths alone: room for a repeated
+// field's elements is made once, not by growing copies. Stops early where the bytes fail.
+std::size_t count_occurrences(const std::uint8_t* pos, const std::uint8_t* end,
+                              std::uint32_t number, int budget) {
+    Reader r{pos, nullptr, {}};
+    std::size_t count = 0;
+    std::uint32_t wire_type = kLengthDelimited;
+    std::uint32_t current = number;
+    while (true) {
+        if (wire_type == kLengthDelimited) {
+            const std::uint8_t* content_end;
+            if (!read_length(r, end, content_end)) break;
+            if (current == number) ++count;
+            r.pos = content_end;
+        } else if (!skip_field(r, end, current, wire_type, budget)) {
+            break;
+        }
+        std::uint64_t key;
+        if (r.pos == end || !read_varint(r, end, key) || key > 0xffffffffULL) break;
+        current = static_cast<std::uint32_t>(key >> 3);
+        wire_type = static_cast<std::uint32_t>(key & 7);
+        if (current == 0 || wire_type > kFixed32) break;
+    }
+    return count;
+}
+
 template <class Message>
 bool read_field(Reader& r, const std::uint8_t* end, std::uint32_t wire_type, int budget,
                 std::vector<Message>& member) {
@@ -313,6 +340,11 @@ constexpr auto alternative_readers(std::index_sequence<Index...>) {
         &read_alternative<Index + 1, Variant>...};
 }
 
+template <class Member>
+constexpr bool kIsMessageList = false;
+template <class Message>
+constexpr bool kIsMessageList<std::vector<Message>> = !std::is_same_v<Message, std::uint64_t>;
+
 template <class Message, class Descriptor>
 bool read_described(Reader& r, const std::uint8_t* end, Message& message, const Descriptor& field,
                     std::uint32_t number, std::uint32_t wire_type, int budget) {
@@ -328,6 +360,11 @@ bool read_described(Reader& r, const std::uint8_t* end, Message& message, const 
              readers[index](r, end, budget, member);
         field_name = field.member_names[index];
     } else {
+        if constexpr (kIsMessageList<typename Descriptor::type>) {
+            if (member.empty() && wire_type == kLengthDelimited) {
+                member.reserve(count_occurrences(r.pos, end, number, budget));
+            }
+        }
         ok = read_field(r, end, wire_type, budget, member);
         field_name = field.name;
     }
