@@ -264,30 +264,42 @@ bool read_field(Reader& r, const std::uint8_t* end, std::uint32_t wire_type, int
     return read_nested(r, end, budget, *member);
 }
 
-// How often field `number` occurs as a length-delimited field on this level, from the
-// occurrence whose key was just read to `end`, by keys and lengths alone: room for a repeated
-// field's elements is made once, not by growing copies. Stops early where the bytes fail.
-std::size_t count_occurrences(const std::uint8_t* pos, const std::uint8_t* end,
-                              std::uint32_t number, int budget) {
+// Passes over the fields of one level from `pos` (at a key) to `end` by keys and lengths
+// alone, handing each length-delimited one to `visit(number, content_begin, content_end)`;
+// stops early where the bytes fail. Used to count elements before reading them, so that room
+// for them is made once instead of by growing copies.
+template <class Visit>
+void skim_level(const std::uint8_t* pos, const std::uint8_t* end, int budget, Visit&& visit) {
     Reader r{pos, nullptr, {}};
-    std::size_t count = 0;
-    std::uint32_t wire_type = kLengthDelimited;
-    std::uint32_t current = number;
-    while (true) {
-        if (wire_type == kLengthDelimited) {
-            const std::uint8_t* content_end;
-            if (!read_length(r, end, content_end)) break;
-            if (current == number) ++count;
-            r.pos = content_end;
-        } else if (!skip_field(r, end, current, wire_type, budget)) {
-            break;
-        }
+    while (r.pos < end) {
         std::uint64_t key;
-        if (r.pos == end || !read_varint(r, end, key) || key > 0xffffffffULL) break;
-        current = static_cast<std::uint32_t>(key >> 3);
-        wire_type = static_cast<std::uint32_t>(key & 7);
-        if (current == 0 || wire_type > kFixed32) break;
+        if (!read_varint(r, end, key) || key > 0xffffffffULL) return;
+        const auto number = static_cast<std::uint32_t>(key >> 3);
+        const auto wire_type = static_cast<std::uint32_t>(key & 7);
+        if (number == 0 || wire_type > kFixed32) return;
+        if (wire_type != kLengthDelimited) {
+            if (!skip_field(r, end, number, wire_type, budget)) return;
+            continue;
+        }
+        const std::uint8_t* content_end;
+        if (!read_length(r, end, content_end)) return;
+        visit(number, r.pos, content_end);
+        r.pos = content_end;
     }
+}
+
+// How often length-delimited field `number` occurs on this level from the occurrence whose key
+// ends at `after_key`.
+std::size_t count_occurrences(const std::uint8_t* after_key, const std::uint8_t* end,
+                              std::uint32_t number, int budget) {
+    Reader r{after_key, nullptr, {}};
+    const std::uint8_t* content_end;
+    if (!read_length(r, end, content_end)) return 0;
+    std::size_t count = 1;
+    skim_level(content_end, end, budget,
+               [&](std::uint32_t found, const std::uint8_t*, const std::uint8_t*) {
+                   if (found == number) ++count;
+               });
     return count;
 }
 
@@ -379,8 +391,10 @@ bool read_described(Reader& r, const std::uint8_t* end, Message& message, const 
 
 enum class Outcome { Unknown, Read, Failed };
 
-template <class Message>
-bool read_message(Reader& r, const std::uint8_t* end, Message& message, int budget) {
+// The fields of one level of a `Message`: each known field handed to
+// `read_known(field, number, wire_type)`, every other one skipped.
+template <class Message, class ReadKnown>
+bool read_level(Reader& r, const std::uint8_t* end, int budget, ReadKnown&& read_known) {
     while (r.pos < end) {
         std::uint64_t key;
         if (!read_varint(r, end, key)) return false;
@@ -393,9 +407,8 @@ bool read_message(Reader& r, const std::uint8_t* end, Message& message, int budg
             [&](const auto&... field) {
                 Outcome result = Outcome::Unknown;
                 (void)((field.matches(number) &&
-                        (result = read_described(r, end, message, field, number, wire_type, budget)
-                                      ? Outcome::Read
-                                      : Outcome::Failed,
+                        (result = read_known(field, number, wire_type) ? Outcome::Read
+                                                                       : Outcome::Failed,
                          true)) ||
                        ...);
                 return result;
@@ -409,6 +422,14 @@ bool read_message(Reader& r, const std::uint8_t* end, Message& message, int budg
         }
     }
     return true;
+}
+
+template <class Message>
+bool read_message(Reader& r, const std::uint8_t* end, Message& message, int budget) {
+    return read_level<Message>(
+        r, end, budget, [&](const auto& field, std::uint32_t number, std::uint32_t wire_type) {
+            return read_described(r, end, message, field, number, wire_type, budget);
+        });
 }
 
 // One occurrence of a top-level field of `ProgramMir`: its element read whole and handed over.
@@ -435,63 +456,26 @@ bool read_top_level(Reader& r, const std::uint8_t* end, const Descriptor& field,
     return ok;
 }
 
-// `read_message` for the top level, every element going to `sink` instead of into a message.
+// The top level, every element handed to `sink` instead of kept in a message.
 bool read_program(Reader& r, const std::uint8_t* end,
                   zarnel::tavex::mir::v1::ProgramMirSink& sink) {
-    using Message = zarnel::tavex::mir::v1::ProgramMir;
-    while (r.pos < end) {
-        std::uint64_t key;
-        if (!read_varint(r, end, key)) return false;
-        if (key > 0xffffffffULL) return r.fail("key beyond 32 bits");
-        const auto number = static_cast<std::uint32_t>(key >> 3);
-        const auto wire_type = static_cast<std::uint32_t>(key & 7);
-        if (number == 0) return r.fail("field number 0");
-        if (wire_type > kFixed32) return r.fail("wire type 6 or 7");
-        const Outcome outcome = std::apply(
-            [&](const auto&... field) {
-                Outcome result = Outcome::Unknown;
-                (void)((field.matches(number) &&
-                        (result = read_top_level(r, end, field, wire_type, sink) ? Outcome::Read
-                                                                                 : Outcome::Failed,
-                         true)) ||
-                       ...);
-                return result;
-            },
-            schema::Schema<Message>::fields);
-        if (outcome == Outcome::Failed) return false;
-        if (outcome == Outcome::Unknown &&
-            !skip_field(r, end, number, wire_type, kTopLevelBudget)) {
-            r.path.push_back(std::string(schema::Schema<Message>::name) + " field " +
-                             std::to_string(number));
-            return false;
-        }
-    }
-    return true;
+    return read_level<zarnel::tavex::mir::v1::ProgramMir>(
+        r, end, kTopLevelBudget,
+        [&](const auto& field, std::uint32_t, std::uint32_t wire_type) {
+            return read_top_level(r, end, field, wire_type, sink);
+        });
 }
 
-// The first pass of `decode_into`: the elements of each top-level field, by keys and lengths.
+// The first pass of `decode_into`: the elements of each top-level field.
 zarnel::tavex::mir::v1::ProgramMirSink::ElementCounts count_elements(const std::uint8_t* pos,
                                                                      const std::uint8_t* end) {
     zarnel::tavex::mir::v1::ProgramMirSink::ElementCounts counts{};
-    Reader r{pos, nullptr, {}};
-    while (r.pos < end) {
-        std::uint64_t key;
-        if (!read_varint(r, end, key) || key > 0xffffffffULL) break;
-        const auto number = static_cast<std::uint32_t>(key >> 3);
-        const auto wire_type = static_cast<std::uint32_t>(key & 7);
-        if (number == 0 || wire_type > kFixed32) break;
-        if (wire_type != kLengthDelimited) {
-            if (!skip_field(r, end, number, wire_type, kTopLevelBudget)) break;
-            continue;
-        }
-        const std::uint8_t* content_end;
-        if (!read_length(r, end, content_end)) break;
-        if (number < counts.size()) {
-            ++counts[number].all;
-            if (content_end != r.pos) ++counts[number].with_content;
-        }
-        r.pos = content_end;
-    }
+    skim_level(pos, end, kTopLevelBudget,
+               [&](std::uint32_t number, const std::uint8_t* begin, const std::uint8_t* finish) {
+                   if (number >= counts.size()) return;
+                   ++counts[number].all;
+                   if (finish != begin) ++counts[number].with_content;
+               });
     return counts;
 }
 
