@@ -48,7 +48,8 @@ def colliding_names(bits, seed=1):
     for _ in range(bits):
         (a, a_twin), (b, b_twin) = _twin_blocks(rng), _twin_blocks(rng)
         chunks.append((a + b, a_twin + b_twin))
-    return ["".join(chunks[i][(n >> i) & 1].decode() for i in range(bits)) for n in range(1 << bits)]
+    return ["".join(chunks[i][(n >> i) & 1].decode() for i in range(bits))
+            for n in range(1 << bits)]
 
 
 def random_names(count, length, seed=2):
@@ -92,24 +93,28 @@ def new_array(program, elements, ty):
     return op_id
 
 
-def program_with_new(pb, large_fields, element_pattern):
-    """Two operations of one large n-tuple type and two integers; an array New whose elements
-    follow `element_pattern` over those four; and an unused input, so that the road ends with
-    validation's findings."""
+def program_with_new(pb, large_fields, element_pattern, news=1):
+    """Two operations of one large n-tuple type and two integers; `news` array News whose
+    elements follow `element_pattern` over those four; and an unused input, so that the road
+    ends with validation's findings."""
     program = pb.program()
     program.message.inputs.add(name="unused", party="p").type.CopyFrom(pb.ty("SecretInteger"))
     large = n_tuple(pb, large_fields)
     ids = {"A": program.random(large), "B": program.random(large),
            "x": program.random(pb.ty("Integer")), "y": program.random(pb.ty("Integer"))}
-    new_array(program, [ids[name] for name in element_pattern], pb.ty("Array", size=1, left="Integer"))
+    for _ in range(news):
+        new_array(program, [ids[name] for name in element_pattern],
+                  pb.ty("Array", size=1, left="Integer"))
     return program.bytes()
 
 
-def test_array_new_compares_each_large_type_once(pb):
+@pytest.mark.parametrize("pattern,news", [("AB" * 10000, 1), ("AB", 10000)],
+                         ids=["one New", "many News"])
+def test_array_new_compares_each_large_type_once(pb, pattern, news):
     # Elements alternating between two operations of one large type, against the same program
     # whose elements alternate between two integers.
-    alternating = program_with_new(pb, 10000, "AB" * 10000)
-    harmless = program_with_new(pb, 10000, "xy" * 10000)
+    alternating = program_with_new(pb, 10000, pattern, news)
+    harmless = program_with_new(pb, 10000, pattern.replace("A", "x").replace("B", "y"), news)
     assert len(alternating) == len(harmless)
     harmless_outcome = measure_limited(harmless, timeout=120)
     alternating_outcome = measure_limited(alternating, timeout=120)
@@ -168,18 +173,34 @@ def test_literals_are_bounded_at_the_value_classes_width(pb, digits, taken):
 
 # ---- decoding memory -------------------------------------------------------------------------
 
+def varint(number):
+    out = bytearray()
+    while number >= 0x80:
+        out.append(number & 0x7F | 0x80)
+        number >>= 7
+    out.append(number)
+    return bytes(out)
+
+
 def field(number, payload):
-    """A length-delimited field of fewer than 128 bytes."""
-    return bytes([number << 3 | 2, len(payload)]) + payload
+    return varint(number << 3 | 2) + varint(len(payload)) + payload
 
 
-@pytest.mark.parametrize("first,filler", [
-    (b"", field(3, b"")),                          # Inputs without a type
-    (b"", field(6, b"")),                          # operation entries without an operation
-    (field(3, field(1, field(1, b""))), field(3, b"")),  # one Input with a type, then empty ones
-], ids=["empty inputs", "empty operations", "typed input first"])
-def test_decoding_takes_at_most_twenty_times_the_input(first, filler):
-    program = first + filler * (20_000_000 // len(filler))
+def one_operation_typed(type_content):
+    """One operation entry whose operation's type message holds `type_content`."""
+    return field(6, field(2, field(2, type_content)))
+
+
+@pytest.mark.parametrize("program", [
+    lambda: field(3, b"") * 10_000_000,               # Inputs without a type
+    lambda: field(6, b"") * 10_000_000,               # operation entries without an operation
+    # one Input with a type, then empty ones
+    lambda: field(3, field(1, field(1, b""))) + field(3, b"") * 10_000_000,
+    # an n-tuple of ten million types without a member
+    lambda: one_operation_typed(field(12, field(1, b"") * 10_000_000)),
+], ids=["empty inputs", "empty operations", "typed input first", "empty n-tuple fields"])
+def test_decoding_takes_at_most_twenty_times_the_input(program):
+    program = program()
     outcome = measure_limited(program, address_space=2 << 30, timeout=120)
     assert not outcome["ok"]
     ratio = outcome["peak_bytes"] / len(program)
