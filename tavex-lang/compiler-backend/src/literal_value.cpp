@@ -2,6 +2,8 @@
 
 #include <gmpxx.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
@@ -17,8 +19,15 @@ using tavex_type::TavexTypeKind;
 
 bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
 
+// The most significant digits a number below 2^max_literal_bits can have: 2^(2^20) has
+// floor(2^20 log10 2) + 1 = 315653 of them.
+constexpr std::size_t kMaxLiteralDigits = 315653;
+static_assert(max_literal_bits == std::uint64_t{1} << 20, "kMaxLiteralDigits follows the bound");
+
 // The number that `text` spells, or nothing. GMP's own parser skips white space and reads
-// other forms, so it only ever sees a string of ASCII digits that this function checked.
+// other forms, so it only ever sees a string of ASCII digits that this function checked; and
+// it never sees more digits than the bound allows, so that no allocation of it is sized by the
+// program (GMP aborts when an allocation fails).
 std::optional<mpz_class> parse_decimal(std::string_view text, bool allow_minus) {
     bool negative = false;
     if (allow_minus && text.starts_with('-') && !text.substr(1).starts_with('+')) {
@@ -28,17 +37,21 @@ std::optional<mpz_class> parse_decimal(std::string_view text, bool allow_minus) 
     if (text.starts_with('+') && !text.substr(1).starts_with('+')) text.remove_prefix(1);
     if (text.empty() || text.front() == '_') return std::nullopt;
 
+    // Leading zeros add nothing to the width, so they are not kept.
     std::string digits;
-    digits.reserve(text.size());
     for (const char c : text) {
         if (is_ascii_digit(c)) {
+            if (digits.empty() && c == '0') continue;
+            if (digits.size() == kMaxLiteralDigits) return std::nullopt;
             digits.push_back(c);
         } else if (c != '_') {
             return std::nullopt;
         }
     }
+    if (digits.empty()) return mpz_class(0);
     mpz_class number;
     if (mpz_set_str(number.get_mpz_t(), digits.c_str(), 10) != 0) return std::nullopt;
+    if (mpz_sizeinbase(number.get_mpz_t(), 2) > max_literal_bits) return std::nullopt;
     if (negative) number = -number;
     return number;
 }

@@ -117,20 +117,19 @@ basic_types::Result<std::size_t, ProgramContractError> ProgramContract::try_part
 namespace {
 
 template <class Element>
-std::unordered_map<std::string, tavex_type::TavexType> types_by_name(
-    const std::vector<Element>& elements) {
-    std::unordered_map<std::string, tavex_type::TavexType> types;
+ProgramContract::TypesByName types_by_name(const std::vector<Element>& elements) {
+    ProgramContract::TypesByName types;
     for (const Element& element : elements) types.insert_or_assign(element.name, element.ty);
     return types;
 }
 
 }  // namespace
 
-std::unordered_map<std::string, tavex_type::TavexType> ProgramContract::input_types() const {
+ProgramContract::TypesByName ProgramContract::input_types() const {
     return types_by_name(inputs);
 }
 
-std::unordered_map<std::string, tavex_type::TavexType> ProgramContract::output_types() const {
+ProgramContract::TypesByName ProgramContract::output_types() const {
     return types_by_name(outputs);
 }
 

@@ -88,6 +88,49 @@ INSTANTIATE_TEST_SUITE_P(Boolean, LiteralRefused,
                              {"\xc3\x9eRUE", TavexTypeKind::Boolean, "boolean"},
                          }));
 
+// Numbers up to the value classes' width are taken, whatever their sign and leading zeros; one
+// bit wider is refused with the text as given.
+TEST(LiteralValue, NumbersAreBoundedByTheValueClassesWidth) {
+    const mpz_class widest = (mpz_class(1) << max_literal_bits) - 1;
+    const mpz_class too_wide = mpz_class(1) << max_literal_bits;
+    struct WidthCase {
+        std::string text;
+        TavexTypeKind::Value kind;
+        bool taken;
+    };
+    const std::string zeros(2 * max_literal_bits, '0');
+    const std::vector<WidthCase> cases{
+        {widest.get_str(), TavexTypeKind::Integer, true},
+        {"-" + widest.get_str(), TavexTypeKind::Integer, true},
+        {"+" + widest.get_str(), TavexTypeKind::UnsignedInteger, true},
+        {zeros + widest.get_str(), TavexTypeKind::UnsignedInteger, true},
+        {zeros, TavexTypeKind::Integer, true},
+        {too_wide.get_str(), TavexTypeKind::Integer, false},
+        {"-" + too_wide.get_str(), TavexTypeKind::Integer, false},
+        {too_wide.get_str(), TavexTypeKind::UnsignedInteger, false},
+        {std::string(10 * max_literal_bits, '9'), TavexTypeKind::Integer, false},
+        {std::string(10 * max_literal_bits, '9') + "x", TavexTypeKind::Integer, false},
+    };
+    for (const WidthCase& width_case : cases) {
+        const auto value =
+            LiteralValueExt::from_str(width_case.text, TavexType::new_primitive(width_case.kind));
+        const std::string head = width_case.text.substr(0, 20);
+        if (!width_case.taken) {
+            ASSERT_FALSE(value) << head;
+            EXPECT_EQ(value.error().kind(), LiteralValueError::Kind::ParsingFailed) << head;
+            EXPECT_EQ(value.error().value(), width_case.text) << head;
+            continue;
+        }
+        ASSERT_TRUE(value) << head;
+        const mpz_class* number = width_case.kind == TavexTypeKind::Integer
+                                      ? value->as_integer()
+                                      : value->as_unsigned_integer();
+        ASSERT_NE(number, nullptr) << head;
+        const bool all_zeros = width_case.text == zeros;
+        EXPECT_EQ(abs(*number), all_zeros ? mpz_class(0) : widest) << head;
+    }
+}
+
 TEST(LiteralValue, UnsignedIntegerTakesAPlusSign) {
     for (const std::string text : {"42", "+42", "0_42"}) {
         auto value = LiteralValueExt::from_str(text, TavexType::new_unsigned_integer());

@@ -563,6 +563,113 @@ TEST(Validation, EveryUnsupportedKindIsRefusedBeforeItsOperandsAreLookedUp) {
     }
 }
 
+mir_model::model::New new_of(std::int64_t id, TavexType ty, const std::vector<std::int64_t>& elements) {
+    mir_model::model::New operation{.id = OperationId(id), .ty = std::move(ty), .elements = {},
+                             .source_ref_index = SourceRefIndex(id % kSourceRefs)};
+    for (const std::int64_t element : elements) operation.elements.push_back(OperationId(element));
+    return operation;
+}
+
+TavexType n_tuple(std::vector<TavexType> types) {
+    return TavexType::make_n_tuple(std::move(types));
+}
+TavexType object(std::vector<std::pair<std::string, TavexType>> members) {
+    TavexType::MemberMap map;
+    for (auto& [name, ty] : members) map.insert_or_assign(name, std::move(ty));
+    return TavexType::make_object(std::move(map));
+}
+
+// Array News compare compound element types by the numbers of their shapes, shared by all the
+// News of one run; the outcome must be that of type equality, members of objects in any order.
+TEST(Validation, ArrayNewComparesCompoundElementsAsTypeEqualityDoes) {
+    struct Pair {
+        TavexType first;
+        TavexType other;
+    };
+    std::vector<Pair> pairs;
+    pairs.push_back({object({{"a", integer()}, {"b", boolean()}}),
+                     object({{"b", boolean()}, {"a", integer()}})});
+    pairs.push_back({object({{"a", integer()}}), object({{"b", integer()}})});
+    pairs.push_back({object({{"a", integer()}, {"b", boolean()}}),
+                     object({{"a", boolean()}, {"b", integer()}})});
+    pairs.push_back({object({{"ab", integer()}, {"c", integer()}}),
+                     object({{"a", integer()}, {"bc", integer()}})});
+    pairs.push_back({n_tuple({integer(), boolean()}), n_tuple({boolean(), integer()})});
+    pairs.push_back({n_tuple({}), object({})});
+    pairs.push_back({n_tuple({integer()}), n_tuple({n_tuple({})})});
+    pairs.push_back({array(integer(), 3), array(integer(), 4)});
+    pairs.push_back({array(array(integer(), 2), 3), array(array(integer(), 2), 3)});
+    pairs.push_back({tuple(integer(), tuple(boolean(), integer())),
+                     tuple(tuple(integer(), boolean()), integer())});
+    pairs.push_back({n_tuple({array(integer(), 2), object({{"x", secret_integer()}})}),
+                     n_tuple({array(integer(), 2), object({{"x", secret_integer()}})})});
+    pairs.push_back({array(integer(), 3), integer()});
+
+    // Every pair twice, in both orders, all in one run.
+    ProgramBuilder builder;
+    std::vector<Finding> expected;
+    std::int64_t id = 1000;
+    for (const Pair& pair : pairs) {
+        const std::int64_t first = id++;
+        const std::int64_t other = id++;
+        builder.random(first, pair.first).random(other, pair.other);
+        for (const auto& [a, b] : {std::pair{first, other}, std::pair{other, first},
+                                   std::pair{first, other}}) {
+            const std::int64_t at = id++;
+            builder.op(new_of(at, array(integer(), 2), {a, b, a}));
+            if (pair.first == pair.other) continue;
+            const TavexType& a_type = a == first ? pair.first : pair.other;
+            const TavexType& b_type = b == first ? pair.first : pair.other;
+            expected.push_back({"malformed array new operation: expected all elements to have "
+                                "type " + a_type.to_string() + ", but element 1 has type " +
+                                    b_type.to_string(),
+                                static_cast<std::uint32_t>(at % kSourceRefs)});
+        }
+    }
+    const ProgramMIR program = builder.build();
+    auto context = validate(program);
+    ASSERT_TRUE(context) << context.error().root_cause();
+    EXPECT_EQ(findings_of(program, std::move(*context)), expected);
+}
+
+// A New naming an operation of a large type as thousands of elements records findings up to
+// a megabyte of text, then one finding counting the rest.
+TEST(Validation, ArrayNewFindingsStopAtAMegabyteOfText) {
+    const TavexType large = n_tuple(std::vector<TavexType>(100, integer()));
+    std::vector<std::int64_t> ids;
+    std::vector<std::size_t> deviating;
+    for (std::size_t position = 0; position < 20000; ++position) {
+        const bool same = position % 3 == 0;
+        ids.push_back(same ? 1 : 2);
+        if (!same) deviating.push_back(position);
+    }
+    const ProgramMIR program = ProgramBuilder()
+                                   .random(1, integer())
+                                   .random(2, large)
+                                   .op(new_of(10, array(integer(), 1), ids))
+                                   .build();
+    auto context = validate(program);
+    ASSERT_TRUE(context) << context.error().root_cause();
+    const std::vector<std::string> lines = std::move(*context).into_report_lines();
+    const std::string expected =
+        "malformed array new operation: expected all elements to have type Integer, but ";
+    auto element_line = [&](std::size_t position) {
+        return expected + "element " + std::to_string(position) + " has type " + large.to_string();
+    };
+    ASSERT_GE(lines.size(), 2u);
+    const std::size_t reported = lines.size() - 1;
+    std::size_t text = 0;
+    for (std::size_t i = 0; i < reported; ++i) {
+        ASSERT_EQ(lines[i], element_line(deviating[i]));
+        text += lines[i].size();
+    }
+    EXPECT_LE(text, std::size_t{1} << 20);
+    EXPECT_GT(text + element_line(deviating[reported]).size(), std::size_t{1} << 20);
+    EXPECT_EQ(lines.back(), expected + std::to_string(deviating.size() - reported) +
+                                " more elements from element " +
+                                std::to_string(deviating[reported]) + " on have other types");
+}
+
 TEST(Validation, TheSameProgramGivesTheSameReport) {
     ProgramBuilder builder;
     for (const char* name : {"q", "e", "w", "r", "t", "y", "u", "i", "o", "p", "a", "s", "d"}) {

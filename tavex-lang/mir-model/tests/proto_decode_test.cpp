@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "../../mir-proto/tests/wire_writer.hpp"
 #include "mir_model/program.hpp"
@@ -155,6 +157,73 @@ TEST(ProtoDecodeTest, ConversionFaultsAfterDecoding) {
         ConvertProto<ProgramMIR>::try_decode(Wire().message(3, Wire().message(1, Wire())).str());
     ASSERT_FALSE(empty_type);
     EXPECT_EQ(empty_type.error().to_string(), "protobuf parsing error: tavex type not set");
+}
+
+// `try_decode` converts each element as it is decoded; it must give what converting the whole
+// decoded message gives, the same model or the same first fault, whatever order the fields
+// come in.
+TEST(ProtoDecodeTest, ElementByElementConversionGivesWhatTheWholeMessageGives) {
+    const Wire input = Wire().message(1, integer_type()).text(2, "p").text(3, "a");
+    const Wire input_without_type = Wire().text(3, "x");           // type not set
+    const Wire input_with_empty_type = Wire().message(1, Wire());  // tavex type not set
+    const Wire entry_without_operation = Wire().uint(1, 5);        // operation value not set
+    const Wire function_without_return_type = Wire().uint(1, 9).text(3, "f");
+    const Wire random = entry(1, operation(1, integer_type(), 0, 7, Wire()));
+    const Wire reference = entry(1, operation(1, integer_type(), 0, 8, Wire().text(1, "a")));
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {"WellFormed",
+         Wire()
+             .message(2, Wire().text(1, "p"))
+             .message(6, random)
+             .message(3, input)
+             .message(7, Wire().text(1, "main.py").text(2, "first"))
+             .message(4, Wire().text(2, "l").text(3, "5").message(4, integer_type()))
+             .message(6, reference)
+             .message(5, Wire().text(1, "o").uint(2, 1).text(3, "p").message(4, integer_type()))
+             .message(8, Wire().text(1, "main.py").uint(2, 3))
+             .message(7, Wire().text(1, "main.py").text(2, "second"))
+             .message(1, Wire().uint(1, 9).text(3, "f").message(6, integer_type()))
+             .str()},
+        {"InputsBeforeOutputs",
+         Wire()
+             .message(5, Wire().text(1, "o"))
+             .message(3, input)
+             .message(3, input_with_empty_type)
+             .str()},
+        {"OperationsBeforeInputs",
+         Wire()
+             .message(3, input_with_empty_type)
+             .message(6, random)
+             .message(6, entry_without_operation)
+             .str()},
+        {"FunctionsBeforeInputs",
+         Wire().message(3, input_with_empty_type).message(1, function_without_return_type).str()},
+        {"FirstOfOneField",
+         Wire().message(3, input_without_type).message(3, input_with_empty_type).str()},
+        {"DecodingFaultAfterAConversionFault",
+         Wire().message(3, input_with_empty_type).message(2, Wire().text(1, "\xff")).str()},
+        {"ConversionFaultAfterAnUnknownField",
+         Wire().uint(20, 1).message(4, Wire().text(2, "l")).str()},
+    };
+    for (const auto& [name, bytes] : cases) {
+        auto streamed = ConvertProto<ProgramMIR>::try_decode(bytes);
+        auto message = mir_v1::ProgramMir::decode(bytes);
+        if (!message) {
+            ASSERT_FALSE(streamed) << name;
+            EXPECT_EQ(streamed.error().message(), errors::decoding_failed) << name;
+            continue;
+        }
+        auto whole = ConvertProto<ProgramMIR>::try_from_proto(std::move(message).value());
+        ASSERT_EQ(bool(streamed), bool(whole)) << name;
+        if (!whole) {
+            EXPECT_EQ(streamed.error(), whole.error()) << name;
+            continue;
+        }
+        EXPECT_EQ(streamed->text_repr(), whole->text_repr()) << name;
+        EXPECT_EQ(streamed->source_files, whole->source_files) << name;
+        EXPECT_EQ(streamed->source_refs, whole->source_refs) << name;
+        EXPECT_EQ(streamed->parties, whole->parties) << name;
+    }
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <span>
 #include <string>
 #include <tuple>
+#include <type_traits>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -263,6 +264,45 @@ bool read_field(Reader& r, const std::uint8_t* end, std::uint32_t wire_type, int
     return read_nested(r, end, budget, *member);
 }
 
+// Passes over the fields of one level from `pos` (at a key) to `end` by keys and lengths
+// alone, handing each length-delimited one to `visit(number, content_begin, content_end)`;
+// stops early where the bytes fail. Used to count elements before reading them, so that room
+// for them is made once instead of by growing copies.
+template <class Visit>
+void skim_level(const std::uint8_t* pos, const std::uint8_t* end, int budget, Visit&& visit) {
+    Reader r{pos, nullptr, {}};
+    while (r.pos < end) {
+        std::uint64_t key;
+        if (!read_varint(r, end, key) || key > 0xffffffffULL) return;
+        const auto number = static_cast<std::uint32_t>(key >> 3);
+        const auto wire_type = static_cast<std::uint32_t>(key & 7);
+        if (number == 0 || wire_type > kFixed32) return;
+        if (wire_type != kLengthDelimited) {
+            if (!skip_field(r, end, number, wire_type, budget)) return;
+            continue;
+        }
+        const std::uint8_t* content_end;
+        if (!read_length(r, end, content_end)) return;
+        visit(number, r.pos, content_end);
+        r.pos = content_end;
+    }
+}
+
+// How often length-delimited field `number` occurs on this level from the occurrence whose key
+// ends at `after_key`.
+std::size_t count_occurrences(const std::uint8_t* after_key, const std::uint8_t* end,
+                              std::uint32_t number, int budget) {
+    Reader r{after_key, nullptr, {}};
+    const std::uint8_t* content_end;
+    if (!read_length(r, end, content_end)) return 0;
+    std::size_t count = 1;
+    skim_level(content_end, end, budget,
+               [&](std::uint32_t found, const std::uint8_t*, const std::uint8_t*) {
+                   if (found == number) ++count;
+               });
+    return count;
+}
+
 template <class Message>
 bool read_field(Reader& r, const std::uint8_t* end, std::uint32_t wire_type, int budget,
                 std::vector<Message>& member) {
@@ -297,18 +337,6 @@ bool read_field(Reader& r, const std::uint8_t* end, std::uint32_t wire_type, int
     return true;
 }
 
-// The map `source_files`: each occurrence one entry; a later entry replaces an earlier one
-// with the same key.
-bool read_field(Reader& r, const std::uint8_t* end, std::uint32_t wire_type, int budget,
-                std::map<std::string, std::string>& member) {
-    schema::SourceFilesEntry entry;
-    if (!expect_wire_type(r, wire_type, kLengthDelimited) || !read_nested(r, end, budget, entry)) {
-        return false;
-    }
-    member.insert_or_assign(std::move(entry.key), std::move(entry.value));
-    return true;
-}
-
 // A oneof member: merged into the member already set, otherwise read from the member's
 // default value in place of whatever was set.
 template <std::size_t Alternative, class Variant>
@@ -323,6 +351,11 @@ constexpr auto alternative_readers(std::index_sequence<Index...>) {
     return std::array<AlternativeReader, sizeof...(Index)>{
         &read_alternative<Index + 1, Variant>...};
 }
+
+template <class Member>
+constexpr bool kIsMessageList = false;
+template <class Message>
+constexpr bool kIsMessageList<std::vector<Message>> = !std::is_same_v<Message, std::uint64_t>;
 
 template <class Message, class Descriptor>
 bool read_described(Reader& r, const std::uint8_t* end, Message& message, const Descriptor& field,
@@ -339,6 +372,11 @@ bool read_described(Reader& r, const std::uint8_t* end, Message& message, const 
              readers[index](r, end, budget, member);
         field_name = field.member_names[index];
     } else {
+        if constexpr (kIsMessageList<typename Descriptor::type>) {
+            if (member.empty() && wire_type == kLengthDelimited) {
+                member.reserve(count_occurrences(r.pos, end, number, budget));
+            }
+        }
         ok = read_field(r, end, wire_type, budget, member);
         field_name = field.name;
     }
@@ -353,8 +391,10 @@ bool read_described(Reader& r, const std::uint8_t* end, Message& message, const 
 
 enum class Outcome { Unknown, Read, Failed };
 
-template <class Message>
-bool read_message(Reader& r, const std::uint8_t* end, Message& message, int budget) {
+// The fields of one level of a `Message`: each known field handed to
+// `read_known(field, number, wire_type)`, every other one skipped.
+template <class Message, class ReadKnown>
+bool read_level(Reader& r, const std::uint8_t* end, int budget, ReadKnown&& read_known) {
     while (r.pos < end) {
         std::uint64_t key;
         if (!read_varint(r, end, key)) return false;
@@ -367,9 +407,8 @@ bool read_message(Reader& r, const std::uint8_t* end, Message& message, int budg
             [&](const auto&... field) {
                 Outcome result = Outcome::Unknown;
                 (void)((field.matches(number) &&
-                        (result = read_described(r, end, message, field, number, wire_type, budget)
-                                      ? Outcome::Read
-                                      : Outcome::Failed,
+                        (result = read_known(field, number, wire_type) ? Outcome::Read
+                                                                       : Outcome::Failed,
                          true)) ||
                        ...);
                 return result;
@@ -384,6 +423,106 @@ bool read_message(Reader& r, const std::uint8_t* end, Message& message, int budg
     }
     return true;
 }
+
+template <class Message>
+bool read_message(Reader& r, const std::uint8_t* end, Message& message, int budget) {
+    return read_level<Message>(
+        r, end, budget, [&](const auto& field, std::uint32_t number, std::uint32_t wire_type) {
+            return read_described(r, end, message, field, number, wire_type, budget);
+        });
+}
+
+// One occurrence of a top-level field of `ProgramMir`: its element read whole and handed over.
+template <class Descriptor>
+bool read_top_level(Reader& r, const std::uint8_t* end, const Descriptor& field,
+                    std::uint32_t wire_type, zarnel::tavex::mir::v1::ProgramMirSink& sink) {
+    using Member = typename Descriptor::type;
+    bool ok = expect_wire_type(r, wire_type, kLengthDelimited);
+    if constexpr (std::is_same_v<Member, std::map<std::string, std::string>>) {
+        schema::SourceFilesEntry entry;
+        ok = ok && read_nested(r, end, kTopLevelBudget, entry);
+        if (ok) sink.take_source_file(std::move(entry.key), std::move(entry.value));
+    } else {
+        typename Member::value_type element;
+        ok = ok && read_nested(r, end, kTopLevelBudget, element);
+        if (ok) sink.take(std::move(element));
+    }
+    if (!ok) {
+        std::string level(schema::Schema<zarnel::tavex::mir::v1::ProgramMir>::name);
+        level += '.';
+        level += field.name;
+        r.path.push_back(std::move(level));
+    }
+    return ok;
+}
+
+// The top level, every element handed to `sink` instead of kept in a message.
+bool read_program(Reader& r, const std::uint8_t* end,
+                  zarnel::tavex::mir::v1::ProgramMirSink& sink) {
+    return read_level<zarnel::tavex::mir::v1::ProgramMir>(
+        r, end, kTopLevelBudget,
+        [&](const auto& field, std::uint32_t, std::uint32_t wire_type) {
+            return read_top_level(r, end, field, wire_type, sink);
+        });
+}
+
+// The first pass of `decode_into`: the elements of each top-level field.
+zarnel::tavex::mir::v1::ProgramMirSink::ElementCounts count_elements(const std::uint8_t* pos,
+                                                                     const std::uint8_t* end) {
+    zarnel::tavex::mir::v1::ProgramMirSink::ElementCounts counts{};
+    skim_level(pos, end, kTopLevelBudget,
+               [&](std::uint32_t number, const std::uint8_t* begin, const std::uint8_t* finish) {
+                   if (number >= counts.size()) return;
+                   ++counts[number].all;
+                   if (finish != begin) ++counts[number].with_content;
+               });
+    return counts;
+}
+
+// Appends every element to one message.
+class MessageSink final : public zarnel::tavex::mir::v1::ProgramMirSink {
+  public:
+    explicit MessageSink(zarnel::tavex::mir::v1::ProgramMir& message) : message_(message) {}
+
+    void expect(const ElementCounts& counts) override {
+        message_.functions.reserve(counts[1].all);
+        message_.parties.reserve(counts[2].all);
+        message_.inputs.reserve(counts[3].all);
+        message_.literals.reserve(counts[4].all);
+        message_.outputs.reserve(counts[5].all);
+        message_.operations.reserve(counts[6].all);
+        message_.source_refs.reserve(counts[8].all);
+    }
+
+    void take(zarnel::tavex::mir::v1::TavexFunction function) override {
+        message_.functions.push_back(std::move(function));
+    }
+    void take(zarnel::tavex::mir::v1::Party party) override {
+        message_.parties.push_back(std::move(party));
+    }
+    void take(zarnel::tavex::mir::v1::Input input) override {
+        message_.inputs.push_back(std::move(input));
+    }
+    void take(zarnel::tavex::mir::v1::Literal literal) override {
+        message_.literals.push_back(std::move(literal));
+    }
+    void take(zarnel::tavex::mir::v1::Output output) override {
+        message_.outputs.push_back(std::move(output));
+    }
+    void take(zarnel::tavex::mir::v1::OperationMapEntry operation) override {
+        message_.operations.push_back(std::move(operation));
+    }
+    // A later entry replaces an earlier one with the same key.
+    void take_source_file(std::string name, std::string text) override {
+        message_.source_files.insert_or_assign(std::move(name), std::move(text));
+    }
+    void take(zarnel::tavex::mir::v1::SourceRef source_ref) override {
+        message_.source_refs.push_back(std::move(source_ref));
+    }
+
+  private:
+    zarnel::tavex::mir::v1::ProgramMir& message_;
+};
 
 }  // namespace
 
@@ -400,13 +539,21 @@ namespace zarnel::tavex::mir::v1 {
 
 basic_types::Result<ProgramMir, DecodeError> ProgramMir::decode(
     std::span<const std::uint8_t> bytes) {
-    Reader reader{bytes.data(), nullptr, {}};
     ProgramMir message;
-    if (!read_message(reader, bytes.data() + bytes.size(), message, kTopLevelBudget)) {
+    MessageSink sink(message);
+    ZARNEL_TRY_VOID(decode_into(bytes, sink));
+    return message;
+}
+
+basic_types::Result<void, DecodeError> ProgramMir::decode_into(std::span<const std::uint8_t> bytes,
+                                                               ProgramMirSink& sink) {
+    sink.expect(count_elements(bytes.data(), bytes.data() + bytes.size()));
+    Reader reader{bytes.data(), nullptr, {}};
+    if (!read_program(reader, bytes.data() + bytes.size(), sink)) {
         std::reverse(reader.path.begin(), reader.path.end());
         return basic_types::Err{DecodeError{reader.failure, std::move(reader.path)}};
     }
-    return message;
+    return {};
 }
 
 }  // namespace zarnel::tavex::mir::v1

@@ -338,5 +338,52 @@ TEST(DecodeTest, NothingReservedForAnAnnouncedLength) {
     EXPECT_FALSE(mir::ProgramMir::decode(bytes.span()).has_value());
 }
 
+// Writes down what a sink is handed: the counts first, then each element's field number.
+class RecordingSink final : public mir::ProgramMirSink {
+  public:
+    std::vector<std::pair<std::size_t, std::size_t>> counts;  // (all, with content), fields 1 to 8
+    std::vector<int> fields;
+
+    void expect(const ElementCounts& given) override {
+        for (std::size_t field = 1; field < given.size(); ++field) {
+            counts.emplace_back(given[field].all, given[field].with_content);
+        }
+    }
+    void take(mir::TavexFunction) override { fields.push_back(1); }
+    void take(mir::Party) override { fields.push_back(2); }
+    void take(mir::Input) override { fields.push_back(3); }
+    void take(mir::Literal) override { fields.push_back(4); }
+    void take(mir::Output) override { fields.push_back(5); }
+    void take(mir::OperationMapEntry) override { fields.push_back(6); }
+    void take_source_file(std::string, std::string) override { fields.push_back(7); }
+    void take(mir::SourceRef) override { fields.push_back(8); }
+};
+
+TEST(DecodeInto, CountsEachFieldThenHandsOverTheElementsInOrder) {
+    const Wire bytes = Wire()
+                           .message(3, Wire())
+                           .message(8, Wire().text(1, "main.py"))
+                           .uint(30, 7)
+                           .message(3, Wire().text(3, "a"))
+                           .group(31, Wire().message(3, Wire().text(3, "in a group")))
+                           .message(7, Wire().text(1, "main.py").text(2, "x"))
+                           .message(2, Wire())
+                           .message(6, Wire())
+                           .message(3, Wire());
+    RecordingSink sink;
+    ASSERT_TRUE(mir::ProgramMir::decode_into(bytes.span(), sink));
+    EXPECT_EQ(sink.counts, (std::vector<std::pair<std::size_t, std::size_t>>{
+                               {0, 0}, {1, 0}, {3, 1}, {0, 0}, {0, 0}, {1, 0}, {1, 1}, {1, 1}}));
+    EXPECT_EQ(sink.fields, (std::vector<int>{3, 8, 3, 7, 2, 6, 3}));
+
+    // The counts read keys and lengths alone; nothing from the fault on is handed over.
+    RecordingSink failed;
+    const Wire broken =
+        Wire().message(2, Wire()).message(3, Wire().text(3, "\xff")).message(2, Wire());
+    EXPECT_FALSE(mir::ProgramMir::decode_into(broken.span(), failed));
+    EXPECT_EQ(failed.counts[1], (std::pair<std::size_t, std::size_t>{2, 0}));
+    EXPECT_EQ(failed.fields, std::vector<int>{2});
+}
+
 }  // namespace
 }  // namespace mir_proto

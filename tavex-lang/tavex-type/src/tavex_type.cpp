@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "basic_types/debug_text.hpp"
+#include "basic_types/keyed_hash.hpp"
 
 namespace tavex_type {
 namespace {
@@ -323,7 +324,7 @@ std::size_t TavexType::hash() const {
                 const std::size_t first = hashes.size() - members.size();
                 std::uint64_t sum = 0;
                 for (std::size_t i = 0; i < members.size(); ++i) {
-                    sum += detail::map_entry_hash(std::hash<std::string>{}(members.entry(i).first),
+                    sum += detail::map_entry_hash(basic_types::KeyedHash{}(members.entry(i).first),
                                                   hashes[first + i]);
                 }
                 hash = detail::hash_combine(hash, detail::map_hash(members.size(), sum));

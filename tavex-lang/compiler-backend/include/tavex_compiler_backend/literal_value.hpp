@@ -4,10 +4,11 @@
 //
 //     auto value = LiteralValueExt::from_str(literal.value, literal.ty);
 //
-// Only Integer, UnsignedInteger and Boolean literals exist. Numbers are decimal and unbounded:
-// an optional sign ("-" for Integer only, "+" for both), then ASCII digits, with underscores
-// allowed anywhere after the first digit ("1_000", "1_"). Nothing else is taken: no blanks, no
-// prefixes, no exponents. Booleans are "true" or "false" in any letter case.
+// Only Integer, UnsignedInteger and Boolean literals exist. Numbers are decimal: an optional
+// sign ("-" for Integer only, "+" for both), then ASCII digits, with underscores allowed
+// anywhere after the first digit ("1_000", "1_"). Nothing else is taken: no blanks, no
+// prefixes, no exponents. A number whose magnitude is wider than `max_literal_bits` is not
+// taken either (leading zeros do not count). Booleans are "true" or "false" in any letter case.
 
 #include <cstdint>
 #include <optional>
@@ -22,6 +23,10 @@
 namespace tavex_compiler_backend::literal_value {
 
 using LiteralValue = tavex_value::TavexValue<tavex_value::LiteralPrimitiveTypes>;
+
+// The widest magnitude of a number literal, in bits: the bound that the value classes put on
+// the integers given to them. A wider literal fails as ParsingFailed.
+inline constexpr std::uint64_t max_literal_bits = std::uint64_t{1} << 20;
 
 // Display texts:
 //   ParsingFailed   "failed to parse {value} as a {type} literal value", type being "integer",

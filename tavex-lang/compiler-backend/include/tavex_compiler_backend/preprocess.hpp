@@ -22,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "basic_types/keyed_hash.hpp"
 #include "basic_types/result.hpp"
 #include "mir_model/identifiers.hpp"
 #include "mir_model/operations.hpp"
@@ -41,9 +42,11 @@ using IdMap = std::unordered_map<mir_model::OperationId, mir_model::OperationId>
 struct PreprocessorContext {
     mir_model::model::ProgramMIR program;
     // Literal name -> the id of a LiteralReference of `program` that reads it.
-    std::unordered_map<std::string, mir_model::OperationId> literal_references;
+    std::unordered_map<std::string, mir_model::OperationId, basic_types::KeyedHash>
+        literal_references;
     // Input name -> the id of an InputReference of `program` that reads it.
-    std::unordered_map<std::string, mir_model::OperationId> input_references;
+    std::unordered_map<std::string, mir_model::OperationId, basic_types::KeyedHash>
+        input_references;
     FunctionIndexMap functions;
     mir_model::OperationIdGenerator id_generator;
 

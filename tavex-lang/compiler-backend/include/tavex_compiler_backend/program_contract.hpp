@@ -21,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "basic_types/keyed_hash.hpp"
 #include "basic_types/result.hpp"
 #include "mir_model/program.hpp"
 #include "mir_model/records.hpp"
@@ -125,7 +126,8 @@ class ProgramContract {
     }
 
     template <class Element>
-    using ByPartyName = std::unordered_map<std::string_view, std::vector<const Element*>>;
+    using ByPartyName =
+        std::unordered_map<std::string_view, std::vector<const Element*>, basic_types::KeyedHash>;
 
     // The elements listed under the name of their party, each list in element order; parties
     // that share a name share a list. PartyOutOfBound when a party position is past the list.
@@ -180,8 +182,10 @@ class ProgramContract {
     }
 
     // Name -> type; a later element of a name replaces the earlier one's type.
-    std::unordered_map<std::string, tavex_type::TavexType> input_types() const;
-    std::unordered_map<std::string, tavex_type::TavexType> output_types() const;
+    using TypesByName =
+        std::unordered_map<std::string, tavex_type::TavexType, basic_types::KeyedHash>;
+    TypesByName input_types() const;
+    TypesByName output_types() const;
 };
 
 }  // namespace tavex_compiler_backend::program_contract

@@ -140,7 +140,11 @@ concept Validatable = requires(const T& part, ValidationContext& context,
     { validate(part, context, program) } -> std::same_as<ValidationStatus>;
 };
 
-// The two halves of the New rule, by its result type.
+// The two halves of the New rule, by its result type. The array half gives each element whose
+// type differs from the first element's a finding of its own until those findings hold about a
+// megabyte of text; the elements that differ after that are counted in one closing finding,
+// "malformed array new operation: expected all elements to have type {first}, but {count} more
+// elements from element {position} on have other types".
 ValidationStatus validate_new_array(const mir_model::model::New& operation, ValidationContext& context,
                                     const mir_model::model::ProgramMIR& program);
 ValidationStatus validate_new_tuple(const mir_model::model::New& operation, ValidationContext& context,

@@ -29,7 +29,7 @@ PreprocessResult<IdMap> function_input_index_map(const PreprocessorContext& cont
                                                  OperationId function_id,
                                                  std::vector<OperationId> args) {
     ZARNEL_TRY(const mir_model::model::TavexFunction* function, context.function(function_id));
-    std::unordered_map<std::string_view, OperationId> argument_ids;
+    std::unordered_map<std::string_view, OperationId, basic_types::KeyedHash> argument_ids;
     for (std::size_t i = 0; i < function->args.size() && i < args.size(); ++i) {
         argument_ids.insert_or_assign(function->args[i].name, args[i]);
     }

@@ -10,6 +10,7 @@
 
 #include "basic_types/capped_text.hpp"
 #include "tavex_type/metadata.hpp"
+#include "type_classes.hpp"
 
 namespace tavex_compiler_backend::validators {
 
@@ -91,6 +92,26 @@ constexpr bool is_refused(OperationKind kind) {
         default:
             return false;
     }
+}
+
+// The dispatch of `validate`, with the type numbers of the run that it is part of.
+ValidationStatus validate_in_run(const Operation& operation, ValidationContext& context,
+                                 const ProgramMIR& program, TypeClasses& classes) {
+    if (is_refused(operation.kind())) {
+        return Err{ValidationError("operation " + operation.debug_string() + " is not supported")};
+    }
+    return operation.visit([&](const auto& record) -> ValidationStatus {
+        constexpr OperationKind kind = std::remove_cvref_t<decltype(record)>::kind;
+        if constexpr (is_refused(kind) || kind == OperationKind::InputReference ||
+                      kind == OperationKind::LiteralReference || kind == OperationKind::Random) {
+            return {};
+        } else if constexpr (kind == OperationKind::New) {
+            return validate(record, context, program, classes);
+        } else {
+            // Every other kind has a rule of its own, an exact overload for its record.
+            return validate(record, context, program);
+        }
+    });
 }
 
 }  // namespace
@@ -183,27 +204,17 @@ ValidationStatus validate_operations(const ProgramMIR& program, ValidationContex
             "This program has no operations in it. If you need to implement this behaviour you "
             "should use store / retrieve secrets instead")};
     }
+    TypeClasses classes;
     for (const auto& [key, operation] : program.operations) {
-        ZARNEL_TRY_VOID(validate(operation, context, program));
+        ZARNEL_TRY_VOID(validate_in_run(operation, context, program, classes));
     }
     return {};
 }
 
 ValidationStatus validate(const Operation& operation, ValidationContext& context,
                           const ProgramMIR& program) {
-    if (is_refused(operation.kind())) {
-        return Err{ValidationError("operation " + operation.debug_string() + " is not supported")};
-    }
-    return operation.visit([&](const auto& record) -> ValidationStatus {
-        constexpr OperationKind kind = std::remove_cvref_t<decltype(record)>::kind;
-        if constexpr (is_refused(kind) || kind == OperationKind::InputReference ||
-                      kind == OperationKind::LiteralReference || kind == OperationKind::Random) {
-            return {};
-        } else {
-            // Every other kind has a rule of its own, an exact overload for its record.
-            return validate(record, context, program);
-        }
-    });
+    TypeClasses classes;
+    return validate_in_run(operation, context, program, classes);
 }
 
 }  // namespace tavex_compiler_backend::validators

@@ -1,9 +1,12 @@
+#include <algorithm>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 
 #include "tavex_compiler_backend/validation.hpp"
+#include "type_classes.hpp"
 
 namespace tavex_compiler_backend::validators {
 
@@ -335,9 +338,15 @@ ValidationStatus validate(const mir_model::model::InnerProduct& operation, Valid
 
 ValidationStatus validate(const mir_model::model::New& operation, ValidationContext& context,
                           const ProgramMIR& program) {
+    TypeClasses classes;
+    return validate(operation, context, program, classes);
+}
+
+ValidationStatus validate(const mir_model::model::New& operation, ValidationContext& context,
+                          const ProgramMIR& program, TypeClasses& classes) {
     switch (operation.ty.to_type_kind()) {
         case TavexTypeKind::Array:
-            return validate_new_array(operation, context, program);
+            return validate_new_array(operation, context, program, classes);
         case TavexTypeKind::Tuple:
             return validate_new_tuple(operation, context, program);
         case TavexTypeKind::NTuple:
@@ -352,28 +361,61 @@ ValidationStatus validate(const mir_model::model::New& operation, ValidationCont
     }
 }
 
-// Every element has the first element's type; each one that does not is reported with its
-// position. The array type's own inner type and size are not compared.
 ValidationStatus validate_new_array(const mir_model::model::New& operation, ValidationContext& context,
                                     const ProgramMIR& program) {
+    TypeClasses classes;
+    return validate_new_array(operation, context, program, classes);
+}
+
+// Every element has the first element's type; each one that does not is reported with its
+// position. The array type's own inner type and size are not compared.
+//
+// A program can name one operation of a huge type as thousands of elements, so the findings of
+// one New hold at most about kNewFindingsText bytes of text: once the next finding would pass
+// that, the elements that differ from there on are counted in one closing finding instead.
+ValidationStatus validate_new_array(const mir_model::model::New& operation, ValidationContext& context,
+                                    const ProgramMIR& program, TypeClasses& classes) {
+    constexpr std::size_t kNewFindingsText = std::size_t{1} << 20;
     if (operation.elements.empty()) {
         return report_error(context, operation,
                             "malformed array new operation: expected at least one element",
                             program);
     }
     ZARNEL_TRY(const Operation& first, detail::lookup_operation(program, operation.elements[0]));
+    // Written out at the first element that differs, not before: many News may name the same
+    // first element without any difference.
+    std::string expected;
+    std::size_t text_left = kNewFindingsText;
+    std::size_t summed = 0;  // elements left to the closing finding, from `summed_from` on
+    std::size_t summed_from = 0;
     for (std::size_t position = 0; position < operation.elements.size(); ++position) {
         ZARNEL_TRY(const Operation& element,
                    detail::lookup_operation(program, operation.elements[position]));
-        if (element.ty() == first.ty()) continue;
-        ZARNEL_TRY_VOID(report_error(
-            context, operation,
-            "malformed array new operation: expected all elements to have type " +
-                first.ty().to_string() + ", but element " + std::to_string(position) +
-                " has type " + element.ty().to_string(),
-            program));
+        if (classes.same_type(element, first)) continue;
+        if (summed != 0) {
+            ++summed;
+            continue;
+        }
+        if (expected.empty()) {
+            expected = "malformed array new operation: expected all elements to have type " +
+                       first.ty().to_string();
+        }
+        std::string message = expected + ", but element " + std::to_string(position) +
+                              " has type " + element.ty().to_string();
+        if (message.size() > text_left && text_left != kNewFindingsText) {
+            summed = 1;
+            summed_from = position;
+            continue;
+        }
+        text_left -= std::min(text_left, message.size());
+        ZARNEL_TRY_VOID(report_error(context, operation, std::move(message), program));
     }
-    return {};
+    if (summed == 0) return {};
+    return report_error(context, operation,
+                        expected + ", but " + std::to_string(summed) +
+                            " more elements from element " + std::to_string(summed_from) +
+                            " on have other types",
+                        program);
 }
 
 // At least two elements (only the first two are used) of the kinds of the tuple's two sides.

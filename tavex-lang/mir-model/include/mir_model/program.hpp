@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "basic_types/capped_text.hpp"
+#include "basic_types/keyed_hash.hpp"
 #include "basic_types/result.hpp"
 #include "mir_model/elements.hpp"
 #include "mir_model/identifiers.hpp"
@@ -33,8 +34,9 @@ namespace mir_model::model {
 
 // Operations by id, ascending.
 using OperationMap = std::map<OperationId, Operation>;
-// How often each input name is read.
-using InputReadings = std::unordered_map<std::string, std::size_t>;
+// How often each input name is read. Names come from the program bytes, so they are hashed
+// under the process key.
+using InputReadings = std::unordered_map<std::string, std::size_t, basic_types::KeyedHash>;
 
 // The failure of a query that can miss: a message and nothing else; callers add context.
 class MessageError {

@@ -209,6 +209,9 @@ struct ConvertProto<Operation> {
 // value not set" for an entry without operation; of several entries with one id the last stays.
 ProtoResult<OperationMap> try_operations_proto_to_model(
     std::vector<mir_v1::OperationMapEntry> entries);
+// One entry of them into `operations`.
+ProtoResult<void> insert_operation_proto(OperationMap& operations,
+                                         mir_v1::OperationMapEntry entry);
 
 // ---- records and the program ---------------------------------------------------------------
 
@@ -259,9 +262,18 @@ struct ConvertProto<TavexFunction> {
 
 // In this order, the first failure ending it: operations, functions, parties, inputs,
 // literals, outputs, source files, source references.
+//
+// `try_decode` converts each top-level element as soon as it is decoded and drops its message,
+// so that the messages of the whole program are never held beside the model; what it gives is
+// what decoding the whole message and converting it would give.
 template <>
 struct ConvertProto<ProgramMIR> : DecodableProto<ProgramMIR, mir_v1::ProgramMir> {
     static ProtoResult<ProgramMIR> try_from_proto(Message message);
+    static ProtoResult<ProgramMIR> try_decode(std::span<const std::uint8_t> bytes);
+    static ProtoResult<ProgramMIR> try_decode(std::string_view bytes) {
+        return try_decode(
+            std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+    }
 };
 
 }  // namespace mir_model::proto

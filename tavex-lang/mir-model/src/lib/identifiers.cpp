@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "basic_types/stable_hasher.hpp"
+#include "basic_types/keyed_hash.hpp"
 
 namespace mir_model {
 
@@ -43,14 +43,14 @@ basic_types::Result<OperationId, OperationIdsExhausted> OperationIdGenerator::ne
 
 std::size_t std::hash<mir_model::OperationId>::operator()(
     mir_model::OperationId id) const noexcept {
-    basic_types::StableHasher hasher;
+    basic_types::SipHasher13 hasher = basic_types::keyed_hasher();
     hasher.write_u64(static_cast<std::uint64_t>(id.value()));
     return static_cast<std::size_t>(hasher.finish());
 }
 
 std::size_t std::hash<mir_model::SourceRefIndex>::operator()(
     mir_model::SourceRefIndex index) const noexcept {
-    basic_types::StableHasher hasher;
+    basic_types::SipHasher13 hasher = basic_types::keyed_hasher();
     hasher.write_u64(index.value());
     return static_cast<std::size_t>(hasher.finish());
 }

@@ -286,12 +286,18 @@ ProtoResult<OperationMap> try_operations_proto_to_model(
     std::vector<mir_v1::OperationMapEntry> entries) {
     OperationMap operations;
     for (auto& entry : entries) {
-        const OperationId key = operation_id_from_proto(entry.id);
-        if (!entry.operation) return basic_types::Err{ProtoError(errors::operation_value_not_set)};
-        ZARNEL_TRY(Operation operation, try_into_model<Operation>(std::move(*entry.operation)));
-        operations.insert_or_assign(key, std::move(operation));
+        ZARNEL_TRY_VOID(insert_operation_proto(operations, std::move(entry)));
     }
     return operations;
+}
+
+ProtoResult<void> insert_operation_proto(OperationMap& operations,
+                                         mir_v1::OperationMapEntry entry) {
+    const OperationId key = operation_id_from_proto(entry.id);
+    if (!entry.operation) return basic_types::Err{ProtoError(errors::operation_value_not_set)};
+    ZARNEL_TRY(Operation operation, try_into_model<Operation>(std::move(*entry.operation)));
+    operations.insert_or_assign(key, std::move(operation));
+    return {};
 }
 
 }  // namespace mir_model::proto

@@ -1,8 +1,11 @@
 // The program and its records from messages.
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -110,6 +113,123 @@ ProtoResult<ProgramMIR> ConvertProto<ProgramMIR>::try_from_proto(Message message
                       .operations = std::move(operations),
                       .source_files = std::move(source_files),
                       .source_refs = std::move(source_refs)};
+}
+
+namespace {
+
+// Converts the elements of a program as they are decoded. Conversion faults are ranked by the
+// order in which `try_from_proto` converts the fields (operations first, source references
+// last) and, within a field, come first to last, so the fault kept is the one that converting
+// the whole message would meet first. Once a fault is kept the result is that fault or an
+// earlier one: nothing converted is kept any more, and fields that the fault outranks are not
+// converted at all.
+class ModelSink final : public mir_v1::ProgramMirSink {
+  public:
+    // Parties and source references convert whatever they hold; every other record needs a
+    // type at least, so an empty element of it can only fail.
+    void expect(const ElementCounts& counts) override {
+        expected_ = {counts[6].all,          counts[1].with_content, counts[2].all,
+                     counts[3].with_content, counts[4].with_content, counts[5].with_content,
+                     counts[7].all,          counts[8].all};
+    }
+    void take(mir_v1::OperationMapEntry entry) override {
+        if (!converts(kOperations)) return;
+        OperationMap discarded;
+        auto inserted = insert_operation_proto(fault_ ? discarded : operations_, std::move(entry));
+        if (!inserted) keep_fault(kOperations, inserted.error());
+    }
+    void take(mir_v1::TavexFunction function) override {
+        convert_into(kFunctions, functions_, std::move(function));
+    }
+    void take(mir_v1::Party party) override { convert_into(kParties, parties_, std::move(party)); }
+    void take(mir_v1::Input input) override { convert_into(kInputs, inputs_, std::move(input)); }
+    void take(mir_v1::Literal literal) override {
+        convert_into(kLiterals, literals_, std::move(literal));
+    }
+    void take(mir_v1::Output output) override {
+        convert_into(kOutputs, outputs_, std::move(output));
+    }
+    void take_source_file(std::string name, std::string text) override {
+        if (!fault_) source_files_.insert_or_assign(std::move(name), std::move(text));
+    }
+    void take(mir_v1::SourceRef source_ref) override {
+        convert_into(kSourceRefs, source_refs_, std::move(source_ref));
+    }
+
+    ProtoResult<ProgramMIR> finish() && {
+        if (fault_) return basic_types::Err{*fault_};
+        return ProgramMIR{.functions = std::move(functions_),
+                          .parties = std::move(parties_),
+                          .inputs = std::move(inputs_),
+                          .literals = std::move(literals_),
+                          .outputs = std::move(outputs_),
+                          .operations = std::move(operations_),
+                          .source_files = std::move(source_files_),
+                          .source_refs = std::move(source_refs_)};
+    }
+
+  private:
+    enum Rank : int {
+        kOperations,
+        kFunctions,
+        kParties,
+        kInputs,
+        kLiterals,
+        kOutputs,
+        kSourceFiles,
+        kSourceRefs,
+        kNoFault
+    };
+
+    bool converts(Rank rank) const noexcept { return rank < fault_rank_; }
+
+    void keep_fault(Rank rank, ProtoError fault) {
+        fault_rank_ = rank;
+        fault_ = fault;
+        operations_ = {};
+        functions_ = {};
+        parties_ = {};
+        inputs_ = {};
+        literals_ = {};
+        outputs_ = {};
+        source_files_ = {};
+        source_refs_ = {};
+    }
+
+    // A list is given room for every element that could convert when its first one does, so
+    // that it never grows by copying (empty records that need a type are not counted: they
+    // can only fail).
+    template <class Model, class Message>
+    void convert_into(Rank rank, std::vector<Model>& models, Message message) {
+        if (!converts(rank)) return;
+        auto model = try_into_model<Model>(std::move(message));
+        if (!model) return keep_fault(rank, model.error());
+        if (fault_) return;
+        if (models.empty()) models.reserve(expected_[rank]);
+        models.push_back(std::move(*model));
+    }
+
+    std::array<std::size_t, kNoFault> expected_{};
+    Rank fault_rank_ = kNoFault;
+    std::optional<ProtoError> fault_;
+    OperationMap operations_;
+    std::vector<TavexFunction> functions_;
+    std::vector<Party> parties_;
+    std::vector<Input> inputs_;
+    std::vector<Literal> literals_;
+    std::vector<Output> outputs_;
+    std::map<std::string, std::string> source_files_;
+    std::vector<SourceRef> source_refs_;
+};
+
+}  // namespace
+
+ProtoResult<ProgramMIR> ConvertProto<ProgramMIR>::try_decode(std::span<const std::uint8_t> bytes) {
+    ModelSink sink;
+    if (!Message::decode_into(bytes, sink)) {
+        return basic_types::Err{ProtoError(errors::decoding_failed)};
+    }
+    return std::move(sink).finish();
 }
 
 }  // namespace mir_model::proto

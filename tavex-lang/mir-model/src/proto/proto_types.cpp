@@ -1,5 +1,6 @@
 // The error of the conversion and the conversion of type messages.
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <utility>
@@ -51,15 +52,18 @@ constexpr std::size_t kLastPrimitive = 9;
 // A step of the walk: convert a type message (null when the field that holds it is absent,
 // `absent` being the fault to report), or build a compound type from its converted parts.
 struct Step {
-    enum class Kind { Convert, Build } kind;
+    enum class Kind { Convert, NextChild, Build } kind;
     Message* message;
     std::string_view absent;
+    std::size_t child = 0;  // NextChild: the n-tuple field or object entry to convert next
 };
 
 }  // namespace
 
 // Types from outside nest as deep as the decoder allows, so the walk keeps its own stack: the
-// steps still to take, and the converted types waiting for their parent.
+// steps still to take, and the converted types waiting for their parent. The fields of an
+// n-tuple or object are taken one by one, so that the stack of steps stays as deep as the type
+// rather than as wide.
 ProtoResult<TavexType> ConvertProto<TavexType>::try_from_proto(Message message) {
     std::vector<Step> steps{{Step::Kind::Convert, &message, {}}};
     std::vector<TavexType> converted;
@@ -72,6 +76,20 @@ ProtoResult<TavexType> ConvertProto<TavexType>::try_from_proto(Message message) 
         steps.pop_back();
         if (step.message == nullptr) return basic_types::Err{ProtoError(step.absent)};
         auto& member = step.message->tavex_type;
+        if (step.kind == Step::Kind::NextChild) {
+            if (auto* ntuple = std::get_if<types_v1::Ntuple>(&member)) {
+                if (step.child == ntuple->fields.size()) continue;
+                steps.push_back({Step::Kind::NextChild, step.message, {}, step.child + 1});
+                convert_later(&ntuple->fields[step.child], {});
+            } else {
+                auto& entries = std::get<types_v1::Object>(member).fields;
+                if (step.child == entries.size()) continue;
+                steps.push_back({Step::Kind::NextChild, step.message, {}, step.child + 1});
+                auto& entry = entries[step.child];
+                convert_later(entry.type ? &*entry.type : nullptr, errors::type_not_set);
+            }
+            continue;
+        }
         if (step.kind == Step::Kind::Build) {
             if (auto* array = std::get_if<types_v1::Array>(&member)) {
                 TavexType inner = std::move(converted.back());
@@ -83,6 +101,8 @@ ProtoResult<TavexType> ConvertProto<TavexType>::try_from_proto(Message message) 
                 converted.back() = TavexType::make_tuple(std::move(left), std::move(right));
             } else if (auto* ntuple = std::get_if<types_v1::Ntuple>(&member)) {
                 const std::size_t first = converted.size() - ntuple->fields.size();
+                // Every field is converted: their messages go before the model's list is made.
+                ntuple->fields = {};
                 std::vector<TavexType> fields(std::make_move_iterator(converted.begin() + first),
                                               std::make_move_iterator(converted.end()));
                 converted.resize(first);
@@ -113,15 +133,18 @@ ProtoResult<TavexType> ConvertProto<TavexType>::try_from_proto(Message message) 
         } else if (auto* tuple = std::get_if<types_v1::Tuple>(&member)) {
             convert_later(tuple->right ? &*tuple->right : nullptr, errors::right_type_not_set);
             convert_later(tuple->left ? &*tuple->left : nullptr, errors::left_type_not_set);
-        } else if (auto* ntuple = std::get_if<types_v1::Ntuple>(&member)) {
-            for (auto field = ntuple->fields.rbegin(); field != ntuple->fields.rend(); ++field) {
-                convert_later(&*field, {});
-            }
         } else {
-            auto& entries = std::get<types_v1::Object>(member).fields;
-            for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
-                convert_later(entry->type ? &*entry->type : nullptr, errors::type_not_set);
+            // An n-tuple or an object: room for its converted fields at once (growing at least
+            // twofold, so that many small ones stay linear), then its fields one by one.
+            const auto* ntuple = std::get_if<types_v1::Ntuple>(&member);
+            const std::size_t fields = ntuple != nullptr
+                                           ? ntuple->fields.size()
+                                           : std::get<types_v1::Object>(member).fields.size();
+            const std::size_t needed = converted.size() + fields;
+            if (converted.capacity() < needed) {
+                converted.reserve(std::max(needed, 2 * converted.capacity()));
             }
+            steps.push_back({Step::Kind::NextChild, step.message, {}, 0});
         }
     }
     return std::move(converted.back());

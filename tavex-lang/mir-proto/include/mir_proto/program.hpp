@@ -3,6 +3,8 @@
 // Package zarnel.tavex.mir.v1: the program container. `ProgramMir` is the one message that
 // is decoded from bytes.
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -98,6 +100,34 @@ struct SourceRef {
     bool operator==(const SourceRef&) const = default;
 };
 
+// Takes the top-level fields of a `ProgramMir` one element at a time, as `ProgramMir::decode_into`
+// reads them, so that a reader of a large program need not hold the whole message at once.
+// Elements come in the order of the bytes, each complete; map entries as key and value.
+class ProgramMirSink {
+  public:
+    // How many elements of one top-level field the bytes hold: all of them, and those with
+    // some content (not the empty message).
+    struct ElementCount {
+        std::size_t all = 0;
+        std::size_t with_content = 0;
+    };
+    // Indexed by field number (1 to 8; entry 0 is unused).
+    using ElementCounts = std::array<ElementCount, 9>;
+
+    virtual ~ProgramMirSink() = default;
+    // Called once, before any element, from a first pass over the top level that reads keys and
+    // lengths only. When the bytes fail, the counts stop where that pass stopped.
+    virtual void expect(const ElementCounts& counts) = 0;
+    virtual void take(TavexFunction function) = 0;
+    virtual void take(Party party) = 0;
+    virtual void take(Input input) = 0;
+    virtual void take(Literal literal) = 0;
+    virtual void take(Output output) = 0;
+    virtual void take(OperationMapEntry operation) = 0;
+    virtual void take_source_file(std::string name, std::string text) = 0;
+    virtual void take(SourceRef source_ref) = 0;
+};
+
 struct ProgramMir {
     std::vector<TavexFunction> functions{};             // 1
     std::vector<Party> parties{};                       // 2
@@ -114,6 +144,10 @@ struct ProgramMir {
     static basic_types::Result<ProgramMir, DecodeError> decode(std::string_view bytes) {
         return decode(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
     }
+    // The same reading, every element handed to `sink` as soon as it is read. When the bytes
+    // fail, the elements handed over so far are part of no message and must be dropped.
+    static basic_types::Result<void, DecodeError> decode_into(std::span<const std::uint8_t> bytes,
+                                                              ProgramMirSink& sink);
 
     void clear() { *this = ProgramMir{}; }
     bool operator==(const ProgramMir&) const = default;

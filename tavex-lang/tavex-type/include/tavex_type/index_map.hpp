@@ -183,7 +183,7 @@ class HashableIndexMap : public IndexMap<K, V> {
     std::size_t hash() const {
         std::uint64_t sum = 0;
         for (const auto& [key, value] : *this) {
-            sum += detail::map_entry_hash(std::hash<K>{}(key), std::hash<V>{}(value));
+            sum += detail::map_entry_hash(basic_types::KeyedHash{}(key), std::hash<V>{}(value));
         }
         return detail::map_hash(this->size(), sum);
     }
