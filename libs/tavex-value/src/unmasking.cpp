@@ -262,15 +262,14 @@ class FirstFailure {
 // Every party gave the same names in the same order: the trees at one position are one
 // name's, and the names are unmasked in that order.
 template <math_lib::SafePrimeModulus P>
-basic_types::Result<std::vector<UnmaskedValue>, Error> unmask_by_position(
-    std::span<const PartyShares> parties, TreeUnmasker<P>& unmasker) {
+basic_types::Result<void, Error> unmask_by_position(std::span<const PartyShares> parties,
+                                                    TreeUnmasker<P>& unmasker,
+                                                    UnmaskedReceiver& receiver) {
     std::vector<const basic_types::PartyId*> holders;
     holders.reserve(parties.size());
     for (const PartyShares& party : parties) holders.push_back(party.party);
     std::vector<const NamedShare*> roots(parties.size());
     const std::span<const NamedShare> first = parties.front().shares;
-    std::vector<UnmaskedValue> result;
-    result.reserve(first.size());
     FirstFailure failure;
     for (std::size_t k = 0; k < first.size(); ++k) {
         // After a failure, only names before the failing one in byte order are still tried.
@@ -280,18 +279,19 @@ basic_types::Result<std::vector<UnmaskedValue>, Error> unmask_by_position(
         if (!value) {
             failure.record(first[k].name, std::move(value).error());
         } else if (!failure.failed()) {
-            result.push_back({0, k, std::move(value).value()});
+            receiver.take(0, k, std::move(value).value());
         }
     }
     if (failure.failed()) return basic_types::Err{std::move(failure).take()};
-    return result;
+    return {};
 }
 
 // Names grouped under a keyed hash and unmasked in byte order; each name from the parties
 // that returned it.
 template <math_lib::SafePrimeModulus P>
-basic_types::Result<std::vector<UnmaskedValue>, Error> unmask_by_name(
-    std::span<const PartyShares> parties, TreeUnmasker<P>& unmasker) {
+basic_types::Result<void, Error> unmask_by_name(std::span<const PartyShares> parties,
+                                                TreeUnmasker<P>& unmasker,
+                                                UnmaskedReceiver& receiver) {
     // Every name once, with the number of parties that returned it.
     struct Name {
         std::string_view text;
@@ -365,18 +365,40 @@ basic_types::Result<std::vector<UnmaskedValue>, Error> unmask_by_name(
     std::ranges::sort(result, {}, [](const UnmaskedValue& unmasked) {
         return std::pair(unmasked.party, unmasked.position);
     });
-    return result;
+    for (UnmaskedValue& unmasked : result) {
+        receiver.take(unmasked.party, unmasked.position, std::move(unmasked.value));
+    }
+    return {};
 }
+
+class GatheredValues final : public UnmaskedReceiver {
+  public:
+    void take(std::size_t party, std::size_t position, ClearValue&& value) override {
+        values.push_back({party, position, std::move(value)});
+    }
+
+    std::vector<UnmaskedValue> values;
+};
 
 }  // namespace
 
 template <math_lib::SafePrimeModulus P>
+basic_types::Result<void, Error> unmask_party_shares(
+    std::span<const PartyShares> parties, const shamir_sharing::ShamirSecretSharer<P>& sharer,
+    UnmaskedReceiver& receiver) {
+    if (parties.empty()) return {};
+    TreeUnmasker<P> unmasker(sharer);
+    if (names_agree(parties)) return unmask_by_position(parties, unmasker, receiver);
+    return unmask_by_name(parties, unmasker, receiver);
+}
+
+template <math_lib::SafePrimeModulus P>
 basic_types::Result<std::vector<UnmaskedValue>, Error> unmask_party_shares(
     std::span<const PartyShares> parties, const shamir_sharing::ShamirSecretSharer<P>& sharer) {
-    if (parties.empty()) return std::vector<UnmaskedValue>();
-    TreeUnmasker<P> unmasker(sharer);
-    if (names_agree(parties)) return unmask_by_position(parties, unmasker);
-    return unmask_by_name(parties, unmasker);
+    GatheredValues gathered;
+    if (!parties.empty()) gathered.values.reserve(parties.front().shares.size());
+    ZARNEL_TRY_VOID(unmask_party_shares(parties, sharer, gathered));
+    return std::move(gathered.values);
 }
 
 template <math_lib::SafePrimeModulus P>
@@ -422,6 +444,9 @@ basic_types::Result<ClearValue, Error> tavex_value_encrypted_to_tavex_value_clea
 }
 
 #define TAVEX_VALUE_UNMASKING_INSTANCES(P)                                                         \
+    template basic_types::Result<void, Error> unmask_party_shares<P>(                              \
+        std::span<const PartyShares>, const shamir_sharing::ShamirSecretSharer<P>&,                \
+        UnmaskedReceiver&);                                                                        \
     template basic_types::Result<std::vector<UnmaskedValue>, Error> unmask_party_shares<P>(        \
         std::span<const PartyShares>, const shamir_sharing::ShamirSecretSharer<P>&);               \
     template basic_types::Result<NamedClear, Error>                                                \
