@@ -66,8 +66,7 @@ class TreeUnmasker {
 
         const EncodedValue* first = roots.front()->tree;
         if (first == nullptr || !first->is_compound()) {
-            copies_.clear();
-            for (const NamedShare* root : roots) copies_.push_back(root->leaf_copy());
+            set_copies(roots, [](const NamedShare* root) { return root->leaf_copy(); });
             return recover_leaf(holders);
         }
         // `nodes_` holds, per open level, one block of party_count_ node pointers: the
@@ -102,8 +101,8 @@ class TreeUnmasker {
                 if (nodes_[block]->is_compound()) {
                     ZARNEL_TRY_VOID(open(block));
                 } else {
-                    copies_.clear();
-                    for (const EncodedValue* node : block_at(block)) copies_.push_back(*node);
+                    set_copies(block_at(block),
+                               [](const EncodedValue* node) { return LeafCopy(*node); });
                     ZARNEL_TRY(ClearValue leaf, recover_leaf(holders));
                     built_.push_back(std::move(leaf));
                     nodes_.resize(block);
@@ -121,10 +120,34 @@ class TreeUnmasker {
   private:
     using Holders = typename LeafRecovery<P>::Holders;
 
+    // Makes `copies_` the copies of one leaf, copy_of(source) for each source: assigned in
+    // place, since leaf after leaf usually has as many copies as the last.
+    template <class Source, class CopyOf>
+    void set_copies(std::span<const Source> sources, CopyOf copy_of) {
+        if (copies_.size() > sources.size()) {
+            copies_.erase(copies_.begin() + static_cast<std::ptrdiff_t>(sources.size()),
+                          copies_.end());
+        }
+        for (std::size_t i = 0; i < sources.size(); ++i) {
+            if (i < copies_.size()) {
+                copies_[i] = copy_of(sources[i]);
+            } else {
+                copies_.push_back(copy_of(sources[i]));
+            }
+        }
+    }
+
     // Names usually come from the same parties: their resolution is kept for the next name.
     // The parties are the jar's own objects, alive for the whole call.
     Holders holders_of(std::span<const basic_types::PartyId* const> parties) {
-        if (!last_holders_ || !std::ranges::equal(parties, last_parties_)) {
+        const auto same_parties = [&] {
+            if (parties.size() != last_parties_.size()) return false;
+            for (std::size_t i = 0; i < parties.size(); ++i) {
+                if (parties[i] != last_parties_[i]) return false;
+            }
+            return true;
+        };
+        if (!last_holders_ || !same_parties()) {
             last_parties_.assign(parties.begin(), parties.end());
             last_holders_ = recovery_.holders(parties);
         }
