@@ -120,32 +120,32 @@ class ModularNumber {
       public:
         constexpr void add(const ModularNumber& a, const ModularNumber& b) requires T::kIsPrime {
             if constexpr (kPseudoMersenne) {
-                // An unreduced sum takes a bounded number of terms; a full one is reduced into
-                // `folded_` first.
+                // An unreduced sum takes a bounded number of terms: a full one is reduced and
+                // starts the next as its first term.
                 if (terms_ == Sum::kMaxTerms) {
-                    folded_ += ModularNumber(sum_.reduce(T::kPseudoMersenne));
+                    const Uint reduced = sum_.reduce(T::kPseudoMersenne);
                     sum_ = Sum();
-                    terms_ = 0;
+                    sum_.add_word_product(reduced, 1);
+                    terms_ = 1;
                 }
                 ++terms_;
                 sum_.add_product(a.value_, b.value_);
             } else {
-                folded_ += a * b;
+                sum_ += a * b;
             }
         }
         constexpr ModularNumber value() const requires T::kIsPrime {
             if constexpr (kPseudoMersenne) {
-                return folded_ + ModularNumber(sum_.reduce(T::kPseudoMersenne));
+                return ModularNumber(sum_.reduce(T::kPseudoMersenne));
             } else {
-                return folded_;
+                return sum_;
             }
         }
 
       private:
         using Sum = PseudoMersenneProductSum<T::kLimbs>;
 
-        ModularNumber folded_ = ZERO;
-        [[no_unique_address]] std::conditional_t<kPseudoMersenne, Sum, Empty> sum_{};
+        std::conditional_t<kPseudoMersenne, Sum, ModularNumber> sum_{};
         [[no_unique_address]] std::conditional_t<kPseudoMersenne, std::size_t, Empty> terms_{};
     };
 
