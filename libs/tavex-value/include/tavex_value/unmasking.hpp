@@ -67,30 +67,44 @@ class ElementShare {
   public:
     static constexpr std::size_t inline_capacity = 32;
 
-    ElementShare() = default;
+    ElementShare() : inline_{} {}
     ElementShare(TavexTypeKind kind, std::span<const std::uint8_t> bytes,
                  math_lib::EncodedModulo modulo)
-        : size_(bytes.size()), kind_(kind), modulo_(modulo) {
+        : kind_(kind), modulo_(modulo) {
         if (bytes.size() > inline_capacity) {
-            outside_ = bytes.data();
-        } else if (!bytes.empty()) {
-            std::memcpy(inline_.data(), bytes.data(), bytes.size());
+            outside_ = {bytes.data(), bytes.size()};
+            inline_size_ = outside_marker;
+        } else {
+            inline_ = {};
+            if (!bytes.empty()) std::memcpy(inline_.data(), bytes.data(), bytes.size());
+            inline_size_ = static_cast<std::uint8_t>(bytes.size());
         }
     }
 
     TavexTypeKind kind() const noexcept { return kind_; }
     math_lib::EncodedModulo modulo() const noexcept { return modulo_; }
     std::span<const std::uint8_t> bytes() const noexcept {
-        return {outside_ != nullptr ? outside_ : inline_.data(), size_};
+        if (inline_size_ == outside_marker) return {outside_.data, outside_.size};
+        return {inline_.data(), inline_size_};
     }
 
   private:
-    const std::uint8_t* outside_ = nullptr;
-    std::size_t size_ = 0;
-    std::array<std::uint8_t, inline_capacity> inline_{};
+    struct Outside {
+        const std::uint8_t* data;
+        std::size_t size;
+    };
+    static constexpr std::uint8_t outside_marker = 0xFF;
+
+    // A party keeps one share per value: held small, so that a party's shares stay compact.
+    union {
+        std::array<std::uint8_t, inline_capacity> inline_;
+        Outside outside_;
+    };
+    std::uint8_t inline_size_ = 0;
     TavexTypeKind kind_ = TavexTypeKind::ShamirShareInteger;
     math_lib::EncodedModulo modulo_{};
 };
+static_assert(sizeof(ElementShare) <= 40);
 
 // One named value of a party, viewed: the caller keeps the name's bytes and the tree (or a
 // long element encoding) alive for the call.
