@@ -31,17 +31,20 @@ kit::PyResult<void> add_party_id(PyObject* module);
 
 // One party's element: the values of its dict in the dict's order. The names are kept as str
 // objects, so that a result can reuse them, and viewed (with the values) for the value
-// library's unmasking. A value that is one field element is kept as its bytes in one buffer,
-// any other as a share tree. The views point into the element's own buffers and into the
-// strings, so an element is moved, never copied.
+// library's unmasking. A value that is one field element is kept in its share (an encoding
+// longer than a share holds in a buffer of its own), any other as a share tree. The views
+// point into the element's own buffers and into the strings, so an element is moved, never
+// copied.
 class PartyElement {
   public:
     // `names` are exact str objects, no text twice; `shares[i]` views the UTF-8 text of
-    // `names[i]` (held by that object) and its value, in `element_bytes` or in `trees`.
+    // `names[i]` (held by that object) and holds its value or views it, in `long_elements` or
+    // in `trees`.
     PartyElement(std::vector<kit::PyRef> names, std::vector<tavex_value::NamedShare> shares,
-                 std::vector<std::uint8_t> element_bytes, std::vector<masking::ShareTree> trees)
+                 std::vector<std::vector<std::uint8_t>> long_elements,
+                 std::vector<masking::ShareTree> trees)
         : names_(std::move(names)),
-          element_bytes_(std::move(element_bytes)),
+          long_elements_(std::move(long_elements)),
           trees_(std::move(trees)),
           shares_(std::move(shares)) {}
     PartyElement(PartyElement&&) noexcept = default;
@@ -58,7 +61,7 @@ class PartyElement {
   private:
     std::vector<kit::PyRef> names_;
     // Moving a vector keeps its buffer: the views in `shares_` stay valid.
-    std::vector<std::uint8_t> element_bytes_;
+    std::vector<std::vector<std::uint8_t>> long_elements_;
     std::vector<masking::ShareTree> trees_;
     std::vector<tavex_value::NamedShare> shares_;
 };

@@ -487,13 +487,24 @@ kit::PyResult<kit::PyRef> make_element_leaf(std::span<const std::uint8_t> bytes)
     });
 }
 
+// The classes of the field-element leaves, in ElementLeaf order: read once they exist, when
+// the module is set up.
 template <std::size_t... K>
-std::optional<ElementLeafView> view_element_leaf(PyObject* object, std::index_sequence<K...>) {
+const std::array<PyTypeObject*, sizeof...(K)>& element_leaf_types(std::index_sequence<K...>) {
+    static const std::array<PyTypeObject*, sizeof...(K)> types = {
+        variant_holder<element_leaf_indices[K]>().type()...};
+    return types;
+}
+
+template <std::size_t... K>
+std::optional<ElementLeafView> view_element_leaf(PyObject* object,
+                                                 std::index_sequence<K...> leaves) {
     std::optional<ElementLeafView> view;
     PyTypeObject* type = Py_TYPE(object);
+    const auto& types = element_leaf_types(leaves);
     const auto try_leaf = [&]<std::size_t L>(std::integral_constant<std::size_t, L>) {
         constexpr std::size_t index = element_leaf_indices[L];
-        if (type != variant_holder<index>().type()) return false;
+        if (type != types[L]) return false;
         if (const auto* leaf = std::get_if<index>(&object_of(object).value.variant)) {
             view = ElementLeafView{static_cast<ElementLeaf>(L), leaf->value.view()};
         }

@@ -29,15 +29,14 @@ kit::PyResult<std::string_view> borrow_utf8(PyObject* object) {
 }
 
 // One party's dict as its element will keep it, read in one pass: the names as given, and
-// per name its text and its value. A lone field element is copied into `element_bytes` at
-// once (its view is set when the buffer is full); other values become trees only after the
-// whole dict is checked, in `tree_values`, so that a dict with an object of another class fails
-// with that TypeError whatever stands before it.
+// per name its text and its value. A lone field element is copied into its share at once
+// (an encoding longer than a share holds into `long_elements`); other values become trees
+// only after the whole dict is checked, in `tree_values`, so that a dict with an object of
+// another class fails with that TypeError whatever stands before it.
 struct ReadValues {
     std::vector<kit::PyRef> names;
     std::vector<tavex_value::NamedShare> shares;
-    std::vector<std::uint8_t> element_bytes;
-    std::vector<std::size_t> element_offsets;  // per share; 0 for a tree
+    std::vector<std::vector<std::uint8_t>> long_elements;
     std::vector<std::pair<std::size_t, const encrypted_value::EncryptedTavexValue*>> tree_values;
     bool subclassed = false;
 };
@@ -52,7 +51,6 @@ kit::PyResult<ReadValues> read_values(PyObject* object, const PartyElement* refe
     const auto size = static_cast<std::size_t>(PyDict_Size(dict));
     read.names.reserve(size);
     read.shares.reserve(size);
-    read.element_offsets.reserve(size);
     const std::size_t reference_size = reference != nullptr ? reference->size() : 0;
     Py_ssize_t position = 0;
     PyObject* key = nullptr;
@@ -66,16 +64,15 @@ kit::PyResult<ReadValues> read_values(PyObject* object, const PartyElement* refe
             read.subclassed |= PyUnicode_CheckExact(key) == 0;
         }
         if (const auto leaf = encrypted_value::borrow_element_leaf(item)) {
-            read.element_offsets.push_back(read.element_bytes.size());
-            read.element_bytes.insert(read.element_bytes.end(), leaf->bytes.begin(),
-                                      leaf->bytes.end());
-            const tavex_value::ElementShare element{
-                encrypted_value::element_leaf_kind(leaf->kind), leaf->bytes, modulo};
-            read.shares.push_back({name, nullptr, element});
+            std::span<const std::uint8_t> bytes = leaf->bytes;
+            if (bytes.size() > tavex_value::ElementShare::inline_capacity) {
+                bytes = read.long_elements.emplace_back(bytes.begin(), bytes.end());
+            }
+            read.shares.push_back(
+                {name, nullptr, {encrypted_value::element_leaf_kind(leaf->kind), bytes, modulo}});
         } else {
             const encrypted_value::EncryptedTavexValue* value = encrypted_value::borrow_value(item);
             if (value == nullptr) return kit::Err{encrypted_value::extract_value(item).error()};
-            read.element_offsets.push_back(0);
             read.tree_values.emplace_back(k, value);
             read.shares.push_back({name, nullptr});
         }
@@ -100,15 +97,9 @@ kit::PyResult<PartyElement> element_of(ReadValues read, math_lib::EncodedModulo 
     for (std::size_t t = 0; t < trees.size(); ++t) {
         read.shares[read.tree_values[t].first].tree = &trees[t];
     }
-    for (std::size_t i = 0; i < read.shares.size(); ++i) {
-        tavex_value::NamedShare& share = read.shares[i];
-        if (share.tree != nullptr) continue;
-        share.element.bytes = std::span<const std::uint8_t>(
-            read.element_bytes.data() + read.element_offsets[i], share.element.bytes.size());
-    }
     if (!read.subclassed) {
         return PartyElement(std::move(read.names), std::move(read.shares),
-                            std::move(read.element_bytes), std::move(trees));
+                            std::move(read.long_elements), std::move(trees));
     }
 
     for (std::size_t i = 0; i < read.names.size(); ++i) {
@@ -134,7 +125,7 @@ kit::PyResult<PartyElement> element_of(ReadValues read, math_lib::EncodedModulo 
         unique_shares.push_back(share);
     }
     return PartyElement(std::move(unique_names), std::move(unique_shares),
-                        std::move(read.element_bytes), std::move(trees));
+                        std::move(read.long_elements), std::move(trees));
 }
 
 // Every value is converted before the jar is touched: a failure leaves it as it was.

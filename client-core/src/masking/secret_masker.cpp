@@ -2,7 +2,10 @@
 // party, unmasks party jars back into value objects, and classifies values.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -169,33 +172,43 @@ kit::PyResult<kit::PyRef> mask(PyObject* self, const kit::CallArgs& call) {
     return result;
 }
 
-// The result dict of an unmasking: each value under the name object of the jar where its
-// name was first met, so no name is made again. The jar holds exact str objects, whose
-// hashing and comparison run no Python code. Making value objects can run Python code (a
-// collection), so the names are taken from the jar before any is made.
-kit::PyResult<kit::PyRef> unmasked_dict(const parties::PartyElements& jar,
-                                        std::vector<tavex_value::UnmaskedValue> unmasked) {
-    std::vector<kit::PyRef> names;
-    names.reserve(unmasked.size());
-    const auto elements = jar.elements();
-    for (const tavex_value::UnmaskedValue& entry : unmasked) {
-        names.push_back(
-            kit::PyRef::borrow(elements[entry.party].second.name_object(entry.position)));
+// Fills the result dict of an unmasking as the values are recovered: each value under the
+// name object of the jar where its name was first met, so no name is made again. The jar
+// holds exact str objects, whose hashing and comparison run no Python code; value objects
+// belong to classes the collector does not know, and a dict grows by plain allocations, so
+// filling the dict runs no Python code either and the jar stays as it was throughout. After
+// a failure to make an object or to insert it, later values are dropped: a failure of the
+// unmasking itself still comes first.
+class ResultDict final : public tavex_value::UnmaskedReceiver {
+  public:
+    ResultDict(PyObject* dict, const parties::PartyElements& jar)
+        : dict_(dict), elements_(jar.elements()) {}
+
+    void take(std::size_t party, std::size_t position, values::ClearValue&& value) override {
+        if (failure_) return;
+        auto object = values::tavex_value_clear_to_pyobject(std::move(value));
+        if (!object) {
+            failure_.emplace(std::move(object).error());
+            return;
+        }
+        PyObject* name = elements_[party].second.name_object(position);
+        if (PyDict_SetItem(dict_, name, object->get()) != 0) failure_.emplace(kit::Error::fetch());
     }
-    ZARNEL_TRY(kit::PyRef dict, kit::checked(PyDict_New()));
-    for (std::size_t i = 0; i < unmasked.size(); ++i) {
-        ZARNEL_TRY(kit::PyRef object,
-                   values::tavex_value_clear_to_pyobject(std::move(unmasked[i].value)));
-        ZARNEL_TRY_VOID(
-            kit::checked_status(PyDict_SetItem(dict.get(), names[i].get(), object.get())));
-    }
-    return dict;
-}
+
+    std::optional<kit::Error> take_failure() { return std::move(failure_); }
+
+  private:
+    PyObject* dict_;
+    std::span<const parties::PartyElements::Entry> elements_;
+    std::optional<kit::Error> failure_;
+};
 
 kit::PyResult<kit::PyRef> unmask(PyObject* self, const kit::CallArgs& call) {
     ZARNEL_TRY(auto args, kit::bind(call, "SecretMasker.unmask()", std::array{"jar"}));
+    // The dict, a collected object, is made before the jar is read: making it may run a
+    // collection, and with it Python code.
+    ZARNEL_TRY(kit::PyRef dict, kit::checked(PyDict_New()));
     // Unmasking only reads the jar: the caller's jar stays as it was and can be unmasked again.
-    // No Python code runs until the masker is done with it.
     ZARNEL_TRY(const parties::PartyElements* jar,
                kit::argument(args[0], "jar", parties::party_jar_elements));
     std::vector<tavex_value::PartyShares> shares;
@@ -203,9 +216,13 @@ kit::PyResult<kit::PyRef> unmask(PyObject* self, const kit::CallArgs& call) {
     for (const auto& [party, element] : jar->elements()) {
         shares.push_back({&party, element.shares()});
     }
-    auto clear = masker_of(self).masker.unmask(shares);
-    if (!clear) return kit::Err{kit::value_error("unmasking failed: " + clear.error().to_string())};
-    return unmasked_dict(*jar, std::move(clear).value());
+    ResultDict result(dict.get(), *jar);
+    auto unmasked = masker_of(self).masker.unmask(shares, result);
+    if (!unmasked) {
+        return kit::Err{kit::value_error("unmasking failed: " + unmasked.error().to_string())};
+    }
+    if (auto failure = result.take_failure()) return kit::Err{std::move(*failure)};
+    return dict;
 }
 
 kit::PyResult<kit::PyRef> classify_values(PyObject* self, const kit::CallArgs& call) {

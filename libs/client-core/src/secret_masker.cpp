@@ -39,6 +39,13 @@ ShamirProxy<P>::unmask(std::span<const tavex_value::PartyShares> parties) const 
 }
 
 template <math_lib::SafePrimeModulus P>
+basic_types::Result<void, tavex_value::EncryptedToClearError> ShamirProxy<P>::unmask(
+    std::span<const tavex_value::PartyShares> parties,
+    tavex_value::UnmaskedReceiver& receiver) const {
+    return tavex_value::unmask_party_shares(parties, sharer_, receiver);
+}
+
+template <math_lib::SafePrimeModulus P>
 tavex_value::TavexValuesClassification ShamirProxy<P>::classify_values(
     const NamedClearValues& values) const {
     return tavex_value::TavexValuesClassification::new_from_clear<P>(values);

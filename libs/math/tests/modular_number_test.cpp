@@ -417,12 +417,18 @@ TYPED_TEST(EveryPrime, DotProductsAgreeWithGmp) {
             expected_weighted += x * mpz_of(weight);
         }
         EXPECT_EQ(N::dot(a, b).to_unsigned_integer(), modulo(expected_dot)) << pick.size();
+        typename N::DotSum gathered;
+        for (std::size_t i = 0; i < a.size(); ++i) gathered.add(a[i], b[i]);
+        EXPECT_EQ(gathered.value().to_unsigned_integer(), modulo(expected_dot)) << pick.size();
         EXPECT_EQ(N::dot_i64(a, k).to_unsigned_integer(), modulo(expected_weighted))
             << pick.size();
     }
     const std::size_t terms = 1000;
     const std::vector<N> largest(terms, -N::ONE);
     EXPECT_EQ(N::dot(largest, largest).to_unsigned_integer(), mpz_class(terms) % m);
+    typename N::DotSum gathered;
+    for (const N& term : largest) gathered.add(term, term);
+    EXPECT_EQ(gathered.value().to_unsigned_integer(), mpz_class(terms) % m);
     const std::vector<std::int64_t> extremes = {INT64_MIN, INT64_MAX, -1, 0, 1, INT64_MIN};
     const std::vector<N> zeros_and_largest = {N::ZERO, -N::ONE, N::ZERO, -N::ONE, N::ONE, -N::ONE};
     mpz_class expected = 0;

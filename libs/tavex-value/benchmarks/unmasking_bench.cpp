@@ -18,6 +18,7 @@
 
 #include "tavex_value/encoders.hpp"
 #include "tavex_value/masking.hpp"
+#include "tavex_value/recovery.hpp"
 #include "tavex_value/unmasking.hpp"
 
 namespace tavex_value {
@@ -149,6 +150,82 @@ void BM_RecoverBare(benchmark::State& state) {
     per_secret(state);
 }
 
+// The recovery of a shared leaf from every party's share, cross-check included, beside the
+// multiplications it needs: per secret, one product per share for the secret and one for the
+// cross-check, here each a full modular multiplication of the decoded shares by the same
+// weights (BM_RecoveryProducts). The ratio of the two is what the recovery costs beyond its
+// arithmetic: decoding the shares, the checks of the copies and the clear value it returns.
+// Arguments: parties and degree, every party returning (more than degree + 1 shares).
+template <class P>
+struct LeafCase {
+    using Element = math_lib::ModularNumber<P>;
+
+    explicit LeafCase(const benchmark::State& state)
+        : sharer(sharer_of<P>(static_cast<std::uint8_t>(state.range(0)),
+                              static_cast<std::uint64_t>(state.range(1)))),
+          jar(masked_secrets<P>(sharer, static_cast<std::size_t>(state.range(0)))) {
+        for (const auto& [party, set] : jar.elements()) parties.push_back(&party);
+        for (const auto& [name, first] : jar.elements().front().second) {
+            std::vector<LeafCopy> copies;
+            std::vector<Element> decoded;
+            for (const auto& [party, set] : jar.elements()) {
+                const TavexValue<Encrypted<Encoded>>& share = set.at(name);
+                copies.emplace_back(share);
+                const auto* element = share.as_shamir_share_integer();
+                decoded.push_back(element->template try_decode<P>().value());
+            }
+            leaves.push_back(std::move(copies));
+            shares.push_back(std::move(decoded));
+        }
+    }
+
+    shamir_sharing::ShamirSecretSharer<P> sharer;
+    basic_types::PartyJar<NamedValues<Encrypted<Encoded>>> jar;
+    std::vector<const basic_types::PartyId*> parties;
+    std::vector<std::vector<LeafCopy>> leaves;
+    std::vector<std::vector<Element>> shares;
+};
+
+template <class P>
+void BM_RecoverLeaf(benchmark::State& state) {
+    const LeafCase<P> leaf_case(state);
+    LeafRecovery<P> recovery(leaf_case.sharer);
+    const auto holders = recovery.holders(leaf_case.parties);
+    const tavex_type::TavexType requested = tavex_type::TavexType::new_secret_integer();
+    for (auto _ : state) {
+        for (const auto& copies : leaf_case.leaves) {
+            auto secret = recovery.encrypted_values_to_secret(holders, copies, requested);
+            benchmark::DoNotOptimize(secret);
+        }
+    }
+    per_secret(state);
+}
+
+template <class P>
+void BM_RecoveryProducts(benchmark::State& state) {
+    using Element = math_lib::ModularNumber<P>;
+    const LeafCase<P> leaf_case(state);
+    // Weights of the sizes the recovery uses: any elements do for the arithmetic.
+    std::vector<Element> weights;
+    for (std::size_t i = 0; i < 2 * leaf_case.parties.size(); ++i) {
+        weights.push_back(Element::from_u32(static_cast<std::uint32_t>(0x9e3779b9u * (i + 1))));
+    }
+    const std::size_t n = leaf_case.parties.size();
+    for (auto _ : state) {
+        for (const auto& shares : leaf_case.shares) {
+            Element secret = Element::ZERO;
+            Element check = Element::ZERO;
+            for (std::size_t i = 0; i < n; ++i) {
+                secret += weights[i] * shares[i];
+                check += weights[n + i] * shares[i];
+            }
+            benchmark::DoNotOptimize(secret);
+            benchmark::DoNotOptimize(check);
+        }
+    }
+    per_secret(state);
+}
+
 #define UNMASKING_BENCHMARKS(P)                                                                 \
     BENCHMARK(BM_RecoverBare<P>)                                                                \
         ->ArgName("parties")                                                                    \
@@ -164,6 +241,18 @@ void BM_RecoverBare(benchmark::State& state) {
         ->ArgName("degree")                                                                     \
         ->Arg(4)                                                                                \
         ->Arg(9)                                                                                \
+        ->Unit(benchmark::kMicrosecond);                                                        \
+    BENCHMARK(BM_RecoverLeaf<P>)                                                                \
+        ->ArgNames({"parties", "degree"})                                                       \
+        ->Args({3, 1})                                                                          \
+        ->Args({5, 2})                                                                          \
+        ->Args({10, 4})                                                                         \
+        ->Unit(benchmark::kMicrosecond);                                                        \
+    BENCHMARK(BM_RecoveryProducts<P>)                                                           \
+        ->ArgNames({"parties", "degree"})                                                       \
+        ->Args({3, 1})                                                                          \
+        ->Args({5, 2})                                                                          \
+        ->Args({10, 4})                                                                         \
         ->Unit(benchmark::kMicrosecond);
 UNMASKING_BENCHMARKS(math_lib::U64SafePrime)
 UNMASKING_BENCHMARKS(math_lib::U128SafePrime)

@@ -115,10 +115,9 @@ template basic_types::Result<ClearValue, Error>
 template <math_lib::SafePrimeModulus P>
 LeafRecovery<P>::LeafRecovery(const Sharer& sharer) : sharer_(sharer) {}
 
-// The scratch space held the shares and the blob chunks recovered from them.
+// The scratch space held the blob chunks recovered from the shares.
 template <math_lib::SafePrimeModulus P>
 LeafRecovery<P>::~LeafRecovery() {
-    sodium_memzero(shares_.data(), shares_.capacity() * sizeof(Element));
     sodium_memzero(chunk_sums_.data(), chunk_sums_.capacity() * sizeof(Element));
 }
 
@@ -195,20 +194,29 @@ basic_types::Result<ClearValue, Error> LeafRecovery<P>::encrypted_values_to_secr
     const Holders& holders, LeafCopies copies, const tavex_type::TavexType& requested) {
     assert(copies.size() == holders.size());
     const PartySet* set = holders.set_;
-    shares_.clear();
-    for (const LeafCopy& copy : copies) {
+    const bool checked = set != nullptr && !set->checks.empty();
+    // The secret and the cross-check summed as the shares are decoded, each reduced once.
+    typename Element::DotSum secret_sum;
+    typename Element::DotSum check_sum;
+    const struct Wipe {
+        typename Element::DotSum& sum;
+        ~Wipe() { sodium_memzero(&sum, sizeof sum); }
+    } wipe{secret_sum};
+    for (std::size_t i = 0; i < copies.size(); ++i) {
+        const LeafCopy& copy = copies[i];
         // One variant per leaf: a relabelled share must not change what the leaf reads as.
         if (!is_share_kind(copy.kind()) || copy.kind() != copies.front().kind()) {
             return basic_types::Err{Error::invalid_type(copy.type())};
         }
         ZARNEL_TRY(const Element element, copy.template decode<P>());
-        shares_.push_back(element);
+        if (set == nullptr) continue;
+        secret_sum.add(set->coefficients[i], element);
+        if (checked) check_sum.add(set->checks[i], element);
     }
-    if (set == nullptr ||
-        (!set->checks.empty() && !Element::dot(set->checks, shares_).is_zero())) {
+    if (set == nullptr || (checked && !check_sum.value().is_zero())) {
         return basic_types::Err{Error::not_recoverable(requested.to_string())};
     }
-    const Element secret = Element::dot(set->coefficients, shares_);
+    const Element secret = secret_sum.value();
     switch (requested.to_type_kind()) {
         case TavexTypeKind::SecretInteger:
             return ClearValue::new_secret_integer(TavexInt(secret));

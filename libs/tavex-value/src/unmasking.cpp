@@ -66,8 +66,7 @@ class TreeUnmasker {
 
         const EncodedValue* first = roots.front()->tree;
         if (first == nullptr || !first->is_compound()) {
-            copies_.clear();
-            for (const NamedShare* root : roots) copies_.push_back(root->leaf_copy());
+            set_copies(roots, [](const NamedShare* root) { return root->leaf_copy(); });
             return recover_leaf(holders);
         }
         // `nodes_` holds, per open level, one block of party_count_ node pointers: the
@@ -102,8 +101,8 @@ class TreeUnmasker {
                 if (nodes_[block]->is_compound()) {
                     ZARNEL_TRY_VOID(open(block));
                 } else {
-                    copies_.clear();
-                    for (const EncodedValue* node : block_at(block)) copies_.push_back(*node);
+                    set_copies(block_at(block),
+                               [](const EncodedValue* node) { return LeafCopy(*node); });
                     ZARNEL_TRY(ClearValue leaf, recover_leaf(holders));
                     built_.push_back(std::move(leaf));
                     nodes_.resize(block);
@@ -121,10 +120,34 @@ class TreeUnmasker {
   private:
     using Holders = typename LeafRecovery<P>::Holders;
 
+    // Makes `copies_` the copies of one leaf, copy_of(source) for each source: assigned in
+    // place, since leaf after leaf usually has as many copies as the last.
+    template <class Source, class CopyOf>
+    void set_copies(std::span<const Source> sources, CopyOf copy_of) {
+        if (copies_.size() > sources.size()) {
+            copies_.erase(copies_.begin() + static_cast<std::ptrdiff_t>(sources.size()),
+                          copies_.end());
+        }
+        for (std::size_t i = 0; i < sources.size(); ++i) {
+            if (i < copies_.size()) {
+                copies_[i] = copy_of(sources[i]);
+            } else {
+                copies_.push_back(copy_of(sources[i]));
+            }
+        }
+    }
+
     // Names usually come from the same parties: their resolution is kept for the next name.
     // The parties are the jar's own objects, alive for the whole call.
     Holders holders_of(std::span<const basic_types::PartyId* const> parties) {
-        if (!last_holders_ || !std::ranges::equal(parties, last_parties_)) {
+        const auto same_parties = [&] {
+            if (parties.size() != last_parties_.size()) return false;
+            for (std::size_t i = 0; i < parties.size(); ++i) {
+                if (parties[i] != last_parties_[i]) return false;
+            }
+            return true;
+        };
+        if (!last_holders_ || !same_parties()) {
             last_parties_.assign(parties.begin(), parties.end());
             last_holders_ = recovery_.holders(parties);
         }
@@ -262,15 +285,14 @@ class FirstFailure {
 // Every party gave the same names in the same order: the trees at one position are one
 // name's, and the names are unmasked in that order.
 template <math_lib::SafePrimeModulus P>
-basic_types::Result<std::vector<UnmaskedValue>, Error> unmask_by_position(
-    std::span<const PartyShares> parties, TreeUnmasker<P>& unmasker) {
+basic_types::Result<void, Error> unmask_by_position(std::span<const PartyShares> parties,
+                                                    TreeUnmasker<P>& unmasker,
+                                                    UnmaskedReceiver& receiver) {
     std::vector<const basic_types::PartyId*> holders;
     holders.reserve(parties.size());
     for (const PartyShares& party : parties) holders.push_back(party.party);
     std::vector<const NamedShare*> roots(parties.size());
     const std::span<const NamedShare> first = parties.front().shares;
-    std::vector<UnmaskedValue> result;
-    result.reserve(first.size());
     FirstFailure failure;
     for (std::size_t k = 0; k < first.size(); ++k) {
         // After a failure, only names before the failing one in byte order are still tried.
@@ -280,18 +302,19 @@ basic_types::Result<std::vector<UnmaskedValue>, Error> unmask_by_position(
         if (!value) {
             failure.record(first[k].name, std::move(value).error());
         } else if (!failure.failed()) {
-            result.push_back({0, k, std::move(value).value()});
+            receiver.take(0, k, std::move(value).value());
         }
     }
     if (failure.failed()) return basic_types::Err{std::move(failure).take()};
-    return result;
+    return {};
 }
 
 // Names grouped under a keyed hash and unmasked in byte order; each name from the parties
 // that returned it.
 template <math_lib::SafePrimeModulus P>
-basic_types::Result<std::vector<UnmaskedValue>, Error> unmask_by_name(
-    std::span<const PartyShares> parties, TreeUnmasker<P>& unmasker) {
+basic_types::Result<void, Error> unmask_by_name(std::span<const PartyShares> parties,
+                                                TreeUnmasker<P>& unmasker,
+                                                UnmaskedReceiver& receiver) {
     // Every name once, with the number of parties that returned it.
     struct Name {
         std::string_view text;
@@ -365,18 +388,40 @@ basic_types::Result<std::vector<UnmaskedValue>, Error> unmask_by_name(
     std::ranges::sort(result, {}, [](const UnmaskedValue& unmasked) {
         return std::pair(unmasked.party, unmasked.position);
     });
-    return result;
+    for (UnmaskedValue& unmasked : result) {
+        receiver.take(unmasked.party, unmasked.position, std::move(unmasked.value));
+    }
+    return {};
 }
+
+class GatheredValues final : public UnmaskedReceiver {
+  public:
+    void take(std::size_t party, std::size_t position, ClearValue&& value) override {
+        values.push_back({party, position, std::move(value)});
+    }
+
+    std::vector<UnmaskedValue> values;
+};
 
 }  // namespace
 
 template <math_lib::SafePrimeModulus P>
+basic_types::Result<void, Error> unmask_party_shares(
+    std::span<const PartyShares> parties, const shamir_sharing::ShamirSecretSharer<P>& sharer,
+    UnmaskedReceiver& receiver) {
+    if (parties.empty()) return {};
+    TreeUnmasker<P> unmasker(sharer);
+    if (names_agree(parties)) return unmask_by_position(parties, unmasker, receiver);
+    return unmask_by_name(parties, unmasker, receiver);
+}
+
+template <math_lib::SafePrimeModulus P>
 basic_types::Result<std::vector<UnmaskedValue>, Error> unmask_party_shares(
     std::span<const PartyShares> parties, const shamir_sharing::ShamirSecretSharer<P>& sharer) {
-    if (parties.empty()) return std::vector<UnmaskedValue>();
-    TreeUnmasker<P> unmasker(sharer);
-    if (names_agree(parties)) return unmask_by_position(parties, unmasker);
-    return unmask_by_name(parties, unmasker);
+    GatheredValues gathered;
+    if (!parties.empty()) gathered.values.reserve(parties.front().shares.size());
+    ZARNEL_TRY_VOID(unmask_party_shares(parties, sharer, gathered));
+    return std::move(gathered.values);
 }
 
 template <math_lib::SafePrimeModulus P>
@@ -422,6 +467,9 @@ basic_types::Result<ClearValue, Error> tavex_value_encrypted_to_tavex_value_clea
 }
 
 #define TAVEX_VALUE_UNMASKING_INSTANCES(P)                                                         \
+    template basic_types::Result<void, Error> unmask_party_shares<P>(                              \
+        std::span<const PartyShares>, const shamir_sharing::ShamirSecretSharer<P>&,                \
+        UnmaskedReceiver&);                                                                        \
     template basic_types::Result<std::vector<UnmaskedValue>, Error> unmask_party_shares<P>(        \
         std::span<const PartyShares>, const shamir_sharing::ShamirSecretSharer<P>&);               \
     template basic_types::Result<NamedClear, Error>                                                \

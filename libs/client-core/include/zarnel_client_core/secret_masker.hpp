@@ -58,6 +58,10 @@ class MaskUnmask {
     virtual basic_types::Result<std::vector<tavex_value::UnmaskedValue>,
                                 tavex_value::EncryptedToClearError>
     unmask(std::span<const tavex_value::PartyShares> parties) const = 0;
+    // The same values handed to `receiver` as they are recovered.
+    virtual basic_types::Result<void, tavex_value::EncryptedToClearError> unmask(
+        std::span<const tavex_value::PartyShares> parties,
+        tavex_value::UnmaskedReceiver& receiver) const = 0;
     // Secret blobs count one share per chunk of the prime's chunk size.
     virtual tavex_value::TavexValuesClassification classify_values(
         const NamedClearValues& values) const = 0;
@@ -81,6 +85,9 @@ class ShamirProxy final : public MaskUnmask {
     basic_types::Result<std::vector<tavex_value::UnmaskedValue>,
                         tavex_value::EncryptedToClearError>
     unmask(std::span<const tavex_value::PartyShares> parties) const override;
+    basic_types::Result<void, tavex_value::EncryptedToClearError> unmask(
+        std::span<const tavex_value::PartyShares> parties,
+        tavex_value::UnmaskedReceiver& receiver) const override;
     tavex_value::TavexValuesClassification classify_values(
         const NamedClearValues& values) const override;
     std::span<const basic_types::PartyId> parties() const override { return sharer_.parties(); }
@@ -117,6 +124,11 @@ class SecretMasker {
                         tavex_value::EncryptedToClearError>
     unmask(std::span<const tavex_value::PartyShares> parties) const {
         return inner_->unmask(parties);
+    }
+    basic_types::Result<void, tavex_value::EncryptedToClearError> unmask(
+        std::span<const tavex_value::PartyShares> parties,
+        tavex_value::UnmaskedReceiver& receiver) const {
+        return inner_->unmask(parties, receiver);
     }
     tavex_value::TavexValuesClassification classify_values(const NamedClearValues& values) const {
         return inner_->classify_values(values);

@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <type_traits>
 #include <vector>
 
 #include "basic_types/result.hpp"
@@ -32,6 +33,11 @@ namespace math_lib {
 
 template <ModulusType T>
 class ModularNumber {
+  private:
+    static constexpr bool kPseudoMersenne =
+        T::kArithmetic == ModulusArithmetic::PseudoMersenne;
+    struct Empty {};
+
   public:
     using Modulus = T;
     using Uint = typename T::Uint;
@@ -106,6 +112,42 @@ class ModularNumber {
             return *this * from_uint(Uint::from_u64(k));
         }
     }
+
+    // A sum of products a · b gathered one term at a time, for sums whose terms are not at hand
+    // as two spans. For the safe primes the products are summed unreduced and reduced once, by
+    // `value`.
+    class DotSum {
+      public:
+        constexpr void add(const ModularNumber& a, const ModularNumber& b) requires T::kIsPrime {
+            if constexpr (kPseudoMersenne) {
+                // An unreduced sum takes a bounded number of terms: a full one is reduced and
+                // starts the next as its first term.
+                if (terms_ == Sum::kMaxTerms) {
+                    const Uint reduced = sum_.reduce(T::kPseudoMersenne);
+                    sum_ = Sum();
+                    sum_.add_word_product(reduced, 1);
+                    terms_ = 1;
+                }
+                ++terms_;
+                sum_.add_product(a.value_, b.value_);
+            } else {
+                sum_ += a * b;
+            }
+        }
+        constexpr ModularNumber value() const requires T::kIsPrime {
+            if constexpr (kPseudoMersenne) {
+                return ModularNumber(sum_.reduce(T::kPseudoMersenne));
+            } else {
+                return sum_;
+            }
+        }
+
+      private:
+        using Sum = PseudoMersenneProductSum<T::kLimbs>;
+
+        std::conditional_t<kPseudoMersenne, Sum, ModularNumber> sum_{};
+        [[no_unique_address]] std::conditional_t<kPseudoMersenne, std::size_t, Empty> terms_{};
+    };
 
     // Σ a_i · b_i over spans of equal length (a release build ignores the longer one's excess).
     // For the safe primes the products are summed unreduced and reduced once.
@@ -218,8 +260,6 @@ class ModularNumber {
         std::span<const std::uint8_t> bytes, EncodedModulo modulo);
 
   private:
-    static constexpr bool kPseudoMersenne =
-        T::kArithmetic == ModulusArithmetic::PseudoMersenne;
 
     constexpr explicit ModularNumber(const Uint& arithmetic_form) : value_(arithmetic_form) {}
 

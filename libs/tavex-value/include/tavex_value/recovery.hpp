@@ -215,7 +215,6 @@ class LeafRecovery {
     std::vector<Element> check_randoms_;
     // Scratch space reused from leaf to leaf.
     std::vector<std::uint16_t> members_;
-    std::vector<Element> shares_;
     std::vector<Element> chunk_sums_;
     std::vector<Element> chunk_checks_;
 };

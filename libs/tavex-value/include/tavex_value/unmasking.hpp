@@ -38,8 +38,10 @@
 //
 // Walks keep explicit stacks; a tree costs stack entries per level, never native stack.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -58,15 +60,54 @@
 namespace tavex_value {
 
 // A value that is a lone field element, as a party jar may keep it: the leaf's kind (an
-// element kind of `LeafCopy`) and its encoding, viewed.
-struct ElementShare {
-    TavexTypeKind kind = TavexTypeKind::ShamirShareInteger;
-    std::span<const std::uint8_t> bytes;
-    math_lib::EncodedModulo modulo{};
-};
+// element kind of `LeafCopy`) and its encoding. An encoding of up to `inline_capacity` bytes
+// (every prime's width) is copied into the share itself, so that a party's shares are one
+// buffer; a longer one, which only malformed input has, is viewed and must outlive the share.
+class ElementShare {
+  public:
+    static constexpr std::size_t inline_capacity = 32;
 
-// One named value of a party, viewed: the caller keeps the name's bytes and the tree or the
-// element's bytes alive for the call.
+    ElementShare() : inline_{} {}
+    ElementShare(TavexTypeKind kind, std::span<const std::uint8_t> bytes,
+                 math_lib::EncodedModulo modulo)
+        : kind_(kind), modulo_(modulo) {
+        if (bytes.size() > inline_capacity) {
+            outside_ = {bytes.data(), bytes.size()};
+            inline_size_ = outside_marker;
+        } else {
+            inline_ = {};
+            if (!bytes.empty()) std::memcpy(inline_.data(), bytes.data(), bytes.size());
+            inline_size_ = static_cast<std::uint8_t>(bytes.size());
+        }
+    }
+
+    TavexTypeKind kind() const noexcept { return kind_; }
+    math_lib::EncodedModulo modulo() const noexcept { return modulo_; }
+    std::span<const std::uint8_t> bytes() const noexcept {
+        if (inline_size_ == outside_marker) return {outside_.data, outside_.size};
+        return {inline_.data(), inline_size_};
+    }
+
+  private:
+    struct Outside {
+        const std::uint8_t* data;
+        std::size_t size;
+    };
+    static constexpr std::uint8_t outside_marker = 0xFF;
+
+    // A party keeps one share per value: held small, so that a party's shares stay compact.
+    union {
+        std::array<std::uint8_t, inline_capacity> inline_;
+        Outside outside_;
+    };
+    std::uint8_t inline_size_ = 0;
+    TavexTypeKind kind_ = TavexTypeKind::ShamirShareInteger;
+    math_lib::EncodedModulo modulo_{};
+};
+static_assert(sizeof(ElementShare) <= 40);
+
+// One named value of a party, viewed: the caller keeps the name's bytes and the tree (or a
+// long element encoding) alive for the call.
 struct NamedShare {
     std::string_view name;
     // The party's share tree of the value; null when `element` holds it.
@@ -75,7 +116,8 @@ struct NamedShare {
 
     LeafCopy leaf_copy() const {
         return tree != nullptr ? LeafCopy(*tree)
-                               : LeafCopy::element(element.kind, element.bytes, element.modulo);
+                               : LeafCopy::element(element.kind(), element.bytes(),
+                                                   element.modulo());
     }
 };
 
@@ -93,11 +135,31 @@ struct UnmaskedValue {
     TavexValue<Clear> value;
 };
 
+// Takes the clear values of an unmasking one by one, as unmask_party_shares gives them. When
+// the unmasking fails, the values already taken are no result.
+class UnmaskedReceiver {
+  public:
+    virtual void take(std::size_t party, std::size_t position, TavexValue<Clear>&& value) = 0;
+
+  protected:
+    UnmaskedReceiver() = default;
+    UnmaskedReceiver(const UnmaskedReceiver&) = default;
+    UnmaskedReceiver& operator=(const UnmaskedReceiver&) = default;
+    ~UnmaskedReceiver() = default;
+};
+
 // All operations exist for each of the three safe primes; the sharer picks the instance.
 
 // One clear value per name that any party returned, in the order the names were first met
-// (the first party's names in its order, then names only later parties gave). `parties` must
-// be in strictly ascending party order, as in a party jar; it is only read.
+// (the first party's names in its order, then names only later parties gave), each handed to
+// `receiver` with the place where its name was first met. `parties` must be in strictly
+// ascending party order, as in a party jar; it is only read.
+template <math_lib::SafePrimeModulus P>
+basic_types::Result<void, EncryptedToClearError> unmask_party_shares(
+    std::span<const PartyShares> parties, const shamir_sharing::ShamirSecretSharer<P>& sharer,
+    UnmaskedReceiver& receiver);
+
+// The same values gathered in a vector.
 template <math_lib::SafePrimeModulus P>
 basic_types::Result<std::vector<UnmaskedValue>, EncryptedToClearError> unmask_party_shares(
     std::span<const PartyShares> parties, const shamir_sharing::ShamirSecretSharer<P>& sharer);
