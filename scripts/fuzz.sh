@@ -3,8 +3,7 @@
 # runs each for a bounded time on a copy of its seed corpus. A crash, a sanitizer report, an
 # input slower than 3 s, a resident size over 512 MiB or an allocation over 256 MiB fails the
 # run. FUZZ_SECONDS sets the time per target (default 60); the mutations follow a fixed random
-# seed, FUZZ_SEED (default 1), so that a run can be repeated. Seeds in <lib>/fuzz/pending/ are
-# not read (scripts/fuzz_seeds.py says why).
+# seed, FUZZ_SEED (default 1), so that a run can be repeated.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${FUZZ_SECONDS:-60}

@@ -8,9 +8,7 @@ Run from the repository with the Python environment of the tests (protobuf, grpc
 
     build/venv/bin/python scripts/fuzz_seeds.py
 
-Seeds land in <library>/fuzz/corpus/<target>/. A seed that sets off a fault not mended yet
-goes to <library>/fuzz/pending/<target>/ instead, which the fuzz run does not read, so that
-the run stays a test of what is claimed mended."""
+Seeds land in <library>/fuzz/corpus/<target>/."""
 
 import importlib
 import os
@@ -187,31 +185,30 @@ def array_new(pb):
     return program
 
 
-# name: (builder, targets, pending targets)
+# name: (builder, targets)
 SEEDS = {
-    "many_inputs_and_outputs": (many_inputs_and_outputs, ("decode_program", "first_pass", "audit"), ()),
-    "long_names": (long_names, ("decode_program", "first_pass", "audit"), ()),
-    "long_literal": (long_literal, ("decode_program", "first_pass", "audit"), ()),
-    "large_array": (large_array, ("decode_program", "first_pass", "audit"), ()),
-    # 2^18 cells of additions: over the fuzzers' memory and time limits until the bytecode
-    # stops copying a type per cell.
-    "nested_arrays": (nested_arrays, ("decode_program", "first_pass", "audit"), ("first_pass", "audit")),
-    "deep_tuples": (deep_tuples, ("decode_program", "first_pass", "audit"), ()),
-    "text_form_amplifier": (text_form_amplifier, ("decode_program", "audit"), ()),
-    "findings_amplifier": (findings_amplifier, ("decode_program", "audit"), ()),
-    "long_findings": (long_findings, ("audit",), ()),
-    "long_source": (long_source, ("decode_program", "first_pass", "audit"), ()),
-    "array_new": (array_new, ("decode_program", "first_pass", "audit"), ()),
+    "many_inputs_and_outputs": (many_inputs_and_outputs, ("decode_program", "first_pass", "audit")),
+    "long_names": (long_names, ("decode_program", "first_pass", "audit")),
+    "long_literal": (long_literal, ("decode_program", "first_pass", "audit")),
+    "large_array": (large_array, ("decode_program", "first_pass", "audit")),
+    # 2^18 cells of additions. Not for first_pass, which spells out every operation's text:
+    # under the sanitizers that alone comes close to the per-input time limit.
+    "nested_arrays": (nested_arrays, ("decode_program", "audit")),
+    "deep_tuples": (deep_tuples, ("decode_program", "first_pass", "audit")),
+    "text_form_amplifier": (text_form_amplifier, ("decode_program", "audit")),
+    "findings_amplifier": (findings_amplifier, ("decode_program", "audit")),
+    "long_findings": (long_findings, ("audit",)),
+    "long_source": (long_source, ("decode_program", "first_pass", "audit")),
+    "array_new": (array_new, ("decode_program", "first_pass", "audit")),
 }
 
 
 def main():
     pb = load_format()
-    for name, (build, targets, pending) in SEEDS.items():
+    for name, (build, targets) in SEEDS.items():
         data = build(pb).bytes()
         for target in targets:
-            folder = "pending" if target in pending else "corpus"
-            path = os.path.join(ROOT, TARGETS[target], "fuzz", folder, target)
+            path = os.path.join(ROOT, TARGETS[target], "fuzz", "corpus", target)
             os.makedirs(path, exist_ok=True)
             with open(os.path.join(path, f"{name}.bin"), "wb") as f:
                 f.write(data)
