@@ -100,30 +100,39 @@ def large_array(pb):
     return program
 
 
+def wrapped(pb, ty, times, wrap):
+    """`ty` wrapped `times` over: `wrap(outer, inner)` fills a new outer type around inner."""
+    for _ in range(times):
+        outer = pb.types.TavexType()
+        wrap(outer, ty)
+        ty = outer
+    return ty
+
+
 def nested_arrays(pb):
     """An input of 64 x 64 x 64 secret integers, passed through an addition of its halves."""
     program = pb.program()
-    inner = pb.ty("SecretInteger")
-    for _ in range(3):
-        outer = pb.types.TavexType()
+
+    def array_of_64(outer, inner):
         outer.Array.contained_type.CopyFrom(inner)
         outer.Array.size = 64
-        inner = outer
-    a = program.input("a", inner)
-    b = program.input("b", inner)
-    program.output("out", program.binary("ADDITION", a, b, inner), inner)
+
+    ty = wrapped(pb, pb.ty("SecretInteger"), 3, array_of_64)
+    a = program.input("a", ty)
+    b = program.input("b", ty)
+    program.output("out", program.binary("ADDITION", a, b, ty), ty)
     return program
 
 
 def deep_tuples(pb):
     """An input whose type is a chain of tuples as deep as decoding admits."""
     program = pb.program()
-    ty = pb.ty("SecretInteger")
-    for _ in range(45):
-        outer = pb.types.TavexType()
-        outer.Tuple.left.CopyFrom(ty)
+
+    def tuple_with_a_boolean(outer, inner):
+        outer.Tuple.left.CopyFrom(inner)
         outer.Tuple.right.CopyFrom(pb.ty("SecretBoolean"))
-        ty = outer
+
+    ty = wrapped(pb, pb.ty("SecretInteger"), 45, tuple_with_a_boolean)
     program.output("out", program.input("a", ty), ty)
     return program
 
