@@ -21,8 +21,8 @@ bool must_escape(char32_t c) {
     return after != std::begin(kRanges) && c <= std::prev(after)->last;
 }
 
-// Decodes one UTF-8 sequence at text[pos]; returns its length, or 0 when the bytes there
-// are not valid UTF-8 (overlong forms and surrogates included).
+}  // namespace
+
 std::size_t decode_utf8(std::string_view text, std::size_t pos, char32_t& out) {
     const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(text[i]); };
     const std::uint8_t lead = byte(pos);
@@ -50,8 +50,6 @@ std::size_t decode_utf8(std::string_view text, std::size_t pos, char32_t& out) {
     out = value;
     return length;
 }
-
-}  // namespace
 
 std::string quote_debug(std::string_view text, QuoteMark mark) {
     const char quote = static_cast<char>(mark);

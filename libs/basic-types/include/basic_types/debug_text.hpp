@@ -1,9 +1,14 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace basic_types {
+
+// Decodes the UTF-8 sequence at text[pos] (pos < text.size()) into `out` and returns its length;
+// 0 when the bytes there are not well-formed UTF-8 (overlong forms and surrogates included).
+std::size_t decode_utf8(std::string_view text, std::size_t pos, char32_t& out);
 
 // The mark that encloses a quoted text: double for texts, single for a lone character.
 enum class QuoteMark : char { Double = '"', Single = '\'' };

@@ -1,8 +1,9 @@
 #include "source_text.hpp"
 
 #include <algorithm>
-#include <cstdint>
 #include <limits>
+
+#include "basic_types/debug_text.hpp"
 
 namespace mir_model::model::detail {
 namespace {
@@ -15,30 +16,10 @@ struct Character {
 };
 
 Character read_character(std::string_view text, std::size_t pos) {
-    const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(text[i]); };
-    const std::uint8_t lead = byte(pos);
-    if (lead < 0x80) return {lead, 1};
-    std::size_t length;
-    char32_t value;
-    char32_t minimum;
-    if ((lead & 0xe0) == 0xc0) {
-        length = 2, value = lead & 0x1f, minimum = 0x80;
-    } else if ((lead & 0xf0) == 0xe0) {
-        length = 3, value = lead & 0x0f, minimum = 0x800;
-    } else if ((lead & 0xf8) == 0xf0) {
-        length = 4, value = lead & 0x07, minimum = 0x10000;
-    } else {
-        return {0xfffd, 1};
-    }
-    if (length > text.size() - pos) return {0xfffd, 1};
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((byte(pos + i) & 0xc0) != 0x80) return {0xfffd, 1};
-        value = (value << 6) | (byte(pos + i) & 0x3f);
-    }
-    if (value < minimum || value > 0x10ffff || (value >= 0xd800 && value <= 0xdfff)) {
-        return {0xfffd, 1};
-    }
-    return {value, length};
+    char32_t code_point = 0;
+    const std::size_t length = basic_types::decode_utf8(text, pos, code_point);
+    if (length == 0) return {0xfffd, 1};
+    return {code_point, length};
 }
 
 // The Unicode White_Space property.
