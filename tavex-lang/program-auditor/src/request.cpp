@@ -7,6 +7,7 @@
 
 #include "mir_model/proto.hpp"
 #include "tavex_compiler_backend/validation.hpp"
+#include "tavex_type/type_table.hpp"
 
 namespace program_auditor {
 
@@ -54,6 +55,10 @@ basic_types::Result<ProgramAuditorRequest, ProgramAuditorError> measure(Program&
 
 basic_types::Result<ProgramAuditorRequest, ProgramAuditorError> ProgramAuditorRequest::from_raw_mir(
     std::span<const std::uint8_t> bytes) {
+    // One table for the whole measurement: every distinct type of the program is made and
+    // measured once, however often the program names it.
+    tavex_type::TypeTable types;
+    const tavex_type::TypeTable::Scope scope(types);
     auto program = mir_model::proto::ConvertProto<mir_model::model::ProgramMIR>::try_decode(bytes);
     if (!program) {
         return Err{ProgramAuditorError::unexpected("error while deserializing MIR " +
@@ -65,6 +70,8 @@ basic_types::Result<ProgramAuditorRequest, ProgramAuditorError> ProgramAuditorRe
 
 basic_types::Result<ProgramAuditorRequest, ProgramAuditorError> ProgramAuditorRequest::from_mir(
     const mir_model::model::ProgramMIR& program) {
+    tavex_type::TypeTable types;
+    const tavex_type::TypeTable::Scope scope(types);
     return measure(program);
 }
 

@@ -215,53 +215,87 @@ TavexTypeMetadata TavexTypeMetadata::from(const TavexType& type) {
 
 basic_types::Result<TavexType, TypeError> TavexType::try_from(const TavexTypeMetadata& metadata) {
     using Kind = TavexTypeMetadata::Kind;
-    TavexType root;
-    // Children are pushed last first, so leaves are converted first to last and the first
-    // failing leaf in that order decides the error.
-    std::vector<std::pair<const TavexTypeMetadata*, TavexType*>> pending{{&metadata, &root}};
-    while (!pending.empty()) {
-        const auto [source, target] = pending.back();
-        pending.pop_back();
-        switch (source->kind()) {
-            case Kind::Primitive: {
-                ZARNEL_TRY(const TavexTypeKind kind,
-                           detail::leaf_kind(*source->shape(), *source->tavex_primitive_type()));
-                *target = new_primitive(kind);
+    // Bottom up, since a type is made from its parts: a compound node is taken up twice, first
+    // to push its children, then to make its type from theirs, which lie on `converted` in
+    // declaration order. Children are pushed last first, so leaves are converted first to last
+    // and the first failing leaf in that order decides the error.
+    struct Frame {
+        const TavexTypeMetadata* source;
+        bool children_done;
+    };
+    std::vector<Frame> frames{{&metadata, false}};
+    std::vector<TavexType> converted;
+    std::vector<const TavexTypeMetadata*> children;
+    while (!frames.empty()) {
+        const Frame frame = frames.back();
+        frames.pop_back();
+        const TavexTypeMetadata& source = *frame.source;
+        if (source.kind() == Kind::Primitive) {
+            ZARNEL_TRY(const TavexTypeKind kind,
+                       detail::leaf_kind(*source.shape(), *source.tavex_primitive_type()));
+            converted.push_back(new_primitive(kind));
+            continue;
+        }
+        if (!frame.children_done) {
+            frames.push_back({&source, true});
+            children.clear();
+            switch (source.kind()) {
+                case Kind::Array:
+                    children.push_back(&source.array().inner_type);
+                    break;
+                case Kind::Tuple:
+                    children.push_back(&source.tuple().left_type);
+                    children.push_back(&source.tuple().right_type);
+                    break;
+                case Kind::NTuple:
+                    for (const auto& element : source.n_tuple().types) children.push_back(&element);
+                    break;
+                default:
+                    for (const auto& [name, member] : source.object().types) {
+                        children.push_back(&member);
+                    }
+                    break;
+            }
+            for (std::size_t i = children.size(); i-- > 0;) frames.push_back({children[i], false});
+            continue;
+        }
+        switch (source.kind()) {
+            case Kind::Array: {
+                TavexType inner = std::move(converted.back());
+                converted.back() = make_array(std::move(inner), source.array().size);
                 break;
             }
-            case Kind::Array:
-                *target = make_array({}, source->array().size);
-                pending.emplace_back(&source->array().inner_type, &target->array().inner_type);
+            case Kind::Tuple: {
+                TavexType right = std::move(converted.back());
+                converted.pop_back();
+                TavexType left = std::move(converted.back());
+                converted.back() = make_tuple(std::move(left), std::move(right));
                 break;
-            case Kind::Tuple:
-                *target = make_tuple({}, {});
-                pending.emplace_back(&source->tuple().right_type, &target->tuple().right_type);
-                pending.emplace_back(&source->tuple().left_type, &target->tuple().left_type);
-                break;
+            }
             case Kind::NTuple: {
-                const auto& elements = source->n_tuple().types;
-                *target = make_n_tuple(std::vector<TavexType>(elements.size()));
-                auto& converted = target->n_tuple().types;
-                for (std::size_t i = elements.size(); i-- > 0;) {
-                    pending.emplace_back(&elements[i], &converted[i]);
-                }
+                const std::size_t first = converted.size() - source.n_tuple().types.size();
+                std::vector<TavexType> elements(std::make_move_iterator(converted.begin() + first),
+                                                std::make_move_iterator(converted.end()));
+                converted.resize(first);
+                converted.push_back(make_n_tuple(std::move(elements)));
                 break;
             }
-            case Kind::Object: {
-                const auto& members = source->object().types;
-                MemberMap converted;
-                converted.reserve(members.size());
-                for (const auto& [name, member] : members) converted.insert_or_assign(name, {});
-                *target = make_object(std::move(converted));
-                auto& placed = target->object().types;
-                for (std::size_t i = members.size(); i-- > 0;) {
-                    pending.emplace_back(&members.entry(i).second, &placed.value_at(i));
+            default: {
+                const auto& members = source.object().types;
+                const std::size_t first = converted.size() - members.size();
+                MemberMap placed;
+                placed.reserve(members.size());
+                for (std::size_t i = 0; i < members.size(); ++i) {
+                    placed.insert_or_assign(members.entry(i).first,
+                                            std::move(converted[first + i]));
                 }
+                converted.resize(first);
+                converted.push_back(make_object(std::move(placed)));
                 break;
             }
         }
     }
-    return root;
+    return std::move(converted.back());
 }
 
 }  // namespace tavex_type

@@ -1,8 +1,10 @@
 #include <limits>
+#include <unordered_map>
 
 #include "leaf_table.hpp"
 #include "tavex_type/metadata.hpp"
 #include "tavex_type/tavex_type.hpp"
+#include "tavex_type/type_table.hpp"
 
 namespace tavex_type {
 namespace {
@@ -29,50 +31,6 @@ void push_children(const TavexType& node, Push&& push) {
     }
 }
 
-bool is_public_leaf(TavexTypeKind kind) {
-    return kind == TavexTypeKind::Integer || kind == TavexTypeKind::UnsignedInteger ||
-           kind == TavexTypeKind::Boolean || kind == TavexTypeKind::EcdsaDigestMessage;
-}
-
-// A copy of `type` whose primitive leaves pass through `rewrite` (kind -> kind).
-template <class Rewrite>
-TavexType with_leaves_rewritten(const TavexType& type, Rewrite&& rewrite) {
-    TavexType copy = type;
-    std::vector<TavexType*> pending{&copy};
-    while (!pending.empty()) {
-        TavexType& node = *pending.back();
-        pending.pop_back();
-        switch (node.to_type_kind()) {
-            case TavexTypeKind::Array:
-                pending.push_back(&node.array().inner_type);
-                break;
-            case TavexTypeKind::Tuple:
-                pending.push_back(&node.tuple().left_type);
-                pending.push_back(&node.tuple().right_type);
-                break;
-            case TavexTypeKind::NTuple:
-                for (TavexType& element : node.n_tuple().types) pending.push_back(&element);
-                break;
-            case TavexTypeKind::Object: {
-                auto& members = node.object().types;
-                for (std::size_t i = 0; i < members.size(); ++i) {
-                    pending.push_back(&members.value_at(i));
-                }
-                break;
-            }
-            default:
-                node = TavexType::new_primitive(rewrite(node.to_type_kind()));
-                break;
-        }
-    }
-    return copy;
-}
-
-std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
-    const std::uint64_t sum = a + b;
-    return sum < a ? std::numeric_limits<std::uint64_t>::max() : sum;
-}
-
 }  // namespace
 
 std::string CantCountError::to_string() const {
@@ -85,61 +43,179 @@ std::string CantCountError::to_string() const {
     return {};
 }
 
-bool TavexType::is_public() const {
-    std::vector<const TavexType*> pending{this};
-    while (!pending.empty()) {
-        const TavexType& node = *pending.back();
-        pending.pop_back();
-        if (node.is_primitive()) {
-            if (!is_public_leaf(node.to_type_kind())) return false;
-        } else {
-            push_children(node, [&](const TavexType& child) { pending.push_back(&child); });
-        }
+template <class Rewrite>
+TavexType TavexType::with_leaves_rewritten(std::uint8_t form, Rewrite&& rewrite) const {
+    if (node_ == nullptr) return new_primitive(rewrite(to_type_kind()));
+    TypeTable* table = TypeTable::active();
+    if (table != nullptr && node_->table != table) {
+        return table->intern(*this).with_leaves_rewritten(form, rewrite);
     }
-    return true;
+    const auto table_form = static_cast<TypeTable::Form>(form);
+    // Without a table, a node held in several places is still derived once per call.
+    std::unordered_map<const Node*, TavexType> local;
+    const auto known = [&](const Node* node) -> const TavexType* {
+        if (table != nullptr) return table->derived(table_form, node);
+        const auto found = local.find(node);
+        return found == local.end() ? nullptr : &found->second;
+    };
+    const auto remember = [&](const Node* node, const TavexType& derived) {
+        if (table != nullptr) {
+            table->remember(table_form, node, derived);
+        } else {
+            local.emplace(node, derived);
+        }
+    };
+    // Bottom up: a node is taken up twice, first to push its children, then to build its
+    // form from theirs, which lie on `formed` in declaration order.
+    struct Frame {
+        const TavexType* source;
+        bool children_done;
+    };
+    std::vector<Frame> frames{{this, false}};
+    std::vector<TavexType> formed;
+    std::vector<const TavexType*> children;
+    std::uint64_t visited = 0;
+    while (!frames.empty()) {
+        const Frame frame = frames.back();
+        frames.pop_back();
+        const TavexType& source = *frame.source;
+        ++visited;
+        if (source.node_ == nullptr) {
+            formed.push_back(new_primitive(rewrite(source.to_type_kind())));
+            continue;
+        }
+        if (const TavexType* done = known(source.node_)) {
+            formed.push_back(*done);
+            continue;
+        }
+        if (!frame.children_done) {
+            frames.push_back({&source, true});
+            children.clear();
+            push_children(source, [&](const TavexType& child) { children.push_back(&child); });
+            for (std::size_t i = children.size(); i-- > 0;) frames.push_back({children[i], false});
+            continue;
+        }
+        TavexType result;
+        switch (source.to_type_kind()) {
+            case TavexTypeKind::Array: {
+                TavexType inner = std::move(formed.back());
+                formed.pop_back();
+                result = make_array(std::move(inner), source.array().size);
+                break;
+            }
+            case TavexTypeKind::Tuple: {
+                TavexType right = std::move(formed.back());
+                formed.pop_back();
+                TavexType left = std::move(formed.back());
+                formed.pop_back();
+                result = make_tuple(std::move(left), std::move(right));
+                break;
+            }
+            case TavexTypeKind::NTuple: {
+                const std::size_t first = formed.size() - source.n_tuple().types.size();
+                std::vector<TavexType> elements(std::make_move_iterator(formed.begin() + first),
+                                                std::make_move_iterator(formed.end()));
+                formed.resize(first);
+                result = make_n_tuple(std::move(elements));
+                break;
+            }
+            default: {
+                const auto& members = source.object().types;
+                const std::size_t first = formed.size() - members.size();
+                MemberMap rewritten;
+                rewritten.reserve(members.size());
+                for (std::size_t i = 0; i < members.size(); ++i) {
+                    rewritten.insert_or_assign(members.entry(i).first,
+                                               std::move(formed[first + i]));
+                }
+                formed.resize(first);
+                result = make_object(std::move(rewritten));
+                break;
+            }
+        }
+        remember(source.node_, result);
+        formed.push_back(std::move(result));
+    }
+    TypeTable::count_active_visits(visited);
+    return std::move(formed.back());
 }
 
-bool TavexType::is_secret_share() const {
-    const auto count = elements_count();
-    return count && count->shares > 0;
+namespace {
+
+// The form of every leaf under `shape`; the type's measures say beforehand which leaf, if any,
+// has none, so that the first such leaf decides the error without a walk.
+basic_types::Result<TavexType, TypeError> in_shape(const TavexType& type, Shape shape,
+                                                   std::uint8_t fault) {
+    if (fault != TavexType::Measures::kNoFault) {
+        const TavexTypeKind leaf = *TavexTypeKind::from_index(fault);
+        return basic_types::Err{
+            detail::leaf_kind(shape, detail::leaf_metadata(leaf).primitive_type).error()};
+    }
+    return type;
 }
+
+// The form of a leaf that has one under `shape`.
+TavexTypeKind in_form(TavexTypeKind kind, Shape shape) {
+    return detail::leaf_kind(shape, detail::leaf_metadata(kind).primitive_type).value();
+}
+
+}  // namespace
 
 basic_types::Result<TavexType, TypeError> TavexType::as_public() const {
-    return try_from(TavexTypeMetadata::from(*this).with_shape(Shape::PublicVariable));
+    ZARNEL_TRY_VOID(in_shape(*this, Shape::PublicVariable, measures().public_form_fault));
+    // Every leaf of a public type is its own public form.
+    if (is_public()) return *this;
+    return with_leaves_rewritten(static_cast<std::uint8_t>(TypeTable::Form::Public),
+                                 [](TavexTypeKind kind) {
+                                     return in_form(kind, Shape::PublicVariable);
+                                 });
 }
 
 basic_types::Result<TavexType, TypeError> TavexType::as_shamir_share() const {
-    return try_from(TavexTypeMetadata::from(*this).with_shape(Shape::ShamirShare));
+    ZARNEL_TRY_VOID(in_shape(*this, Shape::ShamirShare, measures().share_form_fault));
+    return with_leaves_rewritten(static_cast<std::uint8_t>(TypeTable::Form::Share),
+                                 [](TavexTypeKind kind) {
+                                     return in_form(kind, Shape::ShamirShare);
+                                 });
 }
 
+namespace {
+
+TavexTypeKind internal_leaf(TavexTypeKind kind) {
+    switch (kind) {
+        case TavexTypeKind::SecretInteger:
+            return TavexTypeKind::ShamirShareInteger;
+        case TavexTypeKind::SecretUnsignedInteger:
+            return TavexTypeKind::ShamirShareUnsignedInteger;
+        case TavexTypeKind::SecretBoolean:
+            return TavexTypeKind::ShamirShareBoolean;
+        default:
+            return kind;
+    }
+}
+
+TavexTypeKind user_leaf(TavexTypeKind kind) {
+    switch (kind) {
+        case TavexTypeKind::ShamirShareInteger:
+            return TavexTypeKind::SecretInteger;
+        case TavexTypeKind::ShamirShareUnsignedInteger:
+            return TavexTypeKind::SecretUnsignedInteger;
+        case TavexTypeKind::ShamirShareBoolean:
+            return TavexTypeKind::SecretBoolean;
+        default:
+            return kind;
+    }
+}
+
+}  // namespace
+
 TavexType TavexType::to_internal_type() const {
-    return with_leaves_rewritten(*this, [](TavexTypeKind kind) -> TavexTypeKind {
-        switch (kind) {
-            case TavexTypeKind::SecretInteger:
-                return TavexTypeKind::ShamirShareInteger;
-            case TavexTypeKind::SecretUnsignedInteger:
-                return TavexTypeKind::ShamirShareUnsignedInteger;
-            case TavexTypeKind::SecretBoolean:
-                return TavexTypeKind::ShamirShareBoolean;
-            default:
-                return kind;
-        }
-    });
+    return with_leaves_rewritten(static_cast<std::uint8_t>(TypeTable::Form::Internal),
+                                 internal_leaf);
 }
 
 TavexType TavexType::to_user_type() const {
-    return with_leaves_rewritten(*this, [](TavexTypeKind kind) -> TavexTypeKind {
-        switch (kind) {
-            case TavexTypeKind::ShamirShareInteger:
-                return TavexTypeKind::SecretInteger;
-            case TavexTypeKind::ShamirShareUnsignedInteger:
-                return TavexTypeKind::SecretUnsignedInteger;
-            case TavexTypeKind::ShamirShareBoolean:
-                return TavexTypeKind::SecretBoolean;
-            default:
-                return kind;
-        }
-    });
+    return with_leaves_rewritten(static_cast<std::uint8_t>(TypeTable::Form::User), user_leaf);
 }
 
 bool TavexType::has_same_underlying_type(const TavexType& other) const {
@@ -180,70 +256,10 @@ std::vector<const TavexType*> TavexType::flatten_inner_types() const& {
 }
 
 basic_types::Result<ElementsCount, CantCountError> TavexType::elements_count() const {
-    ElementsCount count;
-    std::vector<std::pair<const TavexType*, std::uint64_t>> pending{{this, 1}};
-    while (!pending.empty()) {
-        const auto [node, multiplier] = pending.back();
-        pending.pop_back();
-        std::uint64_t* counter = nullptr;
-        switch (node->to_type_kind()) {
-            case TavexTypeKind::Integer:
-            case TavexTypeKind::UnsignedInteger:
-            case TavexTypeKind::Boolean:
-            case TavexTypeKind::EcdsaDigestMessage:
-            case TavexTypeKind::EcdsaPublicKey:
-            case TavexTypeKind::StoreId:
-                counter = &count.public_values;
-                break;
-            case TavexTypeKind::SecretInteger:
-            case TavexTypeKind::SecretUnsignedInteger:
-            case TavexTypeKind::SecretBoolean:
-            case TavexTypeKind::ShamirShareInteger:
-            case TavexTypeKind::ShamirShareUnsignedInteger:
-            case TavexTypeKind::ShamirShareBoolean:
-                counter = &count.shares;
-                break;
-            case TavexTypeKind::EcdsaPrivateKey:
-                counter = &count.ecdsa_private_key_shares;
-                break;
-            case TavexTypeKind::EcdsaSignature:
-                counter = &count.ecdsa_signature_shares;
-                break;
-            case TavexTypeKind::SecretBlob:
-                return basic_types::Err{CantCountError(CantCountError::Kind::SecretBlob)};
-            case TavexTypeKind::Array:
-                // The product wraps modulo 2^64.
-                pending.emplace_back(&node->array().inner_type, multiplier * node->array().size);
-                break;
-            case TavexTypeKind::Tuple:
-            case TavexTypeKind::NTuple:
-            case TavexTypeKind::Object:
-                push_children(*node, [&](const TavexType& child) {
-                    pending.emplace_back(&child, multiplier);
-                });
-                break;
-        }
-        if (counter != nullptr) *counter = saturating_add(*counter, multiplier);
+    if (measures().has_blob) {
+        return basic_types::Err{CantCountError(CantCountError::Kind::SecretBlob)};
     }
-    return count;
-}
-
-std::uint64_t TavexType::primitive_elements_count() const {
-    std::uint64_t count = 0;
-    std::vector<std::pair<const TavexType*, std::uint64_t>> pending{{this, 1}};
-    while (!pending.empty()) {
-        const auto [node, multiplier] = pending.back();
-        pending.pop_back();
-        if (node->is_primitive()) {
-            count += multiplier;  // wraps modulo 2^64
-        } else if (node->to_type_kind() == TavexTypeKind::Array) {
-            pending.emplace_back(&node->array().inner_type, multiplier * node->array().size);
-        } else {
-            push_children(
-                *node, [&](const TavexType& child) { pending.emplace_back(&child, multiplier); });
-        }
-    }
-    return count;
+    return measures().elements;
 }
 
 std::vector<const TavexType*> TavexType::compound_inner_types() const& {

@@ -1,5 +1,7 @@
 #include "tavex_type/tavex_type.hpp"
 
+#include <algorithm>
+#include <array>
 #include <limits>
 #include <string_view>
 #include <type_traits>
@@ -7,9 +9,99 @@
 
 #include "basic_types/debug_text.hpp"
 #include "basic_types/keyed_hash.hpp"
+#include "leaf_table.hpp"
+#include "tavex_type/type_table.hpp"
 
 namespace tavex_type {
 namespace {
+
+constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
+
+std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) noexcept {
+    return a > kMax - b ? kMax : a + b;
+}
+
+std::uint64_t decimal_digits(std::uint64_t number) noexcept {
+    std::uint64_t digits = 1;
+    while (number >= 10) {
+        number /= 10;
+        ++digits;
+    }
+    return digits;
+}
+
+// The fixed pieces of both texts, written and measured from the same strings.
+namespace text {
+constexpr std::string_view array_open = "Array [";
+constexpr std::string_view array_size = ":";
+constexpr std::string_view array_close = "]";
+constexpr std::string_view array_debug_open = "Array { inner_type: ";
+constexpr std::string_view array_debug_size = ", size: ";
+constexpr std::string_view debug_close = " }";
+constexpr std::string_view tuple_open = "Tuple (";
+constexpr std::string_view tuple_separator = ", ";
+constexpr std::string_view tuple_close = ")";
+constexpr std::string_view tuple_debug_open = "Tuple { left_type: ";
+constexpr std::string_view tuple_debug_right = ", right_type: ";
+constexpr std::string_view n_tuple_open = "NTuple { types: [";
+constexpr std::string_view n_tuple_close = "] }";
+constexpr std::string_view object_open = "Object { types: HashableIndexMap({";
+constexpr std::string_view object_close = "}) }";
+constexpr std::string_view separator = ", ";
+constexpr std::string_view member_separator = ": ";
+}  // namespace text
+
+bool is_public_leaf(TavexTypeKind kind) noexcept {
+    return kind == TavexTypeKind::Integer || kind == TavexTypeKind::UnsignedInteger ||
+           kind == TavexTypeKind::Boolean || kind == TavexTypeKind::EcdsaDigestMessage;
+}
+
+std::uint64_t kind_seed(TavexTypeKind kind) noexcept {
+    return detail::mix64(static_cast<std::uint64_t>(kind.index()) + 1);
+}
+
+std::uint8_t form_fault(TavexTypeKind kind, Shape shape) {
+    const auto formed = detail::leaf_kind(shape, detail::leaf_metadata(kind).primitive_type);
+    return formed ? TavexType::Measures::kNoFault : static_cast<std::uint8_t>(kind.index());
+}
+
+TavexType::Measures measure_primitive(TavexTypeKind kind) {
+    TavexType::Measures measures;
+    measures.hash = kind_seed(kind);
+    measures.text_length = measures.debug_text_length = kind.name().size();
+    switch (kind) {
+        case TavexTypeKind::Integer:
+        case TavexTypeKind::UnsignedInteger:
+        case TavexTypeKind::Boolean:
+        case TavexTypeKind::EcdsaDigestMessage:
+        case TavexTypeKind::EcdsaPublicKey:
+        case TavexTypeKind::StoreId:
+            measures.elements.public_values = 1;
+            break;
+        case TavexTypeKind::EcdsaPrivateKey:
+            measures.elements.ecdsa_private_key_shares = 1;
+            break;
+        case TavexTypeKind::EcdsaSignature:
+            measures.elements.ecdsa_signature_shares = 1;
+            break;
+        case TavexTypeKind::SecretBlob:
+            measures.has_blob = true;
+            break;
+        default:
+            measures.elements.shares = 1;
+            break;
+    }
+    measures.public_form_fault = form_fault(kind, Shape::PublicVariable);
+    measures.share_form_fault = form_fault(kind, Shape::ShamirShare);
+    measures.is_public = is_public_leaf(kind);
+    return measures;
+}
+
+ElementsCount add_counts(const ElementsCount& a, const ElementsCount& b) noexcept {
+    return {saturating_add(a.public_values, b.public_values), saturating_add(a.shares, b.shares),
+            saturating_add(a.ecdsa_private_key_shares, b.ecdsa_private_key_shares),
+            saturating_add(a.ecdsa_signature_shares, b.ecdsa_signature_shares)};
+}
 
 // Calls `visit` with every direct child in declaration order: an Array's element type once,
 // a Tuple's left then right side, an NTuple's elements, an Object's members in insertion order.
@@ -34,29 +126,130 @@ void for_each_child(const TavexType& node, Visit&& visit) {
     }
 }
 
-// The depth of `type`, or any value above `limit` as soon as the walk finds a level above it.
-std::uint64_t depth_up_to(const TavexType& type, std::uint64_t limit) {
-    if (type.is_primitive()) return 1;
-    std::vector<std::pair<const TavexType*, std::uint64_t>> pending{{&type, 1}};
-    std::uint64_t deepest = 0;
-    while (!pending.empty()) {
-        const auto [node, level] = pending.back();
-        pending.pop_back();
-        if (level > deepest) {
-            deepest = level;
-            if (deepest > limit) break;
+// The measures of a node of `kind` over `payload`, from its children's: O(children).
+template <class Payload>
+TavexType::Measures measure_compound(TavexTypeKind kind, const Payload& payload) {
+    TavexType::Measures measures;
+    measures.hash = kind_seed(kind);
+    measures.elements = {};
+    measures.primitive_elements = 0;
+    measures.nodes = 1;
+    measures.cells = 1;
+    measures.depth = 1;
+    measures.has_object = kind == TavexTypeKind::Object;
+    // Sums and flags over the children in declaration order.
+    const auto take = [&](const TavexType& child) {
+        const TavexType::Measures& own = child.measures();
+        measures.nodes = saturating_add(measures.nodes, own.nodes);
+        if (own.cells_overflow || measures.cells > kMax - own.cells) {
+            measures.cells_overflow = true;
+        } else {
+            measures.cells += own.cells;
         }
-        for_each_child(*node, [&](const TavexType& child) {
-            if (!child.is_primitive() || level + 1 > deepest) {
-                pending.emplace_back(&child, level + 1);
+        measures.elements = add_counts(measures.elements, own.elements);
+        measures.primitive_elements += own.primitive_elements;
+        measures.depth = std::max(measures.depth, saturating_add(own.depth, 1));
+        if (measures.public_form_fault == TavexType::Measures::kNoFault) {
+            measures.public_form_fault = own.public_form_fault;
+        }
+        if (measures.share_form_fault == TavexType::Measures::kNoFault) {
+            measures.share_form_fault = own.share_form_fault;
+        }
+        measures.has_blob = measures.has_blob || own.has_blob;
+        measures.is_public = measures.is_public && own.is_public;
+        measures.has_object = measures.has_object || own.has_object;
+    };
+    const auto settle_cells = [&] {
+        if (measures.cells_overflow) measures.cells = kMax;
+    };
+    switch (kind) {
+        case TavexTypeKind::Array: {
+            const auto& array = std::get<TavexType::Array>(payload);
+            const TavexType::Measures& inner = array.inner_type.measures();
+            take(array.inner_type);
+            // An Array holds its element `size` times.
+            measures.cells_overflow =
+                array.size != 0 &&
+                (inner.cells_overflow || inner.cells > (kMax - 1) / array.size);
+            measures.cells = measures.cells_overflow ? kMax : 1 + array.size * inner.cells;
+            const auto times = [&](std::uint64_t count) { return count * array.size; };
+            measures.elements = {times(inner.elements.public_values), times(inner.elements.shares),
+                                 times(inner.elements.ecdsa_private_key_shares),
+                                 times(inner.elements.ecdsa_signature_shares)};
+            measures.primitive_elements = inner.primitive_elements * array.size;
+            measures.hash = detail::hash_combine(detail::hash_combine(measures.hash, inner.hash),
+                                                 array.size);
+            const std::uint64_t digits = decimal_digits(array.size);
+            measures.text_length =
+                saturating_add(inner.text_length, text::array_open.size() +
+                                                      text::array_size.size() + digits +
+                                                      text::array_close.size());
+            measures.debug_text_length = saturating_add(
+                inner.debug_text_length, text::array_debug_open.size() +
+                                             text::array_debug_size.size() + digits +
+                                             text::debug_close.size());
+            break;
+        }
+        case TavexTypeKind::Tuple: {
+            const auto& tuple = std::get<TavexType::Tuple>(payload);
+            const TavexType::Measures& left = tuple.left_type.measures();
+            const TavexType::Measures& right = tuple.right_type.measures();
+            take(tuple.left_type);
+            take(tuple.right_type);
+            measures.hash = detail::hash_combine(detail::hash_combine(measures.hash, left.hash),
+                                                 right.hash);
+            measures.text_length = saturating_add(
+                saturating_add(left.text_length, right.text_length),
+                text::tuple_open.size() + text::tuple_separator.size() + text::tuple_close.size());
+            measures.debug_text_length = saturating_add(
+                saturating_add(left.debug_text_length, right.debug_text_length),
+                text::tuple_debug_open.size() + text::tuple_debug_right.size() +
+                    text::debug_close.size());
+            break;
+        }
+        case TavexTypeKind::NTuple: {
+            const auto& elements = std::get<TavexType::NTuple>(payload).types;
+            measures.hash = detail::hash_combine(measures.hash, elements.size());
+            std::uint64_t length = text::n_tuple_open.size() + text::n_tuple_close.size();
+            for (const TavexType& element : elements) {
+                take(element);
+                measures.hash = detail::hash_combine(measures.hash, element.hash());
+                length = saturating_add(length, element.measures().debug_text_length);
             }
-        });
+            if (!elements.empty()) {
+                length = saturating_add(length, (elements.size() - 1) * text::separator.size());
+            }
+            // Shown by its debug text in both forms.
+            measures.text_length = measures.debug_text_length = length;
+            break;
+        }
+        default: {
+            const auto& members = std::get<TavexType::Object>(payload).types;
+            std::uint64_t sum = 0;
+            std::uint64_t length = text::object_open.size() + text::object_close.size();
+            for (const auto& [name, member] : members) {
+                take(member);
+                // The same order-free form as `HashableIndexMap::hash`.
+                sum += detail::map_entry_hash(basic_types::KeyedHash{}(name), member.hash());
+                length = saturating_add(length, basic_types::quote_debug(name).size() +
+                                                    text::member_separator.size());
+                length = saturating_add(length, member.measures().debug_text_length);
+            }
+            if (!members.empty()) {
+                length = saturating_add(length, (members.size() - 1) * text::separator.size());
+            }
+            measures.hash = detail::hash_combine(measures.hash,
+                                                 detail::map_hash(members.size(), sum));
+            measures.text_length = measures.debug_text_length = length;
+            break;
+        }
     }
-    return deepest;
+    settle_cells();
+    return measures;
 }
 
 basic_types::Result<TavexType, TypeError> within_depth_limit(TavexType type) {
-    if (depth_up_to(type, MAX_RECURSION_DEPTH) > MAX_RECURSION_DEPTH) {
+    if (type.recursion_depth() > MAX_RECURSION_DEPTH) {
         return basic_types::Err{TypeError::max_recursion_depth_exceeded()};
     }
     return type;
@@ -86,11 +279,14 @@ struct TextItem {
     }
 };
 
-std::string render(const TavexType& type, bool debug) {
-    std::string out;
+// Writes the text of `type` into `out` (a std::string or a CappedText), stopping as soon as
+// `out` is full once `stop` says so; gives the bytes written.
+template <class Out, class Stop>
+void render_into(const TavexType& type, bool debug, Out& out, Stop&& stop) {
     // Items are pushed in reverse, so that the first one pushed is written last.
     std::vector<TextItem> pending{TextItem::of_type(type, debug)};
-    while (!pending.empty()) {
+    std::uint64_t visited = 0;
+    while (!pending.empty() && !stop()) {
         const TextItem item = pending.back();
         pending.pop_back();
         switch (item.tag) {
@@ -106,57 +302,58 @@ std::string render(const TavexType& type, bool debug) {
             case TextItem::Tag::Type:
                 break;
         }
+        ++visited;
         const TavexType& node = *item.type;
         switch (node.to_type_kind()) {
             case TavexTypeKind::Array:
                 if (item.debug) {
-                    out += "Array { inner_type: ";
-                    pending.push_back(TextItem::of_literal(" }"));
+                    out += text::array_debug_open;
+                    pending.push_back(TextItem::of_literal(text::debug_close));
                     pending.push_back(TextItem::of_number(node.array().size));
-                    pending.push_back(TextItem::of_literal(", size: "));
+                    pending.push_back(TextItem::of_literal(text::array_debug_size));
                 } else {
-                    out += "Array [";
-                    pending.push_back(TextItem::of_literal("]"));
+                    out += text::array_open;
+                    pending.push_back(TextItem::of_literal(text::array_close));
                     pending.push_back(TextItem::of_number(node.array().size));
-                    pending.push_back(TextItem::of_literal(":"));
+                    pending.push_back(TextItem::of_literal(text::array_size));
                 }
                 pending.push_back(TextItem::of_type(node.array().inner_type, item.debug));
                 break;
             case TavexTypeKind::Tuple:
                 if (item.debug) {
-                    out += "Tuple { left_type: ";
-                    pending.push_back(TextItem::of_literal(" }"));
+                    out += text::tuple_debug_open;
+                    pending.push_back(TextItem::of_literal(text::debug_close));
                     pending.push_back(TextItem::of_type(node.tuple().right_type, true));
-                    pending.push_back(TextItem::of_literal(", right_type: "));
+                    pending.push_back(TextItem::of_literal(text::tuple_debug_right));
                 } else {
-                    out += "Tuple (";
-                    pending.push_back(TextItem::of_literal(")"));
+                    out += text::tuple_open;
+                    pending.push_back(TextItem::of_literal(text::tuple_close));
                     pending.push_back(TextItem::of_type(node.tuple().right_type, false));
-                    pending.push_back(TextItem::of_literal(", "));
+                    pending.push_back(TextItem::of_literal(text::tuple_separator));
                 }
                 pending.push_back(TextItem::of_type(node.tuple().left_type, item.debug));
                 break;
             case TavexTypeKind::NTuple: {
                 // Shown by its debug text in both forms, its elements too.
-                out += "NTuple { types: [";
-                pending.push_back(TextItem::of_literal("] }"));
+                out += text::n_tuple_open;
+                pending.push_back(TextItem::of_literal(text::n_tuple_close));
                 const auto& elements = node.n_tuple().types;
                 for (std::size_t i = elements.size(); i-- > 0;) {
                     pending.push_back(TextItem::of_type(elements[i], true));
-                    if (i > 0) pending.push_back(TextItem::of_literal(", "));
+                    if (i > 0) pending.push_back(TextItem::of_literal(text::separator));
                 }
                 break;
             }
             case TavexTypeKind::Object: {
-                out += "Object { types: HashableIndexMap({";
-                pending.push_back(TextItem::of_literal("}) }"));
+                out += text::object_open;
+                pending.push_back(TextItem::of_literal(text::object_close));
                 const auto& members = node.object().types;
                 for (std::size_t i = members.size(); i-- > 0;) {
                     const auto& [name, member] = members.entry(i);
                     pending.push_back(TextItem::of_type(member, true));
-                    pending.push_back(TextItem::of_literal(": "));
+                    pending.push_back(TextItem::of_literal(text::member_separator));
                     pending.push_back(TextItem::of_name(name));
-                    if (i > 0) pending.push_back(TextItem::of_literal(", "));
+                    if (i > 0) pending.push_back(TextItem::of_literal(text::separator));
                 }
                 break;
             }
@@ -165,25 +362,59 @@ std::string render(const TavexType& type, bool debug) {
                 break;
         }
     }
+    TypeTable::count_active_visits(visited);
+}
+
+std::string render(const TavexType& type, bool debug) {
+    std::string out;
+    const auto& measures = type.measures();
+    out.reserve(debug ? measures.debug_text_length : measures.text_length);
+    render_into(type, debug, out, [] { return false; });
     return out;
+}
+
+void write_capped(const TavexType& type, bool debug, basic_types::CappedText& out) {
+    const std::uint64_t length =
+        debug ? type.measures().debug_text_length : type.measures().text_length;
+    const std::size_t before = out.length();
+    render_into(type, debug, out, [&] { return out.full(); });
+    // What was not written is counted from the measure.
+    const std::size_t written = out.length() - before;
+    if (length > written) out.count_left_out(length - written);
 }
 
 }  // namespace
 
-TavexType::TavexType(TavexTypeKind kind, Payload payload)
-    : kind_(kind), node_(new Node(std::move(payload))) {}
+namespace detail {
 
-TavexType::Payload& TavexType::own_payload() {
-    if (node_->references.load(std::memory_order_acquire) != 1) {
-        // The children are copied as types: each takes a reference, nothing below is copied.
-        Node* own = new Node(node_->payload);
-        release(std::exchange(node_, own));
+const TavexType::Measures& primitive_measures(TavexTypeKind kind) noexcept {
+    static const std::array<TavexType::Measures, TavexTypeKind::COUNT> table = [] {
+        std::array<TavexType::Measures, TavexTypeKind::COUNT> measures{};
+        for (const TavexTypeKind each : TavexTypeKind::iter()) {
+            if (!each.is_compound()) measures[each.index()] = measure_primitive(each);
+        }
+        return measures;
+    }();
+    return table[kind.index()];
+}
+
+}  // namespace detail
+
+TavexType::TavexType(TavexTypeKind kind, Payload payload) : kind_(kind) {
+    TypeTable* table = TypeTable::active();
+    if (table != nullptr) table->adopt_children(kind, payload);
+    const Measures measures = measure_compound(kind, payload);
+    if (table != nullptr) {
+        node_ = table->find_or_insert(kind, std::move(payload), measures);
+    } else {
+        node_ = new Node(measures, std::move(payload));
     }
-    return node_->payload;
 }
 
 void TavexType::release(Node* node) noexcept {
     if (node->references.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+    // A table holds a reference to each node it interns, so the last one is never a table's.
+    assert(node->table == nullptr);
     std::vector<Node*> freed{node};
     while (!freed.empty()) {
         Node* last = freed.back();
@@ -264,92 +495,35 @@ TavexType TavexType::make_object(MemberMap types) {
     return TavexType(TavexTypeKind::Object, Object{std::move(types)});
 }
 
-std::uint64_t TavexType::recursion_depth() const {
-    return depth_up_to(*this, std::numeric_limits<std::uint64_t>::max());
-}
-
-std::size_t TavexType::hash() const {
-    const auto kind_seed = [](const TavexType& node) {
-        return detail::mix64(static_cast<std::uint64_t>(node.kind_) + 1);
-    };
-    if (is_primitive()) return kind_seed(*this);
-
-    // Post-order: a node is taken up twice, first to push its children, then to fold their
-    // hashes (which lie on `hashes` in declaration order) into its own.
-    struct Frame {
-        const TavexType* node;
-        bool children_done;
-    };
-    std::vector<Frame> frames{{this, false}};
-    std::vector<std::uint64_t> hashes;
-    std::vector<const TavexType*> children;
-    while (!frames.empty()) {
-        const Frame frame = frames.back();
-        frames.pop_back();
-        const TavexType& node = *frame.node;
-        if (!frame.children_done && !node.is_primitive()) {
-            frames.push_back({&node, true});
-            children.clear();
-            for_each_child(node, [&](const TavexType& child) { children.push_back(&child); });
-            for (std::size_t i = children.size(); i-- > 0;) frames.push_back({children[i], false});
-            continue;
-        }
-        std::uint64_t hash = kind_seed(node);
-        switch (node.kind_) {
-            case TavexTypeKind::Array:
-                hash = detail::hash_combine(detail::hash_combine(hash, hashes.back()),
-                                            node.array().size);
-                hashes.pop_back();
-                break;
-            case TavexTypeKind::Tuple: {
-                const std::size_t first = hashes.size() - 2;
-                hash = detail::hash_combine(detail::hash_combine(hash, hashes[first]),
-                                            hashes[first + 1]);
-                hashes.resize(first);
-                break;
-            }
-            case TavexTypeKind::NTuple: {
-                const std::size_t count = node.n_tuple().types.size();
-                const std::size_t first = hashes.size() - count;
-                hash = detail::hash_combine(hash, count);
-                for (std::size_t i = 0; i < count; ++i) {
-                    hash = detail::hash_combine(hash, hashes[first + i]);
-                }
-                hashes.resize(first);
-                break;
-            }
-            case TavexTypeKind::Object: {
-                // The same order-free form as `HashableIndexMap::hash`.
-                const auto& members = node.object().types;
-                const std::size_t first = hashes.size() - members.size();
-                std::uint64_t sum = 0;
-                for (std::size_t i = 0; i < members.size(); ++i) {
-                    sum += detail::map_entry_hash(basic_types::KeyedHash{}(members.entry(i).first),
-                                                  hashes[first + i]);
-                }
-                hash = detail::hash_combine(hash, detail::map_hash(members.size(), sum));
-                hashes.resize(first);
-                break;
-            }
-            default:
-                break;
-        }
-        hashes.push_back(hash);
-    }
-    return hashes.back();
-}
-
 bool operator==(const TavexType& a, const TavexType& b) {
     std::vector<std::pair<const TavexType*, const TavexType*>> pending{{&a, &b}};
-    while (!pending.empty()) {
+    std::uint64_t visited = 0;
+    bool equal = true;
+    while (equal && !pending.empty()) {
         const auto [x, y] = pending.back();
         pending.pop_back();
-        if (x->kind_ != y->kind_) return false;
+        ++visited;
+        if (x->kind_ != y->kind_) {
+            equal = false;
+            break;
+        }
         // One node (or none, for a primitive kind) is one type.
         if (x->node_ == y->node_) continue;
+        if (x->hash() != y->hash()) {
+            equal = false;
+            break;
+        }
+        // A table holds one node per class of equal types.
+        if (x->node_->table != nullptr && x->node_->table == y->node_->table) {
+            equal = x->node_->equivalence == y->node_->equivalence;
+            continue;
+        }
         switch (x->kind_) {
             case TavexTypeKind::Array:
-                if (x->array().size != y->array().size) return false;
+                if (x->array().size != y->array().size) {
+                    equal = false;
+                    break;
+                }
                 pending.emplace_back(&x->array().inner_type, &y->array().inner_type);
                 break;
             case TavexTypeKind::Tuple:
@@ -359,17 +533,26 @@ bool operator==(const TavexType& a, const TavexType& b) {
             case TavexTypeKind::NTuple: {
                 const auto& xs = x->n_tuple().types;
                 const auto& ys = y->n_tuple().types;
-                if (xs.size() != ys.size()) return false;
+                if (xs.size() != ys.size()) {
+                    equal = false;
+                    break;
+                }
                 for (std::size_t i = 0; i < xs.size(); ++i) pending.emplace_back(&xs[i], &ys[i]);
                 break;
             }
             case TavexTypeKind::Object: {
                 const auto& xs = x->object().types;
                 const auto& ys = y->object().types;
-                if (xs.size() != ys.size()) return false;
+                if (xs.size() != ys.size()) {
+                    equal = false;
+                    break;
+                }
                 for (const auto& [name, member] : xs) {
                     const TavexType* other = ys.find(name);
-                    if (other == nullptr) return false;
+                    if (other == nullptr) {
+                        equal = false;
+                        break;
+                    }
                     pending.emplace_back(&member, other);
                 }
                 break;
@@ -378,7 +561,8 @@ bool operator==(const TavexType& a, const TavexType& b) {
                 break;
         }
     }
-    return true;
+    TypeTable::count_active_visits(visited);
+    return equal;
 }
 
 std::string TavexType::to_string() const {
@@ -387,6 +571,14 @@ std::string TavexType::to_string() const {
 
 std::string TavexType::debug_string() const {
     return render(*this, true);
+}
+
+void TavexType::write_text(basic_types::CappedText& out) const {
+    write_capped(*this, false, out);
+}
+
+void TavexType::write_debug_text(basic_types::CappedText& out) const {
+    write_capped(*this, true, out);
 }
 
 }  // namespace tavex_type

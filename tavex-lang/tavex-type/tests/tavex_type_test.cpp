@@ -172,43 +172,28 @@ TEST(TavexTypeEquality, ReinsertingAMemberKeepsItsPlace) {
               "Object { types: HashableIndexMap({\"a\": Boolean, \"b\": Integer}) }");
 }
 
-TEST(TavexTypeCopy, CopiesAreDeepAndAssignmentFromAChildWorks) {
+TEST(TavexTypeCopy, AssignmentFromAChildWorks) {
     TavexType original = tuple_of(array_of(TavexType::new_integer(), 2),
                                   TavexType::make_object(Members{{"m", TavexType::new_boolean()}}));
     TavexType copy = original;
     EXPECT_EQ(copy, original);
-    copy.tuple().left_type.array().size = 5;
-    EXPECT_EQ(original.tuple().left_type.array().size, 2u);
 
     TavexType moved = std::move(copy);
     EXPECT_EQ(copy, TavexType::new_integer());  // moved-from types are Integer
     moved = moved.tuple().right_type;           // copy from a child of the target
     EXPECT_EQ(moved.debug_string(), "Object { types: HashableIndexMap({\"m\": Boolean}) }");
-    original = std::move(original.tuple().left_type);  // move from a child of the target
+    original = original.tuple().left_type;  // copy from a child of the target, the last holder
     EXPECT_EQ(original.to_string(), "Array [Integer:2]");
 }
 
 // A type held by many values (every cell of a wide array, every element of a New) is stored
-// once: copies hold the same nodes, and changing one copy gives it nodes of its own only
-// along the path it changes.
-TEST(TavexTypeCopy, CopiesShareNodesUntilOneIsChanged) {
+// once: copies hold the same nodes.
+TEST(TavexTypeCopy, CopiesShareNodes) {
     const TavexType wide = n_tuple_of(std::vector<TavexType>(1000, TavexType::new_integer()));
     const TavexType holder = array_of(wide, 0);
     std::vector<TavexType> copies(1000, holder);
     for (const TavexType& copy : copies) EXPECT_EQ(&copy.array(), &holder.array());
     EXPECT_EQ(&holder.array().inner_type.n_tuple(), &wide.n_tuple());
-
-    copies[1].array().size = 2;
-    EXPECT_EQ(holder.array().size, 0u);
-    EXPECT_EQ(copies[2].array().size, 0u);
-    EXPECT_NE(&std::as_const(copies[1]).array(), &holder.array());
-    EXPECT_EQ(&std::as_const(copies[1]).array().inner_type.n_tuple(), &wide.n_tuple());
-    EXPECT_EQ(copies[1], array_of(wide, 2));
-
-    copies[3].array().inner_type.n_tuple().types[999] = TavexType::new_boolean();
-    EXPECT_EQ(wide.n_tuple().types[999], TavexType::new_integer());
-    EXPECT_NE(copies[3], holder);
-    EXPECT_EQ(copies[4], holder);
 }
 
 TEST(TavexTypeDepth, CountsLevels) {

@@ -12,6 +12,7 @@
 // marker included, is never longer than the cap.
 
 #include <algorithm>
+#include <cassert>
 #include <cstddef>
 #include <limits>
 #include <string>
@@ -47,6 +48,13 @@ class CappedText {
         const std::size_t fits = full() ? 0 : std::min(count, keep_ - text_.size());
         text_.append(fits, c);
         left_out_ += count - fits;
+    }
+
+    // Counts `bytes` more of the whole text, left out without being made; only for a text
+    // that is full already, whose later bytes are only counted anyway.
+    void count_left_out(std::size_t bytes) noexcept {
+        assert(full() || bytes == 0);
+        left_out_ += bytes;
     }
 
     // True once a byte was left out: nothing more is kept, later bytes are only counted.

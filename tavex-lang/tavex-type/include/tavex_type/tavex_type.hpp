@@ -47,12 +47,21 @@
 // Every operation of this library (copy, equality, hash, texts, destruction and the rest) works
 // that way, so none of them overflows the stack on any type, however deep.
 //
-// A type is a value, but its compound nodes are shared and immutable: a copy takes one more
-// reference to the same node (O(1), whatever the tree), and a node is copied, one level
-// deep, only when a holder of a shared node changes it through a mutable accessor. So a type
-// that many operations or cells hold (the element type of a wide array, a member of an
-// input) is stored once. No cycles; moves are cheap. A default-made or moved-from type is
-// `Integer`.
+// A type is a value whose compound nodes are shared and immutable: a copy takes one more
+// reference to the same node (O(1), whatever the tree), so a type that many operations or
+// cells hold is stored once. A node is never changed after it is made; a different type is
+// made from parts. No cycles; moves are cheap. A default-made or moved-from type is `Integer`.
+//
+// Measured once. Every node carries its measures, computed from its children's when it is
+// made (see `TavexType::Measures`): hash, cells, nodes, depth, visibility, element counts,
+// the lengths of both texts, and which leaf stops its public and share forms. Questions about
+// a type read them in O(1), however large the type: N references to a type of K nodes cost
+// N + K, never N x K.
+//
+// Interned in a table. While a `TypeTable` is active on the thread (`TypeTable::Scope`), every
+// compound node made is interned in it: equal trees are one node, two of its types compare by
+// their handles, and the public, share, internal and user forms of a node are made once (see
+// type_table.hpp).
 
 #include <atomic>
 #include <cassert>
@@ -60,11 +69,13 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <variant>
 #include <vector>
 
+#include "basic_types/capped_text.hpp"
 #include "basic_types/result.hpp"
 #include "tavex_type/index_map.hpp"
 #include "tavex_type/type_error.hpp"
@@ -73,6 +84,7 @@
 namespace tavex_type {
 
 class TavexTypeMetadata;
+class TypeTable;
 
 // What a value of a type amounts to, by leaf (an Array counting its element `size` times):
 //   public_values             Integer, UnsignedInteger, Boolean, EcdsaDigestMessage,
@@ -200,16 +212,11 @@ class TavexType {
     // True for the fifteen kinds without fields; false for Array, Tuple, NTuple and Object.
     bool is_primitive() const noexcept { return !TavexTypeKind(kind_).is_compound(); }
 
-    // The fields of a compound kind; each asserts that the type is of that kind. The mutable
-    // ones first give this type a node of its own when the node is shared.
+    // The fields of a compound kind; each asserts that the type is of that kind.
     const Array& array() const noexcept;
-    Array& array();
     const Tuple& tuple() const noexcept;
-    Tuple& tuple();
     const NTuple& n_tuple() const noexcept;
-    NTuple& n_tuple();
     const Object& object() const noexcept;
-    Object& object();
     // The two sides of a Tuple; null for every other kind.
     const Tuple* as_tuple() const noexcept;
 
@@ -220,18 +227,55 @@ class TavexType {
         return kind_ == TavexTypeKind::EcdsaDigestMessage;
     }
 
+    // What a type amounts to, computed once per node from its children's measures (a
+    // primitive kind's come from a table). Counts saturate at 2^64 - 1 unless said otherwise.
+    struct Measures {
+        // `hash()`.
+        std::uint64_t hash = 0;
+        // The nodes of the tree with every Array's element counted `size` times: the cells a
+        // value of the type occupies, one per node. Exact unless `cells_overflow`.
+        std::uint64_t cells = 1;
+        // The nodes of the tree, an Array's element counted once.
+        std::uint64_t nodes = 1;
+        // The lengths in bytes of `to_string()` and `debug_string()`.
+        std::uint64_t text_length = 0;
+        std::uint64_t debug_text_length = 0;
+        // `elements_count()` when `has_blob` is false.
+        ElementsCount elements;
+        // `primitive_elements_count()` (wraps modulo 2^64).
+        std::uint64_t primitive_elements = 1;
+        // `recursion_depth()`.
+        std::uint64_t depth = 1;
+        // The first leaf (in declaration order) without a public form, and without a share
+        // form, as a kind index; `kNoFault` when every leaf has one.
+        std::uint8_t public_form_fault = kNoFault;
+        std::uint8_t share_form_fault = kNoFault;
+        bool cells_overflow = false;
+        bool has_blob = false;  // a SecretBlob leaf anywhere, under an empty Array too
+        bool is_public = true;
+        // An Object anywhere: equal types may then differ in member order.
+        bool has_object = false;
+
+        static constexpr std::uint8_t kNoFault = 0xff;
+    };
+    // This type's measures.
+    const Measures& measures() const noexcept;
+
     // True when every primitive leaf is Integer, UnsignedInteger, Boolean or
     // EcdsaDigestMessage (a type without leaves is public). EcdsaPublicKey and StoreId leaves
     // make a type not public, though their metadata shape is PublicVariable.
-    bool is_public() const;
-    bool is_secret() const { return !is_public(); }
+    bool is_public() const noexcept { return measures().is_public; }
+    bool is_secret() const noexcept { return !is_public(); }
     // True when `elements_count` succeeds with a shares count above zero.
-    bool is_secret_share() const;
+    bool is_secret_share() const noexcept {
+        return !measures().has_blob && measures().elements.shares > 0;
+    }
 
     // The same tree with every leaf in its public form (the three number and boolean kinds of
     // each family become Integer, UnsignedInteger or Boolean; EcdsaDigestMessage,
     // EcdsaPublicKey and StoreId stay). SecretBlob, EcdsaPrivateKey and EcdsaSignature have no
-    // public form: Unimplemented, "public variable blob is unimplemented" and so on.
+    // public form: Unimplemented, "public variable blob is unimplemented" and so on, the first
+    // such leaf deciding.
     basic_types::Result<TavexType, TypeError> as_public() const;
     // The same tree with every leaf in its share form (ShamirShareInteger,
     // ShamirShareUnsignedInteger, ShamirShareBoolean); every other leaf fails with Unimplemented,
@@ -263,7 +307,16 @@ class TavexType {
     basic_types::Result<ElementsCount, CantCountError> elements_count() const;
     // The number of primitive leaves of any kind, Arrays counted with their size; wraps
     // modulo 2^64.
-    std::uint64_t primitive_elements_count() const;
+    std::uint64_t primitive_elements_count() const noexcept {
+        return measures().primitive_elements;
+    }
+    // The cells of `Measures::cells`, or nothing when they pass 2^64 - 1.
+    std::optional<std::uint64_t> cell_count() const noexcept {
+        if (measures().cells_overflow) return std::nullopt;
+        return measures().cells;
+    }
+    // The nodes of `Measures::nodes`.
+    std::uint64_t node_count() const noexcept { return measures().nodes; }
     // The direct children of an Array (its element) or a Tuple (left, right); empty for every
     // other kind, NTuple and Object included.
     std::vector<const TavexType*> compound_inner_types() const&;
@@ -271,10 +324,10 @@ class TavexType {
 
     // The number of levels: a primitive type, an empty NTuple and an empty Object count 1, and
     // an Array counts its element type once whatever its size.
-    std::uint64_t recursion_depth() const;
+    std::uint64_t recursion_depth() const noexcept { return measures().depth; }
 
     // Equal types hash equally; Object members are hashed without regard to their order.
-    std::size_t hash() const;
+    std::size_t hash() const noexcept { return measures().hash; }
 
     // Display text, the form in which types appear in messages: "Array [Integer:3]",
     // "Tuple (Integer, Boolean)", and the debug text for every other kind.
@@ -284,9 +337,13 @@ class TavexType {
     // "Object { types: HashableIndexMap({\"a\": Integer}) }" (names quoted by
     // `basic_types::quote_debug`).
     std::string debug_string() const;
+    // The same texts written into a capped text: once it is full, the rest is counted from the
+    // measured length and not made, so writing costs at most the text's room.
+    void write_text(basic_types::CappedText& out) const;
+    void write_debug_text(basic_types::CappedText& out) const;
 
     // Same kind and equal fields all the way down; Object members compare as maps, whatever
-    // their order.
+    // their order. Two types interned in one table compare in O(1).
     friend bool operator==(const TavexType& a, const TavexType& b);
 
     friend void swap(TavexType& a, TavexType& b) noexcept {
@@ -295,16 +352,20 @@ class TavexType {
     }
 
   private:
+    friend class TypeTable;
     using Payload = std::variant<Array, Tuple, NTuple, Object>;
-    // A compound node with the number of types that hold it.
+    // A compound node: its measures, the number of types that hold it, and the table it is
+    // interned in.
     struct Node;
 
     explicit TavexType(TavexTypeKind kind) noexcept : kind_(kind) {}
     TavexType(TavexTypeKind kind, Payload payload);
 
     const Payload& payload() const noexcept;
-    // The payload of a node this type holds alone, copied one level deep first if shared.
-    Payload& own_payload();
+    // The same tree with each leaf kind passed through `rewrite`; in the active table each
+    // distinct node is derived once into `form` (a `TypeTable::Form`) and looked up after.
+    template <class Rewrite>
+    TavexType with_leaves_rewritten(std::uint8_t form, Rewrite&& rewrite) const;
     // Drops one reference; the last one frees the node, and every child node that it held
     // last, from an explicit list, so that freeing a deep type never nests.
     static void release(Node* node) noexcept;
@@ -333,10 +394,25 @@ struct TavexType::Object {
 
 struct TavexType::Node {
     std::atomic<std::size_t> references{1};
+    // The table that interns this node, while that table lives; null otherwise.
+    TypeTable* table = nullptr;
+    // Within `table`, the one node that stands for every node equal to this one (itself,
+    // unless an Object below orders members differently).
+    const Node* equivalence = this;
+    Measures measures;
     Payload payload;
 
-    explicit Node(Payload value) : payload(std::move(value)) {}
+    Node(Measures measured, Payload value) : measures(measured), payload(std::move(value)) {}
 };
+
+namespace detail {
+// The measures of each primitive kind, by kind index.
+const TavexType::Measures& primitive_measures(TavexTypeKind kind) noexcept;
+}  // namespace detail
+
+inline const TavexType::Measures& TavexType::measures() const noexcept {
+    return node_ != nullptr ? node_->measures : detail::primitive_measures(kind_);
+}
 
 inline const TavexType::Payload& TavexType::payload() const noexcept {
     return node_->payload;
@@ -346,33 +422,17 @@ inline const TavexType::Array& TavexType::array() const noexcept {
     assert(kind_ == TavexTypeKind::Array);
     return *std::get_if<Array>(&payload());
 }
-inline TavexType::Array& TavexType::array() {
-    assert(kind_ == TavexTypeKind::Array);
-    return *std::get_if<Array>(&own_payload());
-}
 inline const TavexType::Tuple& TavexType::tuple() const noexcept {
     assert(kind_ == TavexTypeKind::Tuple);
     return *std::get_if<Tuple>(&payload());
-}
-inline TavexType::Tuple& TavexType::tuple() {
-    assert(kind_ == TavexTypeKind::Tuple);
-    return *std::get_if<Tuple>(&own_payload());
 }
 inline const TavexType::NTuple& TavexType::n_tuple() const noexcept {
     assert(kind_ == TavexTypeKind::NTuple);
     return *std::get_if<NTuple>(&payload());
 }
-inline TavexType::NTuple& TavexType::n_tuple() {
-    assert(kind_ == TavexTypeKind::NTuple);
-    return *std::get_if<NTuple>(&own_payload());
-}
 inline const TavexType::Object& TavexType::object() const noexcept {
     assert(kind_ == TavexTypeKind::Object);
     return *std::get_if<Object>(&payload());
-}
-inline TavexType::Object& TavexType::object() {
-    assert(kind_ == TavexTypeKind::Object);
-    return *std::get_if<Object>(&own_payload());
 }
 inline const TavexType::Tuple* TavexType::as_tuple() const noexcept {
     return kind_ == TavexTypeKind::Tuple ? std::get_if<Tuple>(&payload()) : nullptr;
@@ -391,5 +451,5 @@ inline TavexType::~TavexType() {
 
 template <>
 struct std::hash<tavex_type::TavexType> {
-    std::size_t operator()(const tavex_type::TavexType& type) const { return type.hash(); }
+    std::size_t operator()(const tavex_type::TavexType& type) const noexcept { return type.hash(); }
 };
