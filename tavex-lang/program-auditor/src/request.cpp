@@ -57,8 +57,7 @@ basic_types::Result<ProgramAuditorRequest, ProgramAuditorError> ProgramAuditorRe
     std::span<const std::uint8_t> bytes) {
     // One table for the whole measurement: every distinct type of the program is made and
     // measured once, however often the program names it.
-    tavex_type::TypeTable types;
-    const tavex_type::TypeTable::Scope scope(types);
+    const tavex_type::EnsuredTypeTable types;
     auto program = mir_model::proto::ConvertProto<mir_model::model::ProgramMIR>::try_decode(bytes);
     if (!program) {
         return Err{ProgramAuditorError::unexpected("error while deserializing MIR " +
@@ -70,8 +69,7 @@ basic_types::Result<ProgramAuditorRequest, ProgramAuditorError> ProgramAuditorRe
 
 basic_types::Result<ProgramAuditorRequest, ProgramAuditorError> ProgramAuditorRequest::from_mir(
     const mir_model::model::ProgramMIR& program) {
-    tavex_type::TypeTable types;
-    const tavex_type::TypeTable::Scope scope(types);
+    const tavex_type::EnsuredTypeTable types;
     return measure(program);
 }
 

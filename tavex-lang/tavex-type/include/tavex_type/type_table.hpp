@@ -27,6 +27,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -118,6 +119,19 @@ class TypeTable {
     // Foreign nodes already interned, each held (so its address is not reused) with its image.
     std::unordered_map<const Node*, std::pair<TavexType, TavexType>> foreign_;
     std::unordered_map<const Node*, TavexType> forms_[kForms];
+};
+
+// For an entry point that may be called with or without a table: the active table, or else a
+// table of its own, active while this lives.
+class EnsuredTypeTable {
+  public:
+    EnsuredTypeTable() {
+        if (TypeTable::active() == nullptr) scope_.emplace(own_.emplace());
+    }
+
+  private:
+    std::optional<TypeTable> own_;
+    std::optional<TypeTable::Scope> scope_;
 };
 
 }  // namespace tavex_type
