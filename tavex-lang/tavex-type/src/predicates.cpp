@@ -31,6 +31,11 @@ void push_children(const TavexType& node, Push&& push) {
     }
 }
 
+std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
+    const std::uint64_t sum = a + b;
+    return sum < a ? std::numeric_limits<std::uint64_t>::max() : sum;
+}
+
 }  // namespace
 
 std::string CantCountError::to_string() const {
@@ -45,9 +50,9 @@ std::string CantCountError::to_string() const {
 
 template <class Rewrite>
 TavexType TavexType::with_leaves_rewritten(std::uint8_t form, Rewrite&& rewrite) const {
-    if (node_ == nullptr) return new_primitive(rewrite(to_type_kind()));
+    if (is_primitive()) return new_primitive(rewrite(to_type_kind()));
     TypeTable* table = TypeTable::active();
-    if (table != nullptr && node_->table != table) {
+    if (table != nullptr && node_ptr()->table != table->id_) {
         return table->intern(*this).with_leaves_rewritten(form, rewrite);
     }
     const auto table_form = static_cast<TypeTable::Form>(form);
@@ -80,11 +85,11 @@ TavexType TavexType::with_leaves_rewritten(std::uint8_t form, Rewrite&& rewrite)
         frames.pop_back();
         const TavexType& source = *frame.source;
         ++visited;
-        if (source.node_ == nullptr) {
+        if (source.is_primitive()) {
             formed.push_back(new_primitive(rewrite(source.to_type_kind())));
             continue;
         }
-        if (const TavexType* done = known(source.node_)) {
+        if (const TavexType* done = known(source.node_ptr())) {
             formed.push_back(*done);
             continue;
         }
@@ -133,7 +138,7 @@ TavexType TavexType::with_leaves_rewritten(std::uint8_t form, Rewrite&& rewrite)
                 break;
             }
         }
-        remember(source.node_, result);
+        remember(source.node_ptr(), result);
         formed.push_back(std::move(result));
     }
     TypeTable::count_active_visits(visited);
@@ -255,15 +260,82 @@ std::vector<const TavexType*> TavexType::flatten_inner_types() const& {
     return flattened;
 }
 
+bool TavexType::is_secret_share() const {
+    const auto count = elements_count();
+    return count && count->shares > 0;
+}
+
+// The value side counts the leaves of the values it holds, whose types it builds; the counts
+// are not among the measures.
 basic_types::Result<ElementsCount, CantCountError> TavexType::elements_count() const {
-    if (measures().has_blob) {
-        return basic_types::Err{CantCountError(CantCountError::Kind::SecretBlob)};
+    ElementsCount count;
+    std::vector<std::pair<const TavexType*, std::uint64_t>> pending{{this, 1}};
+    while (!pending.empty()) {
+        const auto [node, multiplier] = pending.back();
+        pending.pop_back();
+        std::uint64_t* counter = nullptr;
+        switch (node->to_type_kind()) {
+            case TavexTypeKind::Integer:
+            case TavexTypeKind::UnsignedInteger:
+            case TavexTypeKind::Boolean:
+            case TavexTypeKind::EcdsaDigestMessage:
+            case TavexTypeKind::EcdsaPublicKey:
+            case TavexTypeKind::StoreId:
+                counter = &count.public_values;
+                break;
+            case TavexTypeKind::SecretInteger:
+            case TavexTypeKind::SecretUnsignedInteger:
+            case TavexTypeKind::SecretBoolean:
+            case TavexTypeKind::ShamirShareInteger:
+            case TavexTypeKind::ShamirShareUnsignedInteger:
+            case TavexTypeKind::ShamirShareBoolean:
+                counter = &count.shares;
+                break;
+            case TavexTypeKind::EcdsaPrivateKey:
+                counter = &count.ecdsa_private_key_shares;
+                break;
+            case TavexTypeKind::EcdsaSignature:
+                counter = &count.ecdsa_signature_shares;
+                break;
+            case TavexTypeKind::SecretBlob:
+                return basic_types::Err{CantCountError(CantCountError::Kind::SecretBlob)};
+            case TavexTypeKind::Array:
+                // The product wraps modulo 2^64.
+                pending.emplace_back(&node->array().inner_type, multiplier * node->array().size);
+                break;
+            case TavexTypeKind::Tuple:
+            case TavexTypeKind::NTuple:
+            case TavexTypeKind::Object:
+                push_children(*node, [&](const TavexType& child) {
+                    pending.emplace_back(&child, multiplier);
+                });
+                break;
+        }
+        if (counter != nullptr) *counter = saturating_add(*counter, multiplier);
     }
-    return measures().elements;
+    return count;
+}
+
+std::uint64_t TavexType::primitive_elements_count() const {
+    std::uint64_t count = 0;
+    std::vector<std::pair<const TavexType*, std::uint64_t>> pending{{this, 1}};
+    while (!pending.empty()) {
+        const auto [node, multiplier] = pending.back();
+        pending.pop_back();
+        if (node->is_primitive()) {
+            count += multiplier;  // wraps modulo 2^64
+        } else if (node->to_type_kind() == TavexTypeKind::Array) {
+            pending.emplace_back(&node->array().inner_type, multiplier * node->array().size);
+        } else {
+            push_children(
+                *node, [&](const TavexType& child) { pending.emplace_back(&child, multiplier); });
+        }
+    }
+    return count;
 }
 
 std::vector<const TavexType*> TavexType::compound_inner_types() const& {
-    switch (kind_) {
+    switch (to_type_kind()) {
         case TavexTypeKind::Array:
             return {&array().inner_type};
         case TavexTypeKind::Tuple:

@@ -16,6 +16,8 @@ namespace tavex_type {
 namespace {
 
 constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
+constexpr std::uint32_t kMax32 = std::numeric_limits<std::uint32_t>::max();
+constexpr std::uint16_t kMax16 = std::numeric_limits<std::uint16_t>::max();
 
 std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) noexcept {
     return a > kMax - b ? kMax : a + b;
@@ -67,40 +69,14 @@ std::uint8_t form_fault(TavexTypeKind kind, Shape shape) {
 
 TavexType::Measures measure_primitive(TavexTypeKind kind) {
     TavexType::Measures measures;
+    measures.kind = kind;
     measures.hash = kind_seed(kind);
     measures.text_length = measures.debug_text_length = kind.name().size();
-    switch (kind) {
-        case TavexTypeKind::Integer:
-        case TavexTypeKind::UnsignedInteger:
-        case TavexTypeKind::Boolean:
-        case TavexTypeKind::EcdsaDigestMessage:
-        case TavexTypeKind::EcdsaPublicKey:
-        case TavexTypeKind::StoreId:
-            measures.elements.public_values = 1;
-            break;
-        case TavexTypeKind::EcdsaPrivateKey:
-            measures.elements.ecdsa_private_key_shares = 1;
-            break;
-        case TavexTypeKind::EcdsaSignature:
-            measures.elements.ecdsa_signature_shares = 1;
-            break;
-        case TavexTypeKind::SecretBlob:
-            measures.has_blob = true;
-            break;
-        default:
-            measures.elements.shares = 1;
-            break;
-    }
+    measures.has_blob = kind == TavexTypeKind::SecretBlob;
     measures.public_form_fault = form_fault(kind, Shape::PublicVariable);
     measures.share_form_fault = form_fault(kind, Shape::ShamirShare);
     measures.is_public = is_public_leaf(kind);
     return measures;
-}
-
-ElementsCount add_counts(const ElementsCount& a, const ElementsCount& b) noexcept {
-    return {saturating_add(a.public_values, b.public_values), saturating_add(a.shares, b.shares),
-            saturating_add(a.ecdsa_private_key_shares, b.ecdsa_private_key_shares),
-            saturating_add(a.ecdsa_signature_shares, b.ecdsa_signature_shares)};
 }
 
 // Calls `visit` with every direct child in declaration order: an Array's element type once,
@@ -130,9 +106,8 @@ void for_each_child(const TavexType& node, Visit&& visit) {
 template <class Payload>
 TavexType::Measures measure_compound(TavexTypeKind kind, const Payload& payload) {
     TavexType::Measures measures;
+    measures.kind = kind;
     measures.hash = kind_seed(kind);
-    measures.elements = {};
-    measures.primitive_elements = 0;
     measures.nodes = 1;
     measures.cells = 1;
     measures.depth = 1;
@@ -140,15 +115,15 @@ TavexType::Measures measure_compound(TavexTypeKind kind, const Payload& payload)
     // Sums and flags over the children in declaration order.
     const auto take = [&](const TavexType& child) {
         const TavexType::Measures& own = child.measures();
-        measures.nodes = saturating_add(measures.nodes, own.nodes);
+        measures.nodes = own.nodes > kMax32 - measures.nodes ? kMax32 : measures.nodes + own.nodes;
         if (own.cells_overflow || measures.cells > kMax - own.cells) {
             measures.cells_overflow = true;
         } else {
             measures.cells += own.cells;
         }
-        measures.elements = add_counts(measures.elements, own.elements);
-        measures.primitive_elements += own.primitive_elements;
-        measures.depth = std::max(measures.depth, saturating_add(own.depth, 1));
+        if (own.depth >= measures.depth) {
+            measures.depth = own.depth == kMax16 ? kMax16 : static_cast<std::uint16_t>(own.depth + 1);
+        }
         if (measures.public_form_fault == TavexType::Measures::kNoFault) {
             measures.public_form_fault = own.public_form_fault;
         }
@@ -172,11 +147,6 @@ TavexType::Measures measure_compound(TavexTypeKind kind, const Payload& payload)
                 array.size != 0 &&
                 (inner.cells_overflow || inner.cells > (kMax - 1) / array.size);
             measures.cells = measures.cells_overflow ? kMax : 1 + array.size * inner.cells;
-            const auto times = [&](std::uint64_t count) { return count * array.size; };
-            measures.elements = {times(inner.elements.public_values), times(inner.elements.shares),
-                                 times(inner.elements.ecdsa_private_key_shares),
-                                 times(inner.elements.ecdsa_signature_shares)};
-            measures.primitive_elements = inner.primitive_elements * array.size;
             measures.hash = detail::hash_combine(detail::hash_combine(measures.hash, inner.hash),
                                                  array.size);
             const std::uint64_t digits = decimal_digits(array.size);
@@ -400,51 +370,78 @@ const TavexType::Measures& primitive_measures(TavexTypeKind kind) noexcept {
 
 }  // namespace detail
 
-TavexType::TavexType(TavexTypeKind kind, Payload payload) : kind_(kind) {
+TavexType::TavexType(TavexTypeKind kind, Payload payload) {
     TypeTable* table = TypeTable::active();
     if (table != nullptr) table->adopt_children(kind, payload);
     const Measures measures = measure_compound(kind, payload);
     if (table != nullptr) {
-        node_ = table->find_or_insert(kind, std::move(payload), measures);
+        word_ = reinterpret_cast<std::uintptr_t>(table->find_or_insert(std::move(payload), measures));
     } else {
-        node_ = new Node(measures, std::move(payload));
+        word_ = reinterpret_cast<std::uintptr_t>(make_node(std::move(payload), measures));
     }
 }
 
+TavexType::Node* TavexType::make_node(Payload payload, const Measures& measures) {
+    return std::visit(
+        [&](auto& fields) -> Node* {
+            using Fields = std::remove_cvref_t<decltype(fields)>;
+            return new PayloadNode<Fields>(measures, std::move(fields));
+        },
+        payload);
+}
+
 void TavexType::release(Node* node) noexcept {
-    if (node->references.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+    if (!let_go(node)) return;
     // A table holds a reference to each node it interns, so the last one is never a table's.
-    assert(node->table == nullptr);
+    assert(node->table == 0);
     std::vector<Node*> freed{node};
     while (!freed.empty()) {
         Node* last = freed.back();
         freed.pop_back();
         // Children give up their nodes here, so that their destructors have nothing to do.
         const auto give_up = [&](TavexType& child) {
-            Node* held = std::exchange(child.node_, nullptr);
-            if (held != nullptr && held->references.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-                freed.push_back(held);
-            }
+            Node* held = child.node_ptr();
+            child.word_ = TavexTypeKind::Integer;
+            if (held != nullptr && let_go(held)) freed.push_back(held);
         };
-        std::visit(
-            [&](auto& fields) {
-                using Fields = std::remove_cvref_t<decltype(fields)>;
-                if constexpr (std::is_same_v<Fields, Array>) {
-                    give_up(fields.inner_type);
-                } else if constexpr (std::is_same_v<Fields, Tuple>) {
-                    give_up(fields.left_type);
-                    give_up(fields.right_type);
-                } else if constexpr (std::is_same_v<Fields, NTuple>) {
-                    for (TavexType& element : fields.types) give_up(element);
-                } else {
-                    for (std::size_t i = 0; i < fields.types.size(); ++i) {
-                        give_up(fields.types.value_at(i));
-                    }
-                }
-            },
-            last->payload);
-        delete last;
+        switch (last->measures.kind) {
+            case TavexTypeKind::Array: {
+                auto* array = static_cast<PayloadNode<Array>*>(last);
+                give_up(array->payload.inner_type);
+                delete array;
+                break;
+            }
+            case TavexTypeKind::Tuple: {
+                auto* tuple = static_cast<PayloadNode<Tuple>*>(last);
+                give_up(tuple->payload.left_type);
+                give_up(tuple->payload.right_type);
+                delete tuple;
+                break;
+            }
+            case TavexTypeKind::NTuple: {
+                auto* n_tuple = static_cast<PayloadNode<NTuple>*>(last);
+                for (TavexType& element : n_tuple->payload.types) give_up(element);
+                delete n_tuple;
+                break;
+            }
+            default: {
+                auto* object = static_cast<PayloadNode<Object>*>(last);
+                auto& members = object->payload.types;
+                for (std::size_t i = 0; i < members.size(); ++i) give_up(members.value_at(i));
+                delete object;
+                break;
+            }
+        }
     }
+}
+
+bool TavexType::let_go(Node* node) noexcept {
+    const std::uint32_t before = node->references.fetch_sub(1, std::memory_order_acq_rel);
+    if (before >= Node::kImmortal) {
+        node->references.store(Node::kImmortal + (Node::kImmortal >> 1), std::memory_order_relaxed);
+        return false;
+    }
+    return before == 1;
 }
 
 TavexType& TavexType::operator=(const TavexType& other) {
@@ -503,22 +500,28 @@ bool operator==(const TavexType& a, const TavexType& b) {
         const auto [x, y] = pending.back();
         pending.pop_back();
         ++visited;
-        if (x->kind_ != y->kind_) {
-            equal = false;
-            break;
-        }
-        // One node (or none, for a primitive kind) is one type.
-        if (x->node_ == y->node_) continue;
-        if (x->hash() != y->hash()) {
+        // One word is one type: a primitive kind, or one node.
+        if (x->word_ == y->word_) continue;
+        if (x->to_type_kind() != y->to_type_kind() || x->is_primitive() || x->hash() != y->hash()) {
             equal = false;
             break;
         }
         // A table holds one node per class of equal types.
-        if (x->node_->table != nullptr && x->node_->table == y->node_->table) {
-            equal = x->node_->equivalence == y->node_->equivalence;
-            continue;
+        const TavexType::Node* a_node = x->node_ptr();
+        const TavexType::Node* b_node = y->node_ptr();
+        if (a_node->table != 0 && a_node->table == b_node->table) {
+            // Two nodes of one table: alike but for member order at most.
+            if (!a_node->measures.has_object) {
+                equal = false;
+                break;
+            }
+            const TypeTable* table = TypeTable::active();
+            if (table != nullptr && table->id_ == a_node->table) {
+                equal = table->same_class(a_node, b_node);
+                continue;
+            }
         }
-        switch (x->kind_) {
+        switch (x->to_type_kind()) {
             case TavexTypeKind::Array:
                 if (x->array().size != y->array().size) {
                     equal = false;

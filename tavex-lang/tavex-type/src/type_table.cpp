@@ -1,8 +1,11 @@
 #include "tavex_type/type_table.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <span>
+#include <string>
+#include <type_traits>
 #include <utility>
 
 #include "basic_types/keyed_hash.hpp"
@@ -35,25 +38,26 @@ TypeTable::Node* TypeTable::NodeSet::find(std::uint64_t hash, Same&& same) const
     if (slots.empty()) return nullptr;
     const std::size_t mask = slots.size() - 1;
     for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
-        const Slot& stored = slots[slot];
-        if (stored.node == nullptr) return nullptr;
-        if (stored.hash == hash && same(*stored.node)) return stored.node;
+        Node* stored = slots[slot];
+        if (stored == nullptr) return nullptr;
+        if (same(*stored)) return stored;
     }
 }
 
-void TypeTable::NodeSet::insert(std::uint64_t hash, Node* node) {
-    if (2 * (used + 1) > slots.size()) {
-        std::vector<Slot> old = std::move(slots);
-        slots.assign(std::max<std::size_t>(16, 2 * old.size()), Slot{});
+template <class HashOf>
+void TypeTable::NodeSet::insert(std::uint64_t hash, Node* node, HashOf&& hash_of) {
+    if (4 * (used + 1) > 3 * slots.size()) {
+        std::vector<Node*> old = std::move(slots);
+        slots.assign(std::max<std::size_t>(16, 2 * old.size()), nullptr);
         used = 0;
-        for (const Slot& moved : old) {
-            if (moved.node != nullptr) insert(moved.hash, moved.node);
+        for (Node* moved : old) {
+            if (moved != nullptr) insert(hash_of(*moved), moved, hash_of);
         }
     }
     const std::size_t mask = slots.size() - 1;
     std::size_t slot = hash & mask;
-    while (slots[slot].node != nullptr) slot = (slot + 1) & mask;
-    slots[slot] = {hash, node};
+    while (slots[slot] != nullptr) slot = (slot + 1) & mask;
+    slots[slot] = node;
     ++used;
 }
 
@@ -69,24 +73,30 @@ TypeTable* TypeTable::active() noexcept {
     return active_table;
 }
 
+TypeTable::TypeTable() {
+    static std::atomic<std::uint32_t> next_id{1};
+    // 0 marks nodes of no table.
+    do {
+        id_ = next_id.fetch_add(1, std::memory_order_relaxed);
+    } while (id_ == 0);
+}
+
 TypeTable::~TypeTable() {
     assert(active_table != this);
     for (auto& forms : forms_) forms.clear();
     foreign_.clear();
     // Every node leaves the table before any reference goes, so that a node freed below is
     // never one the table still counts.
-    for (const NodeSet::Slot& slot : nodes_.slots) {
-        if (slot.node == nullptr) continue;
-        slot.node->table = nullptr;
-        slot.node->equivalence = slot.node;
+    for (Node* node : nodes_.slots) {
+        if (node != nullptr) node->table = 0;
     }
-    for (const NodeSet::Slot& slot : nodes_.slots) {
-        if (slot.node != nullptr) TavexType::release(slot.node);
+    for (Node* node : nodes_.slots) {
+        if (node != nullptr) TavexType::release(node);
     }
 }
 
 TavexType TypeTable::intern(const TavexType& type) {
-    if (type.node_ == nullptr || type.node_->table == this) return type;
+    if (type.is_primitive() || type.node_ptr()->table == id_) return type;
     const Scope scope(*this);
     // Bottom up: a foreign node is taken up twice, first to push its children, then to make its
     // image from theirs, which lie on `images` in declaration order.
@@ -102,11 +112,11 @@ TavexType TypeTable::intern(const TavexType& type) {
         frames.pop_back();
         const TavexType& source = *frame.source;
         ++visits_;
-        if (source.node_ == nullptr || source.node_->table == this) {
+        if (source.is_primitive() || source.node_ptr()->table == id_) {
             images.push_back(source);
             continue;
         }
-        if (const auto known = foreign_.find(source.node_); known != foreign_.end()) {
+        if (const auto known = foreign_.find(source.node_ptr()); known != foreign_.end()) {
             images.push_back(known->second.second);
             continue;
         }
@@ -154,7 +164,7 @@ TavexType TypeTable::intern(const TavexType& type) {
                 break;
             }
         }
-        foreign_.emplace(source.node_, std::pair<TavexType, TavexType>{source, image});
+        foreign_.emplace(source.node_ptr(), std::pair<TavexType, TavexType>{source, image});
         images.push_back(std::move(image));
     }
     return std::move(images.back());
@@ -183,7 +193,7 @@ void TypeTable::for_each_child_of(const TavexType& node, Visit&& visit) {
 
 void TypeTable::adopt_children(TavexTypeKind kind, Payload& payload) {
     const auto adopt = [&](TavexType& child) {
-        if (child.node_ != nullptr && child.node_->table != this) child = intern(child);
+        if (!child.is_primitive() && child.node_ptr()->table != id_) child = intern(child);
     };
     switch (kind) {
         case TavexTypeKind::Array:
@@ -206,169 +216,170 @@ void TypeTable::adopt_children(TavexTypeKind kind, Payload& payload) {
 
 namespace {
 
-// A child by its handle: its kind, and its node for a compound kind.
+// A child by its handle: its kind, and its node (or class) for a compound kind.
 void feed_handle(KeyHasher& key, const TavexType& child, const void* node) {
     key.word(child.to_type_kind().index());
     key.word(reinterpret_cast<std::uintptr_t>(node));
 }
 
-}  // namespace
-
-TypeTable::Node* TypeTable::find_or_insert(TavexTypeKind kind, Payload&& payload,
-                                           const TavexType::Measures& measures) {
-    // Children are interned here already, so equal content means equal handles.
+// The key of a node's content or class: its kind and fields, each child by `handle(child)`, an
+// Object's members in the order `order` gives (all of them, each once).
+template <class Fields, class Handle, class Order>
+std::uint64_t key_of(TavexTypeKind kind, const Fields& fields, Handle&& handle, Order&& order) {
     KeyHasher key;
     key.word(kind.index());
-    std::uint64_t children = 0;
-    const auto feed = [&](const TavexType& child) {
-        feed_handle(key, child, child.node_);
-        ++children;
-    };
-    std::visit(
-        [&](const auto& fields) {
-            using Fields = std::remove_cvref_t<decltype(fields)>;
-            if constexpr (std::is_same_v<Fields, TavexType::Array>) {
-                key.word(fields.size);
-                feed(fields.inner_type);
-            } else if constexpr (std::is_same_v<Fields, TavexType::Tuple>) {
-                feed(fields.left_type);
-                feed(fields.right_type);
-            } else if constexpr (std::is_same_v<Fields, TavexType::NTuple>) {
-                key.word(fields.types.size());
-                for (const TavexType& element : fields.types) feed(element);
-            } else {
-                key.word(fields.types.size());
-                for (const auto& [name, member] : fields.types) {
-                    key.text(name);
-                    feed(member);
-                }
+    if constexpr (std::is_same_v<Fields, TavexType::Array>) {
+        key.word(fields.size);
+        feed_handle(key, fields.inner_type, handle(fields.inner_type));
+    } else if constexpr (std::is_same_v<Fields, TavexType::Tuple>) {
+        feed_handle(key, fields.left_type, handle(fields.left_type));
+        feed_handle(key, fields.right_type, handle(fields.right_type));
+    } else if constexpr (std::is_same_v<Fields, TavexType::NTuple>) {
+        key.word(fields.types.size());
+        for (const TavexType& element : fields.types) feed_handle(key, element, handle(element));
+    } else {
+        key.word(fields.types.size());
+        order(fields.types, [&](const std::string& name, const TavexType& member) {
+            key.text(name);
+            feed_handle(key, member, handle(member));
+        });
+    }
+    return key.finish();
+}
+
+// Both fields alike, each pair of children by `same(a, b)`; an Object's members by name when
+// `by_name`, else in order.
+template <class Fields, class Same>
+bool alike(const Fields& a, const Fields& b, Same&& same, bool by_name) {
+    if constexpr (std::is_same_v<Fields, TavexType::Array>) {
+        return a.size == b.size && same(a.inner_type, b.inner_type);
+    } else if constexpr (std::is_same_v<Fields, TavexType::Tuple>) {
+        return same(a.left_type, b.left_type) && same(a.right_type, b.right_type);
+    } else if constexpr (std::is_same_v<Fields, TavexType::NTuple>) {
+        return std::equal(a.types.begin(), a.types.end(), b.types.begin(), b.types.end(), same);
+    } else {
+        if (a.types.size() != b.types.size()) return false;
+        for (std::size_t i = 0; i < a.types.size(); ++i) {
+            const auto& [name, member] = a.types.entry(i);
+            const TavexType* counterpart = nullptr;
+            if (by_name) {
+                counterpart = b.types.find(name);
+            } else if (b.types.entry(i).first == name) {
+                counterpart = &b.types.entry(i).second;
             }
+            if (counterpart == nullptr || !same(member, *counterpart)) return false;
+        }
+        return true;
+    }
+}
+
+const auto in_insertion_order = [](const TavexType::MemberMap& members, auto&& feed) {
+    for (const auto& [name, member] : members) feed(name, member);
+};
+
+const auto in_name_order = [](const TavexType::MemberMap& members, auto&& feed) {
+    std::vector<std::size_t> order(members.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return members.entry(a).first < members.entry(b).first;
+    });
+    for (const std::size_t i : order) feed(members.entry(i).first, members.entry(i).second);
+};
+
+}  // namespace
+
+template <class Visit>
+decltype(auto) TypeTable::visit_fields(const Node& node, Visit&& visit) {
+    switch (node.measures.kind) {
+        case TavexTypeKind::Array:
+            return visit(TavexType::fields_of<TavexType::Array>(node));
+        case TavexTypeKind::Tuple:
+            return visit(TavexType::fields_of<TavexType::Tuple>(node));
+        case TavexTypeKind::NTuple:
+            return visit(TavexType::fields_of<TavexType::NTuple>(node));
+        default:
+            return visit(TavexType::fields_of<TavexType::Object>(node));
+    }
+}
+
+TypeTable::Node* TypeTable::find_or_insert(Payload&& payload, const TavexType::Measures& measures) {
+    // Children are interned here already, so equal content means equal handles.
+    const auto node_of = [](const TavexType& child) -> const void* { return child.node_ptr(); };
+    const auto same_handle = [](const TavexType& a, const TavexType& b) {
+        return a.word_ == b.word_;
+    };
+    const auto content_hash = [&](const Node& node) {
+        return visit_fields(node, [&](const auto& fields) {
+            return key_of(node.measures.kind, fields, node_of, in_insertion_order);
+        });
+    };
+    const std::uint64_t hash = std::visit(
+        [&](const auto& fields) {
+            visits_ += 1 + TavexType::children_count(fields);
+            return key_of(measures.kind, fields, node_of, in_insertion_order);
         },
         payload);
-    visits_ += 1 + children;
-    const std::uint64_t hash = key.finish();
-    const auto same_handle = [](const TavexType& a, const TavexType& b) {
-        return a.kind_ == b.kind_ && a.node_ == b.node_;
-    };
     Node* found = nodes_.find(hash, [&](const Node& node) {
-        if (node.payload.index() != payload.index()) return false;
+        if (node.measures.kind != measures.kind || node.measures.hash != measures.hash) {
+            return false;
+        }
         return std::visit(
             [&](const auto& fields) {
                 using Fields = std::remove_cvref_t<decltype(fields)>;
-                const auto& other = std::get<Fields>(node.payload);
-                if constexpr (std::is_same_v<Fields, TavexType::Array>) {
-                    return fields.size == other.size &&
-                           same_handle(fields.inner_type, other.inner_type);
-                } else if constexpr (std::is_same_v<Fields, TavexType::Tuple>) {
-                    return same_handle(fields.left_type, other.left_type) &&
-                           same_handle(fields.right_type, other.right_type);
-                } else if constexpr (std::is_same_v<Fields, TavexType::NTuple>) {
-                    return std::equal(fields.types.begin(), fields.types.end(),
-                                      other.types.begin(), other.types.end(), same_handle);
-                } else {
-                    if (fields.types.size() != other.types.size()) return false;
-                    for (std::size_t i = 0; i < fields.types.size(); ++i) {
-                        const auto& [name, member] = fields.types.entry(i);
-                        const auto& [other_name, other_member] = other.types.entry(i);
-                        if (name != other_name || !same_handle(member, other_member)) return false;
-                    }
-                    return true;
-                }
+                return alike(fields, TavexType::fields_of<Fields>(node), same_handle, false);
             },
             payload);
     });
     if (found != nullptr) {
-        found->references.fetch_add(1, std::memory_order_relaxed);
+        TavexType::retain(found);
         return found;
     }
-    Node* node = new Node(measures, std::move(payload));
-    node->references.store(2, std::memory_order_relaxed);  // the new type's and the table's
-    node->table = this;
-    nodes_.insert(hash, node);
+    Node* node = TavexType::make_node(std::move(payload), measures);
+    TavexType::retain(node);  // the table's own reference
+    node->table = id_;
+    nodes_.insert(hash, node, content_hash);
     ++count_;
-    if (measures.has_object) place_in_class(kind, node);
+    if (measures.has_object) place_in_class(node);
     return node;
 }
 
-void TypeTable::place_in_class(TavexTypeKind kind, Node* node) {
+void TypeTable::place_in_class(Node* node) {
     // The class of a node: its kind and fields with each child by its class, an Object's
     // members in name order, since members compare as maps.
-    const auto class_of = [](const TavexType& child) -> const void* {
-        return child.node_ == nullptr ? nullptr : child.node_->equivalence;
+    const auto class_of = [this](const TavexType& child) -> const void* {
+        const Node* held = child.node_ptr();
+        if (held == nullptr || !held->measures.has_object) return held;
+        return class_of_.at(held);
     };
-    std::vector<std::size_t> order;
-    if (kind == TavexTypeKind::Object) {
-        const auto& members = std::get<TavexType::Object>(node->payload).types;
-        order.resize(members.size());
-        for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-        std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-            return members.entry(a).first < members.entry(b).first;
-        });
-        visits_ += members.size();
-    }
-    KeyHasher key;
-    key.word(kind.index());
-    std::visit(
-        [&](const auto& fields) {
-            using Fields = std::remove_cvref_t<decltype(fields)>;
-            if constexpr (std::is_same_v<Fields, TavexType::Array>) {
-                key.word(fields.size);
-                feed_handle(key, fields.inner_type, class_of(fields.inner_type));
-            } else if constexpr (std::is_same_v<Fields, TavexType::Tuple>) {
-                feed_handle(key, fields.left_type, class_of(fields.left_type));
-                feed_handle(key, fields.right_type, class_of(fields.right_type));
-            } else if constexpr (std::is_same_v<Fields, TavexType::NTuple>) {
-                key.word(fields.types.size());
-                for (const TavexType& element : fields.types) {
-                    feed_handle(key, element, class_of(element));
-                }
-            } else {
-                key.word(fields.types.size());
-                for (const std::size_t i : order) {
-                    const auto& [name, member] = fields.types.entry(i);
-                    key.text(name);
-                    feed_handle(key, member, class_of(member));
-                }
-            }
-        },
-        node->payload);
-    const std::uint64_t hash = key.finish();
     const auto same_class = [&](const TavexType& a, const TavexType& b) {
-        return a.kind_ == b.kind_ && class_of(a) == class_of(b);
+        return a.to_type_kind() == b.to_type_kind() && class_of(a) == class_of(b);
     };
-    Node* found = classes_.find(hash, [&](const Node& other_node) {
-        if (other_node.payload.index() != node->payload.index()) return false;
-        return std::visit(
-            [&](const auto& fields) {
-                using Fields = std::remove_cvref_t<decltype(fields)>;
-                const auto& other = std::get<Fields>(other_node.payload);
-                if constexpr (std::is_same_v<Fields, TavexType::Array>) {
-                    return fields.size == other.size &&
-                           same_class(fields.inner_type, other.inner_type);
-                } else if constexpr (std::is_same_v<Fields, TavexType::Tuple>) {
-                    return same_class(fields.left_type, other.left_type) &&
-                           same_class(fields.right_type, other.right_type);
-                } else if constexpr (std::is_same_v<Fields, TavexType::NTuple>) {
-                    return std::equal(fields.types.begin(), fields.types.end(),
-                                      other.types.begin(), other.types.end(), same_class);
-                } else {
-                    if (fields.types.size() != other.types.size()) return false;
-                    for (const auto& [name, member] : fields.types) {
-                        const TavexType* counterpart = other.types.find(name);
-                        if (counterpart == nullptr || !same_class(member, *counterpart)) {
-                            return false;
-                        }
-                    }
-                    return true;
-                }
-            },
-            node->payload);
+    const auto class_hash = [&](const Node& member) {
+        return visit_fields(member, [&](const auto& fields) {
+            return key_of(member.measures.kind, fields, class_of, in_name_order);
+        });
+    };
+    const std::uint64_t hash = class_hash(*node);
+    visits_ += visit_fields(*node, [](const auto& fields) { return TavexType::children_count(fields); });
+    const Node* found = classes_.find(hash, [&](const Node& other) {
+        if (other.measures.kind != node->measures.kind || other.measures.hash != node->measures.hash) {
+            return false;
+        }
+        return visit_fields(*node, [&](const auto& fields) {
+            using Fields = std::remove_cvref_t<decltype(fields)>;
+            return alike(fields, TavexType::fields_of<Fields>(other), same_class, true);
+        });
     });
-    if (found != nullptr) {
-        node->equivalence = found;
-    } else {
-        classes_.insert(hash, node);
+    if (found == nullptr) {
+        classes_.insert(hash, node, class_hash);
+        found = node;
     }
+    class_of_.emplace(node, found);
+}
+
+bool TypeTable::same_class(const Node* a, const Node* b) const {
+    if (!a->measures.has_object || !b->measures.has_object) return false;
+    return class_of_.at(a) == class_of_.at(b);
 }
 
 const TavexType* TypeTable::derived(Form form, const Node* node) const {

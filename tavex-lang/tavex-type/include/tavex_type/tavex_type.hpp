@@ -71,6 +71,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -128,9 +129,8 @@ class TavexType {
 
     TavexType() noexcept = default;
     TavexType(const TavexType& other) noexcept;
-    TavexType(TavexType&& other) noexcept : kind_(other.kind_), node_(other.node_) {
-        other.kind_ = TavexTypeKind::Integer;
-        other.node_ = nullptr;
+    TavexType(TavexType&& other) noexcept : word_(other.word_) {
+        other.word_ = TavexTypeKind::Integer;
     }
     TavexType& operator=(const TavexType& other);
     TavexType& operator=(TavexType&& other) noexcept;
@@ -203,14 +203,14 @@ class TavexType {
     static TavexType make_n_tuple(std::vector<TavexType> types);
     static TavexType make_object(MemberMap types);
 
-    TavexTypeKind to_type_kind() const noexcept { return kind_; }
+    TavexTypeKind to_type_kind() const noexcept;
     // The kind of a type that is given up: `std::move(type).into_type_kind()`.
     TavexTypeKind into_type_kind() && noexcept {
         const TavexType taken(std::move(*this));
-        return taken.kind_;
+        return taken.to_type_kind();
     }
     // True for the fifteen kinds without fields; false for Array, Tuple, NTuple and Object.
-    bool is_primitive() const noexcept { return !TavexTypeKind(kind_).is_compound(); }
+    bool is_primitive() const noexcept { return node_ptr() == nullptr; }
 
     // The fields of a compound kind; each asserts that the type is of that kind.
     const Array& array() const noexcept;
@@ -220,41 +220,39 @@ class TavexType {
     // The two sides of a Tuple; null for every other kind.
     const Tuple* as_tuple() const noexcept;
 
-    bool is_boolean() const noexcept { return kind_ == TavexTypeKind::Boolean; }
-    bool is_secret_boolean() const noexcept { return kind_ == TavexTypeKind::SecretBoolean; }
-    bool is_unsigned_integer() const noexcept { return kind_ == TavexTypeKind::UnsignedInteger; }
+    bool is_boolean() const noexcept { return word_ == TavexTypeKind::Boolean; }
+    bool is_secret_boolean() const noexcept { return word_ == TavexTypeKind::SecretBoolean; }
+    bool is_unsigned_integer() const noexcept { return word_ == TavexTypeKind::UnsignedInteger; }
     bool is_ecdsa_digest_message() const noexcept {
-        return kind_ == TavexTypeKind::EcdsaDigestMessage;
+        return word_ == TavexTypeKind::EcdsaDigestMessage;
     }
 
     // What a type amounts to, computed once per node from its children's measures (a
-    // primitive kind's come from a table). Counts saturate at 2^64 - 1 unless said otherwise.
+    // primitive kind's come from a table). Counts and lengths saturate at their largest value
+    // unless said otherwise.
     struct Measures {
         // `hash()`.
         std::uint64_t hash = 0;
         // The nodes of the tree with every Array's element counted `size` times: the cells a
         // value of the type occupies, one per node. Exact unless `cells_overflow`.
         std::uint64_t cells = 1;
-        // The nodes of the tree, an Array's element counted once.
-        std::uint64_t nodes = 1;
         // The lengths in bytes of `to_string()` and `debug_string()`.
         std::uint64_t text_length = 0;
         std::uint64_t debug_text_length = 0;
-        // `elements_count()` when `has_blob` is false.
-        ElementsCount elements;
-        // `primitive_elements_count()` (wraps modulo 2^64).
-        std::uint64_t primitive_elements = 1;
+        // The nodes of the tree, an Array's element counted once.
+        std::uint32_t nodes = 1;
         // `recursion_depth()`.
-        std::uint64_t depth = 1;
+        std::uint16_t depth = 1;
         // The first leaf (in declaration order) without a public form, and without a share
         // form, as a kind index; `kNoFault` when every leaf has one.
         std::uint8_t public_form_fault = kNoFault;
         std::uint8_t share_form_fault = kNoFault;
-        bool cells_overflow = false;
-        bool has_blob = false;  // a SecretBlob leaf anywhere, under an empty Array too
-        bool is_public = true;
+        TavexTypeKind::Value kind = TavexTypeKind::Integer;
+        bool cells_overflow : 1 = false;
+        bool has_blob : 1 = false;  // a SecretBlob leaf anywhere, under an empty Array too
+        bool is_public : 1 = true;
         // An Object anywhere: equal types may then differ in member order.
-        bool has_object = false;
+        bool has_object : 1 = false;
 
         static constexpr std::uint8_t kNoFault = 0xff;
     };
@@ -267,9 +265,7 @@ class TavexType {
     bool is_public() const noexcept { return measures().is_public; }
     bool is_secret() const noexcept { return !is_public(); }
     // True when `elements_count` succeeds with a shares count above zero.
-    bool is_secret_share() const noexcept {
-        return !measures().has_blob && measures().elements.shares > 0;
-    }
+    bool is_secret_share() const;
 
     // The same tree with every leaf in its public form (the three number and boolean kinds of
     // each family become Integer, UnsignedInteger or Boolean; EcdsaDigestMessage,
@@ -307,9 +303,7 @@ class TavexType {
     basic_types::Result<ElementsCount, CantCountError> elements_count() const;
     // The number of primitive leaves of any kind, Arrays counted with their size; wraps
     // modulo 2^64.
-    std::uint64_t primitive_elements_count() const noexcept {
-        return measures().primitive_elements;
-    }
+    std::uint64_t primitive_elements_count() const;
     // The cells of `Measures::cells`, or nothing when they pass 2^64 - 1.
     std::optional<std::uint64_t> cell_count() const noexcept {
         if (measures().cells_overflow) return std::nullopt;
@@ -347,31 +341,59 @@ class TavexType {
     friend bool operator==(const TavexType& a, const TavexType& b);
 
     friend void swap(TavexType& a, TavexType& b) noexcept {
-        std::swap(a.kind_, b.kind_);
-        std::swap(a.node_, b.node_);
+        std::swap(a.word_, b.word_);
     }
 
   private:
     friend class TypeTable;
     using Payload = std::variant<Array, Tuple, NTuple, Object>;
     // A compound node: its measures, the number of types that hold it, and the table it is
-    // interned in.
+    // interned in; the fields of its kind follow it (`PayloadNode`).
     struct Node;
+    template <class Fields>
+    struct PayloadNode;
 
-    explicit TavexType(TavexTypeKind kind) noexcept : kind_(kind) {}
+    // Words below this are primitive kinds; a node's address is never that small.
+    static constexpr std::uintptr_t kFirstNodeWord = 32;
+
+    explicit TavexType(TavexTypeKind kind) noexcept : word_(kind) {}
     TavexType(TavexTypeKind kind, Payload payload);
+    // A node of the payload's kind with these measures, held once.
+    static Node* make_node(Payload payload, const Measures& measures);
 
-    const Payload& payload() const noexcept;
+    Node* node_ptr() const noexcept {
+        return word_ >= kFirstNodeWord ? reinterpret_cast<Node*>(word_) : nullptr;
+    }
+    template <class Fields>
+    const Fields& fields() const noexcept;
+    template <class Fields>
+    static const Fields& fields_of(const Node& node) noexcept {
+        return static_cast<const PayloadNode<Fields>&>(node).payload;
+    }
+    template <class Fields>
+    static std::size_t children_count(const Fields& fields) noexcept {
+        if constexpr (std::is_same_v<Fields, Array>) {
+            return 1;
+        } else if constexpr (std::is_same_v<Fields, Tuple>) {
+            return 2;
+        } else {
+            return fields.types.size();
+        }
+    }
     // The same tree with each leaf kind passed through `rewrite`; in the active table each
     // distinct node is derived once into `form` (a `TypeTable::Form`) and looked up after.
     template <class Rewrite>
     TavexType with_leaves_rewritten(std::uint8_t form, Rewrite&& rewrite) const;
-    // Drops one reference; the last one frees the node, and every child node that it held
-    // last, from an explicit list, so that freeing a deep type never nests.
+    // One more holder of `node`; dropping one, the last of which frees the node, and every
+    // child node that it held last, from an explicit list, so that freeing a deep type never
+    // nests.
+    static void retain(Node* node) noexcept;
     static void release(Node* node) noexcept;
+    // Drops one holder; true when it was the last.
+    static bool let_go(Node* node) noexcept;
 
-    TavexTypeKind::Value kind_ = TavexTypeKind::Integer;
-    Node* node_ = nullptr;  // set exactly for the compound kinds
+    // A primitive kind's index, or the address of a compound node.
+    std::uintptr_t word_ = TavexTypeKind::Integer;
 };
 
 struct TavexType::Array {
@@ -393,16 +415,23 @@ struct TavexType::Object {
 };
 
 struct TavexType::Node {
-    std::atomic<std::size_t> references{1};
-    // The table that interns this node, while that table lives; null otherwise.
-    TypeTable* table = nullptr;
-    // Within `table`, the one node that stands for every node equal to this one (itself,
-    // unless an Object below orders members differently).
-    const Node* equivalence = this;
-    Measures measures;
-    Payload payload;
+    // Past `kImmortal` holders a node is never freed: counting on would wrap.
+    static constexpr std::uint32_t kImmortal = std::uint32_t{1} << 31;
 
-    Node(Measures measured, Payload value) : measures(measured), payload(std::move(value)) {}
+    std::atomic<std::uint32_t> references{1};
+    // The table that interns this node while that table lives (its `id`), else 0.
+    std::uint32_t table = 0;
+    Measures measures;
+
+    explicit Node(const Measures& measured) noexcept : measures(measured) {}
+};
+
+template <class Fields>
+struct TavexType::PayloadNode : Node {
+    Fields payload;
+
+    PayloadNode(const Measures& measured, Fields value)
+        : Node(measured), payload(std::move(value)) {}
 };
 
 namespace detail {
@@ -410,41 +439,54 @@ namespace detail {
 const TavexType::Measures& primitive_measures(TavexTypeKind kind) noexcept;
 }  // namespace detail
 
-inline const TavexType::Measures& TavexType::measures() const noexcept {
-    return node_ != nullptr ? node_->measures : detail::primitive_measures(kind_);
+inline TavexTypeKind TavexType::to_type_kind() const noexcept {
+    const Node* node = node_ptr();
+    return node != nullptr ? node->measures.kind : static_cast<TavexTypeKind::Value>(word_);
 }
 
-inline const TavexType::Payload& TavexType::payload() const noexcept {
-    return node_->payload;
+inline const TavexType::Measures& TavexType::measures() const noexcept {
+    const Node* node = node_ptr();
+    return node != nullptr ? node->measures
+                           : detail::primitive_measures(static_cast<TavexTypeKind::Value>(word_));
+}
+
+template <class Fields>
+inline const Fields& TavexType::fields() const noexcept {
+    return static_cast<const PayloadNode<Fields>*>(node_ptr())->payload;
 }
 
 inline const TavexType::Array& TavexType::array() const noexcept {
-    assert(kind_ == TavexTypeKind::Array);
-    return *std::get_if<Array>(&payload());
+    assert(to_type_kind() == TavexTypeKind::Array);
+    return fields<Array>();
 }
 inline const TavexType::Tuple& TavexType::tuple() const noexcept {
-    assert(kind_ == TavexTypeKind::Tuple);
-    return *std::get_if<Tuple>(&payload());
+    assert(to_type_kind() == TavexTypeKind::Tuple);
+    return fields<Tuple>();
 }
 inline const TavexType::NTuple& TavexType::n_tuple() const noexcept {
-    assert(kind_ == TavexTypeKind::NTuple);
-    return *std::get_if<NTuple>(&payload());
+    assert(to_type_kind() == TavexTypeKind::NTuple);
+    return fields<NTuple>();
 }
 inline const TavexType::Object& TavexType::object() const noexcept {
-    assert(kind_ == TavexTypeKind::Object);
-    return *std::get_if<Object>(&payload());
+    assert(to_type_kind() == TavexTypeKind::Object);
+    return fields<Object>();
 }
 inline const TavexType::Tuple* TavexType::as_tuple() const noexcept {
-    return kind_ == TavexTypeKind::Tuple ? std::get_if<Tuple>(&payload()) : nullptr;
+    return to_type_kind() == TavexTypeKind::Tuple ? &fields<Tuple>() : nullptr;
 }
 
-inline TavexType::TavexType(const TavexType& other) noexcept
-    : kind_(other.kind_), node_(other.node_) {
-    if (node_ != nullptr) node_->references.fetch_add(1, std::memory_order_relaxed);
+inline void TavexType::retain(Node* node) noexcept {
+    if (node->references.fetch_add(1, std::memory_order_relaxed) >= Node::kImmortal) {
+        node->references.store(Node::kImmortal + (Node::kImmortal >> 1), std::memory_order_relaxed);
+    }
+}
+
+inline TavexType::TavexType(const TavexType& other) noexcept : word_(other.word_) {
+    if (Node* node = node_ptr()) retain(node);
 }
 
 inline TavexType::~TavexType() {
-    if (node_ != nullptr) release(node_);
+    if (Node* node = node_ptr()) release(node);
 }
 
 }  // namespace tavex_type

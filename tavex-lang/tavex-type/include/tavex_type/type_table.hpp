@@ -37,7 +37,7 @@ namespace tavex_type {
 
 class TypeTable {
   public:
-    TypeTable() = default;
+    TypeTable();
     TypeTable(const TypeTable&) = delete;
     TypeTable& operator=(const TypeTable&) = delete;
     ~TypeTable();
@@ -75,6 +75,7 @@ class TypeTable {
 
   private:
     friend class TavexType;
+    friend bool operator==(const TavexType& a, const TavexType& b);
     using Node = TavexType::Node;
     using Payload = TavexType::Payload;
 
@@ -83,37 +84,44 @@ class TypeTable {
     static constexpr std::size_t kForms = 4;
 
     // An open-addressing set of nodes under a keyed hash of their contents (kind, size, the
-    // children's handles, member names), or of their class (children's equivalences, members in
-    // name order).
+    // children's handles, member names) or of their class (children's classes, members in
+    // name order): the hash is made again from the node when the set grows, so a slot is one
+    // pointer.
     struct NodeSet {
-        struct Slot {
-            std::uint64_t hash = 0;
-            Node* node = nullptr;
-        };
-        std::vector<Slot> slots;  // power-of-two size, at most half full
+        std::vector<Node*> slots;  // power-of-two size, at most three quarters full
         std::size_t used = 0;
 
         template <class Same>
         Node* find(std::uint64_t hash, Same&& same) const;
-        void insert(std::uint64_t hash, Node* node);
+        template <class HashOf>
+        void insert(std::uint64_t hash, Node* node, HashOf&& hash_of);
     };
 
     template <class Visit>
     static void for_each_child_of(const TavexType& node, Visit&& visit);
+    // Calls `visit(fields)` with the fields of `node`, of its kind.
+    template <class Visit>
+    static decltype(auto) visit_fields(const Node& node, Visit&& visit);
     // Interns every compound child of `payload` that another table (or none) made.
     void adopt_children(TavexTypeKind kind, Payload& payload);
     // The node of this table with exactly this content, one more reference taken; or a new
     // node holding it, which the table keeps.
-    Node* find_or_insert(TavexTypeKind kind, Payload&& payload,
-                         const TavexType::Measures& measures);
-    // Sets `node`'s equivalence from the class set.
-    void place_in_class(TavexTypeKind kind, Node* node);
+    Node* find_or_insert(Payload&& payload, const TavexType::Measures& measures);
+    // Files `node` (with an Object below) under its class of equal types.
+    void place_in_class(Node* node);
+    // Whether two distinct nodes of this table are equal types.
+    bool same_class(const Node* a, const Node* b) const;
 
     const TavexType* derived(Form form, const Node* node) const;
     void remember(Form form, const Node* node, TavexType derived);
 
+    // This table's mark on its nodes, never 0 and never reused by another table while this one
+    // lives.
+    std::uint32_t id_;
     NodeSet nodes_;
-    NodeSet classes_;  // only nodes with an Object below
+    NodeSet classes_;  // one node per class, among the nodes with an Object below
+    // The class of each node with an Object below.
+    std::unordered_map<const Node*, const Node*> class_of_;
     std::size_t count_ = 0;
     std::uint64_t visits_ = 0;
     // Foreign nodes already interned, each held (so its address is not reused) with its image.
