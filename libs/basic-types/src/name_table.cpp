@@ -29,13 +29,15 @@ void NameTable::reserve_slots(std::size_t names) {
     if (capacity <= slots_.size()) return;
     slots_.assign(capacity, 0);
     for (std::size_t position = 0; position < size(); ++position) {
-        const std::uint64_t hash = KeyedHash{}(this->name(position));
-        slots_[slot_of(this->name(position), hash)] = tag(hash) << POSITION_BITS | (position + 1);
+        const std::uint64_t name_hash = hash(this->name(position));
+        slots_[slot_of(this->name(position), name_hash)] =
+            tag(name_hash) << POSITION_BITS | (position + 1);
     }
 }
 
-std::pair<std::size_t, bool> NameTable::intern(std::string_view name) {
-    const std::uint64_t hash = KeyedHash{}(name);
+std::uint64_t NameTable::hash(std::string_view name) noexcept { return KeyedHash{}(name); }
+
+std::pair<std::size_t, bool> NameTable::intern(std::string_view name, std::uint64_t hash) {
     std::size_t slot = slot_of(name, hash);
     if (slots_[slot] != 0) return {static_cast<std::size_t>((slots_[slot] & POSITION_MASK) - 1), false};
     if (size() + 1 > slots_.size() / 2) {
@@ -50,7 +52,7 @@ std::pair<std::size_t, bool> NameTable::intern(std::string_view name) {
 }
 
 std::optional<std::size_t> NameTable::find(std::string_view name) const noexcept {
-    const std::uint64_t stored = slots_[slot_of(name, KeyedHash{}(name))];
+    const std::uint64_t stored = slots_[slot_of(name, hash(name))];
     if (stored == 0) return std::nullopt;
     return static_cast<std::size_t>((stored & POSITION_MASK) - 1);
 }

@@ -32,7 +32,17 @@ class NameTable {
     explicit NameTable(std::size_t expected_names = 0, std::size_t expected_bytes = 0);
 
     // The position of `name`, interned first when it is new; `second` tells whether it was.
-    std::pair<std::size_t, bool> intern(std::string_view name);
+    std::pair<std::size_t, bool> intern(std::string_view name) { return intern(name, hash(name)); }
+
+    // A walk that interns many names can hash a few names ahead and have the processor fetch
+    // where each will be looked for (`prefetch`) while it interns the ones before, so that a
+    // long run of new names does not wait for memory once per name.
+    static std::uint64_t hash(std::string_view name) noexcept;
+    void prefetch(std::uint64_t hash) const noexcept {
+        __builtin_prefetch(&slots_[static_cast<std::size_t>(hash) & (slots_.size() - 1)]);
+    }
+    // `intern` with `hash` = `hash(name)`.
+    std::pair<std::size_t, bool> intern(std::string_view name, std::uint64_t hash);
     // The position of `name`, none when it was never interned.
     std::optional<std::size_t> find(std::string_view name) const noexcept;
     // The same, comparing the name at `likely` first (any value: past the end it is not

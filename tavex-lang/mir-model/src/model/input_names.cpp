@@ -1,5 +1,8 @@
 #include "mir_model/input_names.hpp"
 
+#include <array>
+#include <cstdint>
+
 namespace mir_model::model {
 
 namespace {
@@ -15,8 +18,20 @@ std::size_t name_bytes(const std::vector<Input>& inputs) noexcept {
 InputNames::InputNames(const ProgramMIR& program)
     : names_(program.inputs.size(), name_bytes(program.inputs)) {
     of_input_.reserve(program.inputs.size());
+    // Hashed a few inputs ahead, so that the index's memory is fetched while earlier names
+    // are interned.
+    constexpr std::size_t AHEAD = 16;
+    std::array<std::uint64_t, AHEAD> hashes{};
+    const auto look_ahead = [&](std::size_t input) {
+        if (input >= program.inputs.size()) return;
+        hashes[input % AHEAD] = basic_types::NameTable::hash(program.inputs[input].name);
+        names_.prefetch(hashes[input % AHEAD]);
+    };
+    for (std::size_t input = 0; input < AHEAD; ++input) look_ahead(input);
     for (std::size_t input = 0; input < program.inputs.size(); ++input) {
-        const auto [position, fresh] = names_.intern(program.inputs[input].name);
+        const auto [position, fresh] =
+            names_.intern(program.inputs[input].name, hashes[input % AHEAD]);
+        look_ahead(input + AHEAD);
         if (fresh) {
             declarations_.push_back({input, 1});
         } else {

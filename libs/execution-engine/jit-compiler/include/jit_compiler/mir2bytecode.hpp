@@ -140,6 +140,8 @@ class MIR2BytecodeContext {
     // The first party and the first literal of each name, by name position.
     basic_types::NameTable party_names_;
     std::vector<std::size_t> party_indexes_;
+    // Inputs and outputs mostly name the party the one before named.
+    mutable std::size_t likely_party_name_ = 0;
     basic_types::NameTable literal_names_;
     std::vector<std::uint64_t> literal_indexes_;
     std::uint64_t input_loads_end_ = 0;

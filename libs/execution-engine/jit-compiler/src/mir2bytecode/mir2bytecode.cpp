@@ -109,8 +109,9 @@ void MIR2BytecodeContext::add_party(models::Party party) {
 }
 
 Outcome<std::size_t> MIR2BytecodeContext::party_id(std::string_view name) const {
-    const std::optional<std::size_t> found = party_names_.find(name);
+    const std::optional<std::size_t> found = party_names_.find(name, likely_party_name_);
     if (!found) return Err{MIR2BytecodeError::party_not_found(std::string(name))};
+    likely_party_name_ = *found;
     return party_indexes_[*found];
 }
 
