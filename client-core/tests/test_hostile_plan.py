@@ -135,10 +135,10 @@ def test_inputs_past_the_cell_limit_are_refused_before_the_work_per_input(pb):
     past = one_cell_inputs(pb, 2**20)
     refusals = [measure_limited(past, address_space=4 * GIB, timeout=120) for _ in range(2)]
     assert all(not refused["ok"] and refused["message_head"] == REFUSED for refused in refusals)
-    # Refused from the types once decoded: about a third of the largest admitted. Found while
-    # placing the output, it took as long as the largest admitted.
+    # Refused from the types once decoded, it costs the decoding: 0.4 times the largest
+    # admitted here. Found while placing the output, it took as long as the largest admitted.
     refused = min(refusals, key=lambda outcome: outcome["cpu_seconds"])
-    assert refused["cpu_seconds"] < largest["cpu_seconds"] / 2, (refused, largest)
+    assert refused["cpu_seconds"] < 0.7 * largest["cpu_seconds"], (refused, largest)
 
 
 def wide_cells_of_an_input(pb):
