@@ -29,6 +29,7 @@ try:
 except OSError:
     pass
 start = time.perf_counter()
+start_cpu = time.process_time()
 try:
     metadata = zcc.extract_program_metadata(data)
     outcome = {"ok": True, "memory_size": metadata.memory_size,
@@ -40,6 +41,7 @@ except Exception as error:
     outcome = {"ok": False, "type": type(error).__name__, "message_length": len(text),
                "message_head": text[:2000], "message_tail": text[-200:]}
 outcome["seconds"] = time.perf_counter() - start
+outcome["cpu_seconds"] = time.process_time() - start_cpu
 outcome["peak_bytes"] = peak_kib() * 1024
 print(json.dumps(outcome))
 """
@@ -52,7 +54,8 @@ class ChildFailed(AssertionError):
 def measure_limited(program_bytes, *, address_space=1 << 30, timeout=60):
     """The outcome of extract_program_metadata in a fresh interpreter: a dict with "ok" and
     either the metadata or the failure ("type", "message_length", "message_head",
-    "message_tail"), plus "seconds" and "peak_bytes" of the call alone."""
+    "message_tail"), plus "seconds" (wall time), "cpu_seconds" (the process's processor time,
+    which other work on the machine does not stretch) and "peak_bytes" of the call alone."""
     with tempfile.NamedTemporaryFile(suffix=".bin", delete=False) as f:
         f.write(program_bytes)
         path = f.name

@@ -82,10 +82,11 @@ def many_outputs(pb, n):
     return program.bytes()
 
 
-def fastest(program_bytes, runs):
-    outcomes = [measure_limited(program_bytes, address_space=GIB, timeout=60) for _ in range(runs)]
+def fastest(program_bytes, runs, address_space=GIB, clock="seconds"):
+    outcomes = [measure_limited(program_bytes, address_space=address_space, timeout=120)
+                for _ in range(runs)]
     assert all(outcome["ok"] for outcome in outcomes), outcomes[0]
-    return min(outcomes, key=lambda outcome: outcome["seconds"])
+    return min(outcomes, key=lambda outcome: outcome[clock])
 
 
 @pytest.mark.parametrize("build, memory_size", [
@@ -100,6 +101,44 @@ def test_many_inputs_or_outputs_cost_linear_time(pb, build, memory_size):
     # Linear work measures 20 to 50 here on a loaded machine (larger maps miss the caches more);
     # placing each element by copying the whole pool made it 250 to 400.
     assert big["seconds"] / small["seconds"] < 100, (small["seconds"], big["seconds"])
+
+
+def one_cell_inputs(pb, n):
+    """n one-cell inputs, each read once; the first two added into one output (n + 1 cells)."""
+    program = pb.program()
+    ids = [program.input(f"i{k}", secret(pb)) for k in range(n)]
+    total = program.binary("ADDITION", ids[0], ids[1], secret(pb))
+    return program.output("out", total, secret(pb)).bytes()
+
+
+@pytest.mark.parametrize("build, small_n, big_n, memory_size", [
+    (one_cell_inputs, 2**16 - 2, 2**20 - 2, lambda n: n + 1),
+    (many_outputs, 2**16, 2**19, lambda n: 3),
+], ids=["inputs", "outputs"])
+def test_inputs_or_outputs_up_to_the_cell_limit_cost_linear_time(pb, build, small_n, big_n,
+                                                                  memory_size):
+    # Processor time: other work on the machine stretches the larger run's wall time most.
+    small = fastest(build(pb, small_n), 3, clock="cpu_seconds")
+    big = fastest(build(pb, big_n), 2, address_space=4 * GIB, clock="cpu_seconds")
+    assert (small["memory_size"], big["memory_size"]) == (memory_size(small_n), memory_size(big_n))
+    # Linear work measures about the size factor here (16 for inputs, 8 for outputs); string-
+    # keyed maps per input made it 32 to 38 for inputs.
+    factor = big_n / small_n
+    assert big["cpu_seconds"] / small["cpu_seconds"] < 1.9 * factor, (small, big)
+
+
+def test_inputs_past_the_cell_limit_are_refused_before_the_work_per_input(pb):
+    # 2^20 - 1 inputs and the output fill the 2^20 cells; one input more is past the limit.
+    largest = fastest(one_cell_inputs(pb, 2**20 - 1), 2, address_space=4 * GIB,
+                      clock="cpu_seconds")
+    assert largest["memory_size"] == 2**20
+    past = one_cell_inputs(pb, 2**20)
+    refusals = [measure_limited(past, address_space=4 * GIB, timeout=120) for _ in range(2)]
+    assert all(not refused["ok"] and refused["message_head"] == REFUSED for refused in refusals)
+    # Refused from the types once decoded, it costs the decoding: 0.4 times the largest
+    # admitted here. Found while placing the output, it took as long as the largest admitted.
+    refused = min(refusals, key=lambda outcome: outcome["cpu_seconds"])
+    assert refused["cpu_seconds"] < 0.7 * largest["cpu_seconds"], (refused, largest)
 
 
 def wide_cells_of_an_input(pb):

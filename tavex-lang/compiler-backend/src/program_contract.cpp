@@ -68,7 +68,12 @@ std::string ProgramContractError::debug_string() const {
 
 basic_types::Result<ProgramContract, ProgramContractError> ProgramContract::from_program_mir(
     const mir_model::model::ProgramMIR& program) {
-    ZARNEL_TRY(std::vector<Input> inputs, build_inputs(program, program.parties));
+    return from_program_mir(program, mir_model::model::InputNames(program));
+}
+
+basic_types::Result<ProgramContract, ProgramContractError> ProgramContract::from_program_mir(
+    const mir_model::model::ProgramMIR& program, const mir_model::model::InputNames& names) {
+    ZARNEL_TRY(std::vector<Input> inputs, build_inputs(program, program.parties, names));
     ZARNEL_TRY(std::vector<Output> outputs, build_outputs(program.outputs, program.parties));
     ProgramContract contract;
     contract.parties = program.parties;
@@ -78,18 +83,18 @@ basic_types::Result<ProgramContract, ProgramContractError> ProgramContract::from
 }
 
 basic_types::Result<std::vector<Input>, ProgramContractError> ProgramContract::build_inputs(
-    const mir_model::model::ProgramMIR& program, const std::vector<mir_model::Party>& parties) {
-    const mir_model::model::InputReadings readings = program.count_inputs_readings();
+    const mir_model::model::ProgramMIR& program, const std::vector<mir_model::Party>& parties,
+    const mir_model::model::InputNames& names) {
     const PartyIndex index(parties);
     std::vector<Input> inputs;
     inputs.reserve(program.inputs.size());
-    for (const mir_model::Input& input : program.inputs) {
-        const auto read = readings.find(input.name);
+    for (std::size_t position = 0; position < program.inputs.size(); ++position) {
+        const mir_model::Input& input = program.inputs[position];
         std::size_t party = 0;
         if (input.party != "literals") {
             ZARNEL_TRY(party, index.find(input.party));
         }
-        inputs.push_back({input.name, input.ty, party, read == readings.end() ? 0 : read->second});
+        inputs.push_back({input.name, input.ty, party, names.readings(names.of_input(position))});
     }
     return inputs;
 }

@@ -5,7 +5,10 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "mir_model/input_names.hpp"
 
 namespace mir_model::model {
 namespace {
@@ -179,6 +182,44 @@ TEST(ProgramMIR, CountInputsReadings) {
 
     const InputReadings readings = program.count_inputs_readings();
     EXPECT_EQ(readings, (InputReadings{{"a", 3}, {"undeclared", 1}}));
+}
+
+// Declared names take the first positions in order of first declaration, names only read
+// follow in order of first reading; readings count function bodies too.
+TEST(InputNames, NumbersDeclaredNamesFirstThenNamesOnlyRead) {
+    ProgramMIR program;
+    for (const char* name : {"b", "a", "b", "unread", "b"}) {
+        program.inputs.push_back({.ty = {}, .party = "p", .name = name, .doc = ""});
+    }
+    program.operations.emplace(OperationId(1), input_ref(1, "a"));
+    program.operations.emplace(OperationId(2), input_ref(2, "undeclared"));
+    program.operations.emplace(OperationId(3), random_op(3));
+    program.operations.emplace(OperationId(4), input_ref(4, "b"));
+    TavexFunction function;
+    function.operations.emplace(OperationId(1), input_ref(1, "a"));
+    function.operations.emplace(OperationId(2), input_ref(2, "in body only"));
+    program.functions.push_back(std::move(function));
+
+    const InputNames names(program);
+    ASSERT_EQ(names.size(), 5u);
+    EXPECT_EQ(names.declared(), 3u);
+    const std::vector<std::string_view> expected{"b", "a", "unread", "undeclared", "in body only"};
+    for (std::size_t position = 0; position < expected.size(); ++position) {
+        EXPECT_EQ(names.name(position), expected[position]);
+        EXPECT_EQ(names.find(expected[position]), position);
+    }
+    EXPECT_EQ(names.find("c"), std::nullopt);
+    EXPECT_EQ((std::vector{names.of_input(0), names.of_input(1), names.of_input(2),
+                           names.of_input(3), names.of_input(4)}),
+              (std::vector<std::size_t>{0, 1, 0, 2, 0}));
+    EXPECT_EQ((std::vector{names.declarations(0), names.declarations(1), names.declarations(2),
+                           names.declarations(3)}),
+              (std::vector<std::size_t>{3, 1, 1, 0}));
+    EXPECT_EQ(names.last_declaration(0), 4u);
+    EXPECT_EQ(names.last_declaration(2), 3u);
+    EXPECT_EQ((std::vector{names.readings(0), names.readings(1), names.readings(2),
+                           names.readings(3), names.readings(4)}),
+              (std::vector<std::size_t>{1, 2, 0, 1, 1}));
 }
 
 // A function `name` with id `id` whose body calls each of `callees`, by a Map, a Reduce and a

@@ -5,6 +5,8 @@
 #include <utility>
 #include <variant>
 
+#include "jit_compiler/mir2bytecode.hpp"
+#include "mir_model/input_names.hpp"
 #include "mir_model/proto.hpp"
 #include "tavex_compiler_backend/validation.hpp"
 #include "tavex_type/type_table.hpp"
@@ -20,10 +22,19 @@ namespace {
 
 // The measurement of `from_mir`. Given a program it owns (an rvalue), the compiler takes it
 // over; given one it only reads, the compiler gets a copy, since compiling consumes the model.
+//
+// A program whose inputs and outputs pass the memory limit is refused first, from their
+// types alone, before any work per input or output. The input names are then interned once
+// for validation, the contract and the first pass together.
 template <class Program>
 basic_types::Result<ProgramAuditorRequest, ProgramAuditorError> measure(Program&& program) {
+    if (auto cells = jit_compiler::mir2bytecode::MIR2Bytecode::check_memory_cells(program);
+        !cells) {
+        return Err{ProgramAuditorError(jit_compiler::JitCompilerError(std::move(cells).error()))};
+    }
+    const mir_model::model::InputNames names(program);
     {
-        auto validation = tavex_compiler_backend::validators::validate(program);
+        auto validation = tavex_compiler_backend::validators::validate(program, names);
         if (!validation) {
             return Err{ProgramAuditorError::unexpected("error during MIR validation: " +
                                                        validation.error().to_string())};
@@ -33,7 +44,7 @@ basic_types::Result<ProgramAuditorRequest, ProgramAuditorError> measure(Program&
         }
     }
     ZARNEL_TRY(const MPCCompiler::Compiled compiled,
-               MPCCompiler::compile(std::forward<Program>(program)));
+               MPCCompiler::compile(std::forward<Program>(program), names));
     auto requirements = MPCProgramRequirements::from_program(compiled);
     if (!requirements) {
         return Err{ProgramAuditorError::unexpected("error calculating pre-processing elements " +

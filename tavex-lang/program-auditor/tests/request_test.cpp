@@ -145,6 +145,23 @@ TEST(ProgramAuditorRequest, CompilationFailureKeepsTheCompilerErrorAsCause) {
     EXPECT_EQ(program.mir.operations.size(), 4u);
 }
 
+// Past the cell limit a program is refused from its types, before validation would look at
+// its inputs one by one: here an unread input would be a finding.
+TEST(ProgramAuditorRequest, CellsPastTheLimitAreRefusedBeforeValidation) {
+    Program program = secret_addition();
+    program.mir.inputs.push_back(
+        {.ty = TavexType::make_array(TavexType::new_secret_integer(),
+                                     jit_compiler::models::memory::MAX_MEMORY_CELLS),
+         .party = "p",
+         .name = "unread"});
+    const auto measured = ProgramAuditorRequest::from_mir(program.mir);
+    ASSERT_FALSE(measured);
+    EXPECT_EQ(measured.error().kind(), Kind::CompilationFailed);
+    EXPECT_EQ(measured.error().to_string(), "program compilation error");
+    EXPECT_EQ(measured.error().cause()->to_string(),
+              "bytecode compilation failed: program memory exceeds the limit of 1048576 cells");
+}
+
 TEST(ProgramAuditorRequest, NoProtocolsIsRefusedBeforeMeasuring) {
     const mpc_vm::MPCCompiler::Compiled empty{
         {}, jit_compiler::models::protocols::ProtocolsModel<mpc_vm::protocols::MPCProtocol>({}, {})};

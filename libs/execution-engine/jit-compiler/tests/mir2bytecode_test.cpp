@@ -369,6 +369,19 @@ TEST(MIR2Bytecode, FailureTexts) {
         cases.push_back({"unread input", p, Kind::InputNotReferenced, "inputs is not used: x"});
     }
     {
+        // The second declaration finds the only reference taken by the first.
+        Program p = base();
+        p.input("a", secret());
+        cases.push_back({"declared twice", p, Kind::InputNotReferenced, "inputs is not used: a"});
+    }
+    {
+        // Read twice is found before a name's being undeclared.
+        Program p = base();
+        p.reference(2, "y").reference(3, "y");
+        cases.push_back(
+            {"undeclared read twice", p, Kind::RedundantLoad, "input y is loaded multiple times"});
+    }
+    {
         Program p = base();
         p.reference(2, "z\"").reference(3, "y");
         cases.push_back({"undeclared inputs", p, Kind::InputsNotExist,
@@ -672,6 +685,29 @@ TEST(MIR2Bytecode, InputAtTheCellLimit) {
     ASSERT_TRUE(admitted) << admitted.error().to_string();
     EXPECT_EQ(admitted->operations_count(), limit - 1);
     EXPECT_EQ(inner_of_output(*admitted, 0), addr(limit - 2));
+}
+
+// The check from the types alone agrees with placing: inputs and outputs count together, and
+// a count that does not fit in 64 bits is past the limit too.
+TEST(MIR2Bytecode, CellsAreCheckedFromTheTypesAlone) {
+    const std::uint64_t limit = jit_compiler::models::memory::MAX_MEMORY_CELLS;
+    const auto check = [](const Program& program) {
+        return MIR2Bytecode::check_memory_cells(program.mir);
+    };
+    const TavexType largest = TavexType::make_array(secret(), limit - 2);
+    Program full;
+    full.input("x", largest).reference(1, "x", largest).array_accessor(2, 1, 0).output("o", 2);
+    EXPECT_TRUE(check(full));
+    full.output("p", 2);
+    ASSERT_FALSE(check(full));
+    EXPECT_EQ(check(full).error().kind(), Kind::MemoryLimitExceeded);
+    EXPECT_EQ(check(full).error().to_string(), full.compile().error().to_string());
+
+    Program overflowing;
+    const TavexType wide = TavexType::make_array(secret(), UINT64_MAX / 2);
+    overflowing.input("x", TavexType::make_array(wide, 4));
+    ASSERT_FALSE(check(overflowing));
+    EXPECT_EQ(check(overflowing).error().kind(), Kind::MemoryLimitExceeded);
 }
 
 }  // namespace

@@ -21,11 +21,11 @@ using ContractAndBytecode = std::pair<tavex_compiler_backend::ProgramContract, P
 // on every path: the second pass reads the bytecode alone, so the model's memory is free
 // before the protocols are planned.
 basic_types::Result<ContractAndBytecode, JitCompilerError> contract_and_bytecode(
-    mir_model::model::ProgramMIR&& program) {
+    mir_model::model::ProgramMIR&& program, const mir_model::model::InputNames& names) {
     const mir_model::model::ProgramMIR model = std::move(program);
     ZARNEL_TRY(tavex_compiler_backend::ProgramContract contract,
-               tavex_compiler_backend::ProgramContract::from_program_mir(model));
-    ZARNEL_TRY(ProgramBytecode bytecode, MIR2Bytecode::transform(model));
+               tavex_compiler_backend::ProgramContract::from_program_mir(model, names));
+    ZARNEL_TRY(ProgramBytecode bytecode, MIR2Bytecode::transform(model, names));
     return ContractAndBytecode{std::move(contract), std::move(bytecode)};
 }
 
@@ -33,7 +33,14 @@ basic_types::Result<ContractAndBytecode, JitCompilerError> contract_and_bytecode
 
 basic_types::Result<std::pair<MPCCompiler::Compiled, ProgramBytecode>, JitCompilerError>
 MPCCompiler::compile_with_bytecode(mir_model::model::ProgramMIR program) {
-    ZARNEL_TRY(auto first_steps, contract_and_bytecode(std::move(program)));
+    const mir_model::model::InputNames names(program);
+    return compile_with_bytecode(std::move(program), names);
+}
+
+basic_types::Result<std::pair<MPCCompiler::Compiled, ProgramBytecode>, JitCompilerError>
+MPCCompiler::compile_with_bytecode(mir_model::model::ProgramMIR program,
+                                   const mir_model::model::InputNames& names) {
+    ZARNEL_TRY(auto first_steps, contract_and_bytecode(std::move(program), names));
     auto& [contract, bytecode] = first_steps;
     ZARNEL_TRY(auto protocols_model,
                (Bytecode2Protocol::transform<MPCProtocol, bytecode2protocol::MPCProtocolFactory>(
@@ -45,6 +52,12 @@ MPCCompiler::compile_with_bytecode(mir_model::model::ProgramMIR program) {
 basic_types::Result<MPCCompiler::Compiled, JitCompilerError> MPCCompiler::compile(
     mir_model::model::ProgramMIR program) {
     ZARNEL_TRY(auto compiled, compile_with_bytecode(std::move(program)));
+    return std::move(compiled.first);
+}
+
+basic_types::Result<MPCCompiler::Compiled, JitCompilerError> MPCCompiler::compile(
+    mir_model::model::ProgramMIR program, const mir_model::model::InputNames& names) {
+    ZARNEL_TRY(auto compiled, compile_with_bytecode(std::move(program), names));
     return std::move(compiled.first);
 }
 

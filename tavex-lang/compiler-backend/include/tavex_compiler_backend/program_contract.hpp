@@ -23,6 +23,7 @@
 
 #include "basic_types/keyed_hash.hpp"
 #include "basic_types/result.hpp"
+#include "mir_model/input_names.hpp"
 #include "mir_model/program.hpp"
 #include "mir_model/records.hpp"
 #include "tavex_compiler_backend/literal_value.hpp"
@@ -109,8 +110,13 @@ class ProgramContract {
     // party is the error.
     static basic_types::Result<ProgramContract, ProgramContractError> from_program_mir(
         const mir_model::model::ProgramMIR& program);
+    // The same with the program's input names already interned (`names` made from `program`).
+    static basic_types::Result<ProgramContract, ProgramContractError> from_program_mir(
+        const mir_model::model::ProgramMIR& program, const mir_model::model::InputNames& names);
+    // Each input's readings are those of its name in `names`.
     static basic_types::Result<std::vector<Input>, ProgramContractError> build_inputs(
-        const mir_model::model::ProgramMIR& program, const std::vector<mir_model::Party>& parties);
+        const mir_model::model::ProgramMIR& program, const std::vector<mir_model::Party>& parties,
+        const mir_model::model::InputNames& names);
     static basic_types::Result<std::vector<Output>, ProgramContractError> build_outputs(
         const std::vector<mir_model::model::Output>& outputs,
         const std::vector<mir_model::Party>& parties);

@@ -18,14 +18,15 @@
 // ascending key order. Repeated and unused inputs are listed by the position of the name's
 // first declaration.
 //
-// Every step is one pass; names are looked up in an ordered index, so validation time grows
-// with n log n of the program's size.
+// Every step is one pass. Input names are looked up in the program's `InputNames`, made once
+// per compilation, so the input checks cost one probe per input and per reference.
 
 #include <concepts>
 #include <cstdint>
 #include <functional>
 
 #include "basic_types/result.hpp"
+#include "mir_model/input_names.hpp"
 #include "mir_model/operations.hpp"
 #include "mir_model/program.hpp"
 #include "tavex_compiler_backend/validation_error.hpp"
@@ -51,6 +52,9 @@ using ValidatorResult = basic_types::Result<ValidationContext, ValidationError>;
 
 // Validates the whole program: its inputs, its outputs and its operations.
 ValidatorResult validate(const mir_model::model::ProgramMIR& program);
+// The same with the program's input names already interned (`names` made from `program`).
+ValidatorResult validate(const mir_model::model::ProgramMIR& program,
+                         const mir_model::model::InputNames& names);
 
 // What is validated whole by `validate(validated)`: the program.
 template <class T>
@@ -64,7 +68,9 @@ concept Validator = requires(const T& validated) {
 // last declaration), every InputReference of the program and of the function bodies naming no
 // input ("input {name} is used, but it is not defined", at the reference), every declared name
 // that nothing reads ("input {name} is not used", at its last declaration).
-ValidationStatus validate_inputs(const mir_model::model::ProgramMIR& program, ValidationContext& context);
+ValidationStatus validate_inputs(const mir_model::model::ProgramMIR& program,
+                                 const mir_model::model::InputNames& names,
+                                 ValidationContext& context);
 // Outputs: each output's operation must exist and have the output's underlying type.
 ValidationStatus validate_outputs(const mir_model::model::ProgramMIR& program,
                                   ValidationContext& context);

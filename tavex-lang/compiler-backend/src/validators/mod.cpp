@@ -1,7 +1,7 @@
 #include "tavex_compiler_backend/validation.hpp"
 
 #include <cstddef>
-#include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -17,59 +17,24 @@ namespace tavex_compiler_backend::validators {
 namespace {
 
 using basic_types::Err;
+using mir_model::model::InputNames;
 using mir_model::model::Operation;
 using mir_model::model::OperationKind;
 using mir_model::model::ProgramMIR;
 
-// The declarations of one input name: how many, and where the first and the last stand in the
-// program's input list. The last one stands for the name.
-struct InputDeclarations {
-    std::size_t first = 0;
-    std::size_t last = 0;
-    std::size_t count = 0;
-};
-
-// Input names by first declaration, with an ordered index for lookups (an ordered index keeps
-// lookups logarithmic whatever names a program chooses).
-struct DeclaredInputs {
-    std::vector<InputDeclarations> names;  // in order of first declaration
-    std::map<std::string_view, std::size_t> index;
-
-    explicit DeclaredInputs(const std::vector<mir_model::Input>& inputs) {
-        for (std::size_t position = 0; position < inputs.size(); ++position) {
-            const auto [entry, inserted] = index.try_emplace(inputs[position].name, names.size());
-            if (inserted) {
-                names.push_back({position, position, 1});
-            } else {
-                InputDeclarations& declarations = names[entry->second];
-                declarations.last = position;
-                ++declarations.count;
-            }
-        }
-    }
-
-    const std::size_t* find(std::string_view name) const {
-        const auto entry = index.find(name);
-        return entry == index.end() ? nullptr : &entry->second;
-    }
-};
-
-// Marks every declared name that an InputReference of `operations` reads; reports the
-// references whose name is not declared.
-ValidationStatus check_referenced_inputs(const ProgramMIR& program,
-                                         const mir_model::model::OperationMap& operations,
-                                         const DeclaredInputs& declared, std::vector<bool>& used,
-                                         ValidationContext& context) {
+// Reports every InputReference of `operations` whose name no input declares.
+ValidationStatus report_undeclared_references(const ProgramMIR& program,
+                                              const mir_model::model::OperationMap& operations,
+                                              const InputNames& names,
+                                              ValidationContext& context) {
     for (const auto& [key, operation] : operations) {
         const auto* reference = operation.get_if<mir_model::model::InputReference>();
         if (reference == nullptr) continue;
-        if (const std::size_t* name = declared.find(reference->refers_to)) {
-            used[*name] = true;
-        } else {
-            ZARNEL_TRY_VOID(report_error(
-                context, *reference,
-                "input " + reference->refers_to + " is used, but it is not defined", program));
-        }
+        const std::optional<std::size_t> name = names.find(reference->refers_to);
+        if (name && *name < names.declared()) continue;
+        ZARNEL_TRY_VOID(report_error(
+            context, *reference,
+            "input " + reference->refers_to + " is used, but it is not defined", program));
     }
     return {};
 }
@@ -145,9 +110,11 @@ std::string step_context(std::string_view step, const ProgramMIR& program) {
 
 }  // namespace
 
-basic_types::Result<ValidationContext, ValidationError> validate(const ProgramMIR& program) {
+ValidatorResult validate(const ProgramMIR& program) { return validate(program, InputNames(program)); }
+
+ValidatorResult validate(const ProgramMIR& program, const InputNames& names) {
     ValidationContext context;
-    if (auto inputs = validate_inputs(program, context); !inputs) {
+    if (auto inputs = validate_inputs(program, names, context); !inputs) {
         return Err{std::move(inputs).error().context(
             step_context("MIR inputs validation:\n", program))};
     }
@@ -162,27 +129,29 @@ basic_types::Result<ValidationContext, ValidationError> validate(const ProgramMI
     return context;
 }
 
-ValidationStatus validate_inputs(const ProgramMIR& program, ValidationContext& context) {
-    const DeclaredInputs declared(program.inputs);
-    for (const InputDeclarations& declarations : declared.names) {
-        if (declarations.count < 2) continue;
-        const mir_model::Input& last = program.inputs[declarations.last];
+ValidationStatus validate_inputs(const ProgramMIR& program, const InputNames& names,
+                                 ValidationContext& context) {
+    for (std::size_t name = 0; name < names.declared(); ++name) {
+        if (names.declarations(name) < 2) continue;
+        const mir_model::Input& last = program.inputs[names.last_declaration(name)];
         ZARNEL_TRY_VOID(report_error(context, last,
                                      "input " + last.name + " is repeated " +
-                                         std::to_string(declarations.count) + " times",
+                                         std::to_string(names.declarations(name)) + " times",
                                      program));
     }
 
-    std::vector<bool> used(declared.names.size(), false);
-    ZARNEL_TRY_VOID(check_referenced_inputs(program, program.operations, declared, used, context));
-    for (const mir_model::model::TavexFunction& function : program.functions) {
-        ZARNEL_TRY_VOID(
-            check_referenced_inputs(program, function.operations, declared, used, context));
+    // Names past the declared ones are read by some reference and declared by no input.
+    if (names.size() > names.declared()) {
+        ZARNEL_TRY_VOID(report_undeclared_references(program, program.operations, names, context));
+        for (const mir_model::model::TavexFunction& function : program.functions) {
+            ZARNEL_TRY_VOID(
+                report_undeclared_references(program, function.operations, names, context));
+        }
     }
 
-    for (std::size_t name = 0; name < declared.names.size(); ++name) {
-        if (used[name]) continue;
-        const mir_model::Input& last = program.inputs[declared.names[name].last];
+    for (std::size_t name = 0; name < names.declared(); ++name) {
+        if (names.readings(name) != 0) continue;
+        const mir_model::Input& last = program.inputs[names.last_declaration(name)];
         ZARNEL_TRY_VOID(report_error(context, last, "input " + last.name + " is not used", program));
     }
     return {};

@@ -296,7 +296,8 @@ ProtoResult<void> insert_operation_proto(OperationMap& operations,
     const OperationId key = operation_id_from_proto(entry.id);
     if (!entry.operation) return basic_types::Err{ProtoError(errors::operation_value_not_set)};
     ZARNEL_TRY(Operation operation, try_into_model<Operation>(std::move(*entry.operation)));
-    operations.insert_or_assign(key, std::move(operation));
+    // Keys mostly come in ascending order: placed at the end, each costs no search.
+    operations.insert_or_assign(operations.end(), key, std::move(operation));
     return {};
 }
 

@@ -399,9 +399,10 @@ struct Bytecode2Protocol {
         for (const models::bytecode::Input& input : context.bytecode().inputs()) {
             ZARNEL_TRY_VOID(context.address_provider().next_available_address(input.ty));
             ZARNEL_TRY(const std::uint64_t cells, models::memory::address_count(input.ty));
-            context.model().input_memory_scheme.insert_or_assign(
-                ProtocolAddress(input.address),
-                models::protocols::InputMemoryAllocation{input.name, cells});
+            // Inputs come in ascending address order: each goes at the end, with no search.
+            auto& scheme = context.model().input_memory_scheme;
+            scheme.insert_or_assign(scheme.end(), ProtocolAddress(input.address),
+                                    models::protocols::InputMemoryAllocation{input.name, cells});
         }
         return {};
     }

@@ -17,9 +17,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <map>
+#include <deque>
 #include <optional>
-#include <ranges>
 #include <string_view>
 #include <vector>
 
@@ -31,12 +30,13 @@
 namespace jit_compiler::models::bytecode {
 
 // One cell of a pool: the type of the value held there (an element's first cell holds the
-// element's whole type) and the cell of the compound value directly enclosing it.
+// element's whole type), the cell of the compound value directly enclosing it, and the element
+// that owns it (its position among the pool's elements).
 class MemoryElement {
   public:
-    MemoryElement(const TavexType& type, std::optional<std::uint64_t> parent,
-                  AddressType kind) noexcept
-        : type_(&type), parent_(parent.value_or(kNoParent)), kind_(kind) {}
+    MemoryElement(const TavexType& type, std::optional<std::uint64_t> parent, AddressType kind,
+                  std::uint32_t owner) noexcept
+        : type_(&type), parent_(parent.value_or(kNoParent)), owner_(owner), kind_(kind) {}
 
     const TavexType& type() const noexcept { return *type_; }
     // Absent for the first cell of an element.
@@ -44,12 +44,14 @@ class MemoryElement {
         if (parent_ == kNoParent) return std::nullopt;
         return BytecodeAddress(parent_, kind_);
     }
+    std::uint32_t owner() const noexcept { return owner_; }
 
   private:
     static constexpr std::uint64_t kNoParent = UINT64_MAX;
 
     const TavexType* type_;  // into the owning element's type
     std::uint64_t parent_;
+    std::uint32_t owner_;
     AddressType kind_;
 };
 
@@ -97,12 +99,12 @@ class MemoryPool {
 
     std::size_t elements_count() const noexcept { return elements_.size(); }
     std::uint64_t memory_size() const noexcept { return cells_.size(); }
-    // In ascending first-cell order.
-    auto elements() const { return std::views::values(elements_); }
+    // In ascending first-cell order, which is the order they were added in.
+    const std::deque<E>& elements() const noexcept { return elements_; }
     const std::vector<MemoryElement>& cells() const noexcept { return cells_; }
     AddressType kind() const noexcept { return kind_; }
 
-    // The element owning the cell at `address` (null when none is registered there). An
+    // The element owning the cell at `address`, which every cell records (never null). An
     // address of another kind fails with IllegalMemoryAccess, one past the cells with
     // OutOfMemory "element not found".
     basic_types::Result<const E*, memory::BytecodeMemoryError> element(
@@ -118,14 +120,16 @@ class MemoryPool {
     get_children_addresses(BytecodeAddress address) const;
 
   private:
-    void allocate_element(const TavexType& type);
+    // Lays out the cells of a value of `type`, each owned by the element at `owner`.
+    void allocate_element(const TavexType& type, std::uint32_t owner);
     // Calls `stack(member, count)` for each run of `inner_element_types`, in its order.
     template <class Stack>
     static void stack_inner_element_types(const TavexType& type, Stack stack);
 
     AddressType kind_;
     std::vector<MemoryElement> cells_;
-    std::map<std::uint64_t, E> elements_;  // by first cell; nodes keep the cells' types in place
+    // A deque keeps the cells' types in place as elements are added.
+    std::deque<E> elements_;
 };
 
 extern template class MemoryPool<Input>;
@@ -138,7 +142,7 @@ class BytecodeMemory {
     // Inputs and outputs go through `MemoryPool::push`, with room for `MAX_MEMORY_CELLS`
     // cells in both pools together.
     basic_types::Result<BytecodeAddress, memory::BytecodeMemoryError> add_input(Input input);
-    auto inputs() const { return input_pool_.elements(); }
+    const auto& inputs() const noexcept { return input_pool_.elements(); }
     basic_types::Result<const Input*, memory::BytecodeMemoryError> input(
         BytecodeAddress address) const {
         return input_pool_.element(address);
@@ -151,7 +155,7 @@ class BytecodeMemory {
     const MemoryPool<Input>& input_pool() const noexcept { return input_pool_; }
 
     basic_types::Result<BytecodeAddress, memory::BytecodeMemoryError> add_output(Output output);
-    auto outputs() const { return output_pool_.elements(); }
+    const auto& outputs() const noexcept { return output_pool_.elements(); }
     std::size_t outputs_count() const noexcept { return output_pool_.elements_count(); }
     std::uint64_t output_memory_size() const noexcept { return output_pool_.memory_size(); }
     const MemoryPool<Output>& output_pool() const noexcept { return output_pool_; }

@@ -16,7 +16,8 @@
 //     found in one walk linear in the operations reached;
 //   - an operation whose id differs from its key in the operation map (OperationIdMismatch);
 //   - inputs and outputs whose cells would pass `MAX_MEMORY_CELLS` (MemoryLimitExceeded),
-//     before any of their cells is laid out;
+//     before any of their cells is laid out; `check_memory_cells` finds the same from the
+//     types alone, for a caller that refuses such programs before any other work;
 //   - a `New` whose element count differs from the members its type declares
 //     (NewElementCountMismatch);
 //   - an input reference whose type differs from the input's declared type
@@ -31,17 +32,17 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <variant>
 #include <vector>
 
-#include "basic_types/keyed_hash.hpp"
+#include "basic_types/name_table.hpp"
 #include "basic_types/result.hpp"
 #include "jit_compiler/addresses.hpp"
 #include "jit_compiler/bytecode.hpp"
 #include "jit_compiler/mir2bytecode_error.hpp"
 #include "jit_compiler/operation_table.hpp"
 #include "jit_compiler/program_bytecode.hpp"
+#include "mir_model/input_names.hpp"
 #include "mir_model/operations.hpp"
 #include "mir_model/program.hpp"
 
@@ -71,6 +72,10 @@ class MIR2BytecodeContext {
     // The context for compiling the operations of `operations`: addresses are recorded for
     // those alone, one slot per operation. A default context knows no operation.
     MIR2BytecodeContext with_operations(OperationTable operations) &&;
+    // The context for placing the inputs of the program whose names are `names`, which must
+    // outlive the context; inputs are recorded by name position. A default context knows no
+    // input name.
+    MIR2BytecodeContext with_input_names(const mir_model::model::InputNames& names) &&;
     const OperationTable& operations() const noexcept { return operations_; }
     const ProgramBytecode& bytecode() const noexcept { return bytecode_; }
     ProgramBytecode take_bytecode() && { return std::move(bytecode_); }
@@ -83,8 +88,9 @@ class MIR2BytecodeContext {
     // The address the next heap operation gets.
     BytecodeAddress next_address() const noexcept;
 
-    // Places the input in input memory and records its first cell under its name.
-    Outcome<void> add_input(models::bytecode::Input input);
+    // Places the input in input memory and records its first cell under its name, at
+    // position `name` of the context's input names (a later input of the name replaces it).
+    Outcome<void> add_input(std::size_t name, models::bytecode::Input input);
     std::optional<BytecodeAddress> input_address(std::string_view name) const;
     // Places the output in output memory.
     Outcome<void> add_output(models::bytecode::Output output);
@@ -122,12 +128,22 @@ class MIR2BytecodeContext {
 
   private:
     ProgramBytecode bytecode_;
-    std::unordered_map<std::string, BytecodeAddress, basic_types::KeyedHash> input_addresses_;
+    const mir_model::model::InputNames* input_names_ = nullptr;
+    // By name position in `input_names_`.
+    std::vector<std::optional<BytecodeAddress>> input_addresses_;
+    // Input references are compiled in declaration order: the name looked up next most
+    // likely stands after the last one found.
+    mutable std::size_t likely_input_name_ = 0;
     OperationTable operations_;
     // By position in `operations_`.
     std::vector<std::optional<BytecodeAddress>> operation_addresses_;
-    std::unordered_map<std::string, std::size_t, basic_types::KeyedHash> party_indexes_;
-    std::unordered_map<std::string, std::uint64_t, basic_types::KeyedHash> literal_indexes_;
+    // The first party and the first literal of each name, by name position.
+    basic_types::NameTable party_names_;
+    std::vector<std::size_t> party_indexes_;
+    // Inputs and outputs mostly name the party the one before named.
+    mutable std::size_t likely_party_name_ = 0;
+    basic_types::NameTable literal_names_;
+    std::vector<std::uint64_t> literal_indexes_;
     std::uint64_t input_loads_end_ = 0;
     std::uint64_t type_nodes_left_ = models::memory::MAX_TYPE_NODES;
 };
@@ -135,6 +151,14 @@ class MIR2BytecodeContext {
 // The translation, without state of its own.
 struct MIR2Bytecode {
     static Outcome<ProgramBytecode> transform(const mir_model::model::ProgramMIR& program);
+    // The same with the program's input names already interned (`names` made from `program`).
+    static Outcome<ProgramBytecode> transform(const mir_model::model::ProgramMIR& program,
+                                              const mir_model::model::InputNames& names);
+
+    // MemoryLimitExceeded when the program's inputs and outputs take more than
+    // `MAX_MEMORY_CELLS` cells together (or a count of cells overflows), as placing them in
+    // `transform` would find. It reads each type's cell count and nothing else.
+    static Outcome<void> check_memory_cells(const mir_model::model::ProgramMIR& program);
 
     static Outcome<models::bytecode::Input> transform_input(const MIR2BytecodeContext& context,
                                                             const mir_model::Input& input);
@@ -145,10 +169,11 @@ struct MIR2Bytecode {
     // The input references in declared-input order, then every operation the outputs read,
     // each after its operands (an operation can appear more than once; later copies are
     // skipped when compiled), as positions in `operations`, the table of the program's
-    // operations. Iterative; refuses cycles and operations stored under a key other than their
-    // id.
+    // operations, and `names`, the program's input names. Iterative; refuses cycles and
+    // operations stored under a key other than their id.
     static Outcome<std::vector<std::size_t>> create_plan(const mir_model::model::ProgramMIR& program,
-                                                         const OperationTable& operations);
+                                                         const OperationTable& operations,
+                                                         const mir_model::model::InputNames& names);
 
     static Outcome<OperationTransformation> transform_operation(
         const MIR2BytecodeContext& context, const mir_model::model::Operation& operation);

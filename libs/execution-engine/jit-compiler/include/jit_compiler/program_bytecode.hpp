@@ -46,7 +46,7 @@ struct ProgramBytecode {
         BytecodeAddress address) const {
         return memory.input(address);
     }
-    auto inputs() const { return memory.inputs(); }
+    const auto& inputs() const noexcept { return memory.inputs(); }
     // `BytecodeMemory::inputs_address`.
     std::optional<BytecodeAddress> input_address(std::string_view name) const {
         return memory.inputs_address(name);
@@ -56,7 +56,7 @@ struct ProgramBytecode {
     }
     std::size_t inputs_count() const noexcept { return memory.inputs_count(); }
     std::uint64_t input_memory_size() const noexcept { return memory.input_memory_size(); }
-    auto outputs() const { return memory.outputs(); }
+    const auto& outputs() const noexcept { return memory.outputs(); }
     basic_types::Result<BytecodeAddress, memory::BytecodeMemoryError> add_output(Output output) {
         return memory.add_output(std::move(output));
     }

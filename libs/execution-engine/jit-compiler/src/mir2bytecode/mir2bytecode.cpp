@@ -96,35 +96,42 @@ MIR2BytecodeContext MIR2BytecodeContext::with_operations(OperationTable operatio
     return std::move(*this);
 }
 
+MIR2BytecodeContext MIR2BytecodeContext::with_input_names(
+    const mir_model::model::InputNames& names) && {
+    input_names_ = &names;
+    input_addresses_.assign(names.size(), std::nullopt);
+    return std::move(*this);
+}
+
 void MIR2BytecodeContext::add_party(models::Party party) {
-    party_indexes_.try_emplace(party.name, bytecode_.parties.size());
+    if (party_names_.intern(party.name).second) party_indexes_.push_back(bytecode_.parties.size());
     bytecode_.parties.push_back(std::move(party));
 }
 
 Outcome<std::size_t> MIR2BytecodeContext::party_id(std::string_view name) const {
-    const auto found = party_indexes_.find(std::string(name));
-    if (found == party_indexes_.end()) {
-        return Err{MIR2BytecodeError::party_not_found(std::string(name))};
-    }
-    return found->second;
+    const std::optional<std::size_t> found = party_names_.find(name, likely_party_name_);
+    if (!found) return Err{MIR2BytecodeError::party_not_found(std::string(name))};
+    likely_party_name_ = *found;
+    return party_indexes_[*found];
 }
 
 BytecodeAddress MIR2BytecodeContext::next_address() const noexcept {
     return BytecodeAddress(bytecode_.operations_count(), AddressType::Heap);
 }
 
-Outcome<void> MIR2BytecodeContext::add_input(bytecode::Input input) {
-    std::string name = input.name;
+Outcome<void> MIR2BytecodeContext::add_input(std::size_t name, bytecode::Input input) {
     auto address = bytecode_.add_input(std::move(input));
     if (!address) return Err{placement_error(std::move(address).error())};
-    input_addresses_.insert_or_assign(std::move(name), *address);
+    input_addresses_[name] = *address;
     return {};
 }
 
 std::optional<BytecodeAddress> MIR2BytecodeContext::input_address(std::string_view name) const {
-    const auto found = input_addresses_.find(std::string(name));
-    if (found == input_addresses_.end()) return std::nullopt;
-    return found->second;
+    if (input_names_ == nullptr) return std::nullopt;
+    const std::optional<std::size_t> position = input_names_->find(name, likely_input_name_);
+    if (!position) return std::nullopt;
+    likely_input_name_ = *position + 1;
+    return input_addresses_[*position];
 }
 
 Outcome<void> MIR2BytecodeContext::add_output(bytecode::Output output) {
@@ -134,16 +141,16 @@ Outcome<void> MIR2BytecodeContext::add_output(bytecode::Output output) {
 }
 
 void MIR2BytecodeContext::add_literal(bytecode::Literal literal) {
-    literal_indexes_.try_emplace(literal.name, bytecode_.literals().size());
+    if (literal_names_.intern(literal.name).second) {
+        literal_indexes_.push_back(bytecode_.literals().size());
+    }
     bytecode_.add_literal(std::move(literal));
 }
 
 Outcome<BytecodeAddress> MIR2BytecodeContext::literal_address(std::string_view name) const {
-    const auto found = literal_indexes_.find(std::string(name));
-    if (found == literal_indexes_.end()) {
-        return Err{MIR2BytecodeError::literal_not_found(std::string(name))};
-    }
-    return BytecodeAddress(found->second, AddressType::Literals);
+    const std::optional<std::size_t> found = literal_names_.find(name);
+    if (!found) return Err{MIR2BytecodeError::literal_not_found(std::string(name))};
+    return BytecodeAddress(literal_indexes_[*found], AddressType::Literals);
 }
 
 void MIR2BytecodeContext::add_operation(OperationId id, bytecode::Operation operation) {
@@ -230,37 +237,49 @@ Outcome<bytecode::Output> MIR2Bytecode::transform_output(const MIR2BytecodeConte
 // ---- planning -------------------------------------------------------------------------------
 
 Outcome<std::vector<std::size_t>> MIR2Bytecode::create_plan(const mir_model::model::ProgramMIR& program,
-                                                            const OperationTable& operations) {
+                                                            const OperationTable& operations,
+                                                            const mir_model::model::InputNames& names) {
     // Started: taken apart, operands pending above it on the stack; an operand found started
     // is a way back to an operation on the current path, a cycle. Finished: in the plan.
     enum class State : std::uint8_t { Unvisited, Started, Finished };
     std::vector<State> states(operations.size(), State::Unvisited);
     std::vector<std::size_t> plan;
 
-    std::unordered_map<std::string, std::size_t, basic_types::KeyedHash> references;
+    // The reference that reads each name, by name position; taken once a declaration has
+    // put it in the plan.
+    constexpr std::size_t UNREAD = SIZE_MAX;
+    constexpr std::size_t TAKEN = SIZE_MAX - 1;
+    std::vector<std::size_t> references(names.size(), UNREAD);
+    std::size_t likely_name = 0;
     for (std::size_t position = 0; position < operations.size(); ++position) {
         const auto* reference = operations.operation(position).get_if<mir_model::model::InputReference>();
         if (reference == nullptr) continue;
         ZARNEL_TRY_VOID(lookup(operations, operations.key(position)));
-        if (!references.try_emplace(reference->refers_to, position).second) {
+        const std::optional<std::size_t> name = names.find(reference->refers_to, likely_name);
+        if (!name) return Err{MIR2BytecodeError::inputs_not_exist({reference->refers_to})};
+        if (references[*name] != UNREAD) {
             return Err{MIR2BytecodeError::redundant_load(reference->refers_to)};
         }
+        references[*name] = position;
         states[position] = State::Finished;
+        likely_name = *name + 1;
     }
-    for (const mir_model::Input& input : program.inputs) {
-        const auto found = references.find(input.name);
-        if (found == references.end()) {
-            return Err{MIR2BytecodeError::input_not_referenced(input.name)};
+    for (std::size_t input = 0; input < program.inputs.size(); ++input) {
+        std::size_t& reference = references[names.of_input(input)];
+        if (reference == UNREAD || reference == TAKEN) {
+            return Err{MIR2BytecodeError::input_not_referenced(program.inputs[input].name)};
         }
-        plan.push_back(found->second);
-        references.erase(found);
+        plan.push_back(reference);
+        reference = TAKEN;
     }
-    if (!references.empty()) {
-        std::vector<std::string> names;
-        names.reserve(references.size());
-        for (const auto& [name, reference] : references) names.push_back(name);
-        std::sort(names.begin(), names.end());
-        return Err{MIR2BytecodeError::inputs_not_exist(std::move(names))};
+    // Every declared name is taken by now; what is left are names that no input declares.
+    std::vector<std::string> undeclared;
+    for (std::size_t name = names.declared(); name < names.size(); ++name) {
+        if (references[name] != UNREAD) undeclared.emplace_back(names.name(name));
+    }
+    if (!undeclared.empty()) {
+        std::sort(undeclared.begin(), undeclared.end());
+        return Err{MIR2BytecodeError::inputs_not_exist(std::move(undeclared))};
     }
 
     // Collected last output first, so that the first output's operation is on top.
@@ -445,7 +464,29 @@ Outcome<OperationTransformation> MIR2Bytecode::from_tuple_accessor(
 
 // ---- the program --------------------------------------------------------------------------
 
+Outcome<void> MIR2Bytecode::check_memory_cells(const mir_model::model::ProgramMIR& program) {
+    std::uint64_t cells_left = MAX_MEMORY_CELLS;
+    const auto take = [&cells_left](const TavexType& ty) -> Outcome<void> {
+        auto cells = address_count(ty);
+        if (!cells) return Err{MIR2BytecodeError::memory_limit_exceeded(cells.error())};
+        if (*cells > cells_left) {
+            return Err{MIR2BytecodeError::memory_limit_exceeded(
+                BytecodeMemoryError::capacity_exceeded())};
+        }
+        cells_left -= *cells;
+        return {};
+    };
+    for (const mir_model::Input& input : program.inputs) ZARNEL_TRY_VOID(take(input.ty));
+    for (const mir_model::model::Output& output : program.outputs) ZARNEL_TRY_VOID(take(output.ty));
+    return {};
+}
+
 Outcome<ProgramBytecode> MIR2Bytecode::transform(const mir_model::model::ProgramMIR& program) {
+    return transform(program, mir_model::model::InputNames(program));
+}
+
+Outcome<ProgramBytecode> MIR2Bytecode::transform(const mir_model::model::ProgramMIR& program,
+                                                 const mir_model::model::InputNames& names) {
     ProgramBytecode bytecode =
         ProgramBytecode()
             .with_source_files(models::SourceFiles(program.source_files))
@@ -453,21 +494,22 @@ Outcome<ProgramBytecode> MIR2Bytecode::transform(const mir_model::model::Program
                                                              program.source_refs.end()));
     MIR2BytecodeContext context = MIR2BytecodeContext()
                                       .with_bytecode(std::move(bytecode))
-                                      .with_operations(OperationTable(program.operations));
+                                      .with_operations(OperationTable(program.operations))
+                                      .with_input_names(names);
 
     for (const mir_model::Party& party : program.parties) {
         context.add_party(models::Party{party.name, source_ref(party.source_ref_index)});
     }
-    for (const mir_model::Input& input : program.inputs) {
-        ZARNEL_TRY(bytecode::Input placed, transform_input(context, input));
-        ZARNEL_TRY_VOID(context.add_input(std::move(placed)));
+    for (std::size_t input = 0; input < program.inputs.size(); ++input) {
+        ZARNEL_TRY(bytecode::Input placed, transform_input(context, program.inputs[input]));
+        ZARNEL_TRY_VOID(context.add_input(names.of_input(input), std::move(placed)));
     }
     for (const mir_model::Literal& literal : program.literals) {
         ZARNEL_TRY(bytecode::Literal parsed, transform_literal(literal));
         context.add_literal(std::move(parsed));
     }
 
-    ZARNEL_TRY(const std::vector<std::size_t> plan, create_plan(program, context.operations()));
+    ZARNEL_TRY(const std::vector<std::size_t> plan, create_plan(program, context.operations(), names));
     for (const std::size_t position : plan) {
         const mir_model::model::Operation* operation = &context.operations().operation(position);
         const OperationId id = operation->id();

@@ -38,6 +38,8 @@ std::string_view address_type_name(AddressType kind) noexcept {
 }
 
 basic_types::Result<std::uint64_t, AddressCountError> address_count(const TavexType& type) {
+    // Most values of a program are one cell: counted without a stack.
+    if (type.is_primitive()) return 1;
     struct Pending {
         const TavexType* type;
         std::uint64_t multiplicity;

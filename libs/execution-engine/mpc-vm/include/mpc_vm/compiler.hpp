@@ -21,6 +21,7 @@
 #include "jit_compiler/jit_compiler_error.hpp"
 #include "jit_compiler/program.hpp"
 #include "jit_compiler/program_bytecode.hpp"
+#include "mir_model/input_names.hpp"
 #include "mir_model/program.hpp"
 #include "mpc_vm/protocol.hpp"
 
@@ -35,6 +36,15 @@ struct MPCCompiler {
 
     static basic_types::Result<Compiled, jit_compiler::JitCompilerError> compile(
         mir_model::model::ProgramMIR program);
+
+    // The same with the program's input names already interned (`names` made from
+    // `program`), so that the contract and the first pass share the table validation used.
+    static basic_types::Result<std::pair<Compiled, jit_compiler::models::bytecode::ProgramBytecode>,
+                               jit_compiler::JitCompilerError>
+    compile_with_bytecode(mir_model::model::ProgramMIR program,
+                          const mir_model::model::InputNames& names);
+    static basic_types::Result<Compiled, jit_compiler::JitCompilerError> compile(
+        mir_model::model::ProgramMIR program, const mir_model::model::InputNames& names);
 };
 
 static_assert(jit_compiler::JitCompiler<MPCCompiler, protocols::MPCProtocol>);

@@ -71,7 +71,9 @@ template <class E>
 MemoryPool<E>::MemoryPool(const MemoryPool& other)
     : kind_(other.kind_), elements_(other.elements_) {
     cells_.reserve(other.cells_.size());
-    for (const auto& [first_cell, element] : elements_) allocate_element(element.ty);
+    for (std::size_t owner = 0; owner < elements_.size(); ++owner) {
+        allocate_element(elements_[owner].ty, static_cast<std::uint32_t>(owner));
+    }
 }
 
 template <class E>
@@ -84,18 +86,20 @@ template <class E>
 basic_types::Result<BytecodeAddress, BytecodeMemoryError> MemoryPool<E>::push(
     E element, std::uint64_t cell_limit) {
     ZARNEL_TRY(const std::uint64_t cells, address_count(element.ty));
-    if (cell_limit < cells_.size() || cells > cell_limit - cells_.size()) {
+    // Each cell names its owner in 32 bits; no pool of the memory comes near that many.
+    if (cell_limit < cells_.size() || cells > cell_limit - cells_.size() ||
+        elements_.size() == UINT32_MAX) {
         return Err{BytecodeMemoryError::capacity_exceeded()};
     }
     const BytecodeAddress address(cells_.size(), kind_);
-    element = with_address(std::move(element), address);
-    const auto placed = elements_.emplace(address.index, std::move(element)).first;
+    const auto owner = static_cast<std::uint32_t>(elements_.size());
+    elements_.push_back(with_address(std::move(element), address));
     // Room for at least twice the cells so far: reserving exactly what each push adds would
     // copy the whole pool on every push, quadratic in the number of elements.
     if (cells > cells_.capacity() - cells_.size()) {
         cells_.reserve(std::max(cells_.size() + cells, 2 * cells_.capacity()));
     }
-    allocate_element(placed->second.ty);
+    allocate_element(elements_.back().ty, owner);
     return address;
 }
 
@@ -141,7 +145,7 @@ std::vector<typename MemoryPool<E>::MemberTypes> MemoryPool<E>::inner_element_ty
 }
 
 template <class E>
-void MemoryPool<E>::allocate_element(const TavexType& type) {
+void MemoryPool<E>::allocate_element(const TavexType& type, std::uint32_t owner) {
     // Pre-order with an explicit stack; an array's element type stays on the stack once with
     // the number of copies still to lay out, so the stack never grows with an array's size.
     struct Pending {
@@ -156,7 +160,7 @@ void MemoryPool<E>::allocate_element(const TavexType& type) {
         const std::optional<std::uint64_t> parent = top.parent;
         if (--top.copies == 0) pending.pop_back();
         const std::uint64_t cell = cells_.size();
-        cells_.emplace_back(node, parent, kind_);
+        cells_.emplace_back(node, parent, kind_, owner);
         stack_inner_element_types(node, [&](const TavexType& member, std::uint64_t count) {
             pending.push_back({&member, cell, count});
         });
@@ -167,22 +171,15 @@ template <class E>
 basic_types::Result<const E*, BytecodeMemoryError> MemoryPool<E>::element(
     BytecodeAddress address) const {
     if (address.kind != kind_) return Err{BytecodeMemoryError::illegal_memory_access()};
-    std::uint64_t cell = address.index;
-    while (true) {
-        if (cell >= cells_.size()) {
-            return Err{BytecodeMemoryError::out_of_memory("element not found", address)};
-        }
-        const std::optional<BytecodeAddress> parent = cells_[cell].parent();
-        if (!parent) break;
-        cell = parent->index;
+    if (address.index >= cells_.size()) {
+        return Err{BytecodeMemoryError::out_of_memory("element not found", address)};
     }
-    const auto found = elements_.find(cell);
-    return found == elements_.end() ? nullptr : &found->second;
+    return &elements_[cells_[address.index].owner()];
 }
 
 template <class E>
 std::optional<BytecodeAddress> MemoryPool<E>::memory_address(std::string_view name) const {
-    for (const auto& [first_cell, element] : elements_) {
+    for (const E& element : elements_) {
         if (element.name == name) return element.address;
     }
     return std::nullopt;
