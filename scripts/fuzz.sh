@@ -6,6 +6,10 @@
 # seed, FUZZ_SEED (default 1), so that a run can be repeated.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# CMake and Ninja from the virtual environment build/tools.
+source scripts/python-tools.sh
+ensure_python_tools
+export PATH="$PWD/$python_tools/bin:$PATH"
 seconds=${FUZZ_SECONDS:-60}
 seed=${FUZZ_SEED:-1}
 # A small quarantine of freed memory, so that the resident limit measures the targets' own

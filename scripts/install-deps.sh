@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
-# Installs the system libraries and build tools on a fresh Debian machine (run as root).
+# Installs the system libraries and compilers on a fresh Debian machine (run as root), then the
+# Python tools (CMake, Ninja, scikit-build-core, the test packages) into the virtual
+# environment build/tools: the system interpreter gets nothing.
 set -euo pipefail
+cd "$(dirname "$0")/.."
 export DEBIAN_FRONTEND=noninteractive
 apt-get update
 apt-get install -y --no-install-recommends \
@@ -8,4 +11,5 @@ apt-get install -y --no-install-recommends \
   libgmp-dev libsecp256k1-dev libsodium-dev \
   libgtest-dev libgmock-dev libbenchmark-dev \
   clang-16 libclang-rt-16-dev
-python3 -m pip install --quiet --upgrade "cmake>=3.24" ninja "scikit-build-core>=0.10" pytest hypothesis protobuf grpcio-tools
+source scripts/python-tools.sh
+ensure_python_tools

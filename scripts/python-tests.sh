@@ -1,15 +1,14 @@
 #!/usr/bin/env bash
-# Builds the module's wheel once (stable ABI, cp311-abi3), then installs that same wheel
-# into a fresh virtual environment for every CPython >= 3.11 on the machine and runs the
-# Python suite under each. Fails if any run fails. Arguments, if any, go to pytest in place of
+# Builds the module's wheel once (stable ABI, cp311-abi3) with the tools of build/tools, then
+# installs that same wheel into a fresh virtual environment for every CPython >= 3.11 on the
+# machine and runs the Python suite under each. Fails if any run fails. Arguments, if any, go to pytest in place of
 # the whole suite (paths relative to client-core/tests).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-dist=build/python/dist
-rm -rf "$dist"
-python3 -m pip wheel . --no-deps -w "$dist"
-wheel=$(ls "$dist"/zarnel_client_core-*-cp311-abi3-*.whl)
+source scripts/python-tools.sh
+ensure_python_tools
+wheel=$(build_module_wheel build/python/dist)
 
 # Every CPython >= 3.11: pyenv's versions first, then what is on PATH; one per install.
 candidates=()
@@ -23,14 +22,16 @@ done
 declare -A seen=()
 interpreters=()
 for candidate in "${candidates[@]}"; do
+  # A virtual environment's interpreter (build/tools on PATH) stands for its base interpreter.
   info=$("$candidate" -c 'import sys, platform
 ok = platform.python_implementation() == "CPython" and sys.version_info >= (3, 11)
-print(ok, sys.base_prefix, "%d.%d.%d" % sys.version_info[:3])' 2>/dev/null) || continue
-  read -r ok prefix version <<<"$info"
+base = getattr(sys, "_base_executable", sys.executable)
+print(ok, sys.base_prefix, "%d.%d.%d" % sys.version_info[:3], base)' 2>/dev/null) || continue
+  read -r ok prefix version base <<<"$info"
   [ "$ok" = True ] || continue
   [ -n "${seen[$prefix]:-}" ] && continue
   seen[$prefix]=1
-  interpreters+=("$candidate:$version")
+  interpreters+=("$base:$version")
 done
 if [ ${#interpreters[@]} -eq 0 ]; then
   echo "no CPython >= 3.11 found" >&2

@@ -2,15 +2,20 @@
 # Builds everything and runs every test: the C++ suites twice (plain, then under
 # AddressSanitizer and UndefinedBehaviorSanitizer), the fuzz targets for a bounded time,
 # then the Python suite.
+# CMake, Ninja and the Python that the tests run come from the virtual environment build/tools.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
+source scripts/python-tools.sh
+ensure_python_tools
+export PATH="$PWD/$python_tools/bin:$PATH"
+python="-DPython3_EXECUTABLE=$PWD/$python_tools/bin/python"
 
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release "$python"
 cmake --build build/release -j "$jobs"
 ctest --test-dir build/release --output-on-failure -j "$jobs"
 
-cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZARNEL_SANITIZE=ON
+cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZARNEL_SANITIZE=ON "$python"
 cmake --build build/sanitize -j "$jobs"
 ctest --test-dir build/sanitize --output-on-failure -j "$jobs"
 

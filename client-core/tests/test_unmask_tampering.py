@@ -165,3 +165,79 @@ def test_exactly_degree_plus_one_shares_cannot_be_checked():
     shares = drop_party(masker.mask({"x": zcc.SecretInteger(5)}), party(3))
     tampered = with_value(shares, party(2), "x", flip_share)
     assert masker.unmask(jar_of(masker, tampered)) != {"x": zcc.SecretInteger(5)}
+
+
+def only(shares, party_ids, name):
+    return {party_id: {name: shares[party_id][name]} for party_id in party_ids}
+
+
+def injected(shares):
+    """Every party's dict, the first party's with one more name that no other party gave."""
+    first = party(1)
+    tampered = {party_id: dict(values) for party_id, values in shares.items()}
+    tampered[first]["injected"] = shares[first]["blob"]
+    return tampered
+
+
+def in_tuple(shares):
+    return {
+        party_id: {"tuple": V.Tuple(values["blob"], values["blob"])}
+        for party_id, values in shares.items()
+    }
+
+
+# An empty blob has no chunk to recover, but it is a secret like any other.
+# (case, tampering of the five parties' dicts at degree 2)
+EMPTY_BLOB_CASES = [
+    ("one party", lambda shares: only(shares, [party(2)], "blob")),
+    ("the degree's count of parties", lambda shares: only(shares, [party(1), party(5)], "blob")),
+    ("a party outside the masker", lambda shares: {party(9): {"blob": V.ShamirSharesBlob([], 0)}}),
+    (
+        "three parties and one outside the masker",
+        lambda shares: {
+            **only(shares, [party(1), party(2), party(3)], "blob"),
+            party(9): {"blob": V.ShamirSharesBlob([], 0)},
+        },
+    ),
+    ("a name that one party added", injected),
+    ("in an array", lambda shares: only(shares, [party(2), party(4)], "array")),
+    ("in a tuple", lambda shares: in_tuple(only(shares, [party(2), party(4)], "blob"))),
+]
+
+
+@BITS
+@pytest.mark.parametrize("case, tamper", EMPTY_BLOB_CASES, ids=[c[0] for c in EMPTY_BLOB_CASES])
+def test_an_empty_blob_needs_the_threshold(bits, case, tamper):
+    masker = CONSTRUCTORS[bits](2, [party(i + 1) for i in range(5)])
+    empty = zcc.SecretBlob(bytearray())
+    values = {"blob": empty, "array": zcc.Array([empty, empty])}
+    shares = masker.mask(values)
+    assert masker.unmask(jar_of(masker, drop_party(drop_party(shares, party(2)), party(4)))) == (
+        values
+    )
+    assert unmask_error(masker, tamper(shares)) == (
+        "unmasking failed: blob could not be recovered from shares"
+    )
+
+
+@BITS
+@pytest.mark.parametrize(
+    "name, value",
+    [
+        ("key", zcc.EcdsaPrivateKey(bytearray([0] * 31 + [42]))),
+        ("signature", zcc.EcdsaSignature((bytearray([0] * 31 + [7]), bytearray([0] * 31 + [9])))),
+    ],
+)
+def test_a_key_dealt_among_other_parties_is_refused(bits, name, value):
+    """Dealt among two parties, it is not every party's share for a masker of three."""
+    dealer = CONSTRUCTORS[bits](1, [party(1), party(2)])
+    three = CONSTRUCTORS[bits](1, [party(1), party(2), party(3)])
+    shares = dealer.mask({name: value})
+    assert dealer.unmask(jar_of(dealer, shares)) == {name: value}
+    first, second = shares[party(1)], shares[party(2)]
+    text = "EcdsaPrivateKey" if name == "key" else "EcdsaSignature"
+    for holders in ([party(1), party(2)], [party(7), party(8)]):
+        returned = dict(zip(holders, [first, second]))
+        assert unmask_error(three, returned) == (
+            f"unmasking failed: {text} could not be recovered from shares"
+        )

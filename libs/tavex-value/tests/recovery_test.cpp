@@ -375,21 +375,31 @@ TEST(EcdsaRecovery, KeysNeedEveryShareOfOneDealing) {
     const auto shares = key.generate_shares(3).value();
     std::vector<EncodedValue> copies;
     for (const auto& share : shares) copies.push_back(EncodedValue::new_ecdsa_private_key(share));
+    const auto recover = [](const std::vector<EncodedValue>& values, bool from_every_party) {
+        return encrypted_values_to_ecdsa_private_key(leaf_copies(values), from_every_party);
+    };
 
-    const auto recovered = encrypted_values_to_ecdsa_private_key(leaf_copies(copies));
+    const auto recovered = recover(copies, true);
     ASSERT_TRUE(recovered) << recovered.error().to_string();
     EXPECT_EQ(*recovered, ClearValue::new_ecdsa_private_key(key));
 
+    // A complete dealing that does not come from every party of the sharer, and an incomplete
+    // one that does.
     const std::vector<EncodedValue> two(copies.begin(), copies.begin() + 2);
-    const auto incomplete = encrypted_values_to_ecdsa_private_key(leaf_copies(two));
-    ASSERT_FALSE(incomplete);
-    EXPECT_EQ(incomplete.error().to_string(), "EcdsaPrivateKey could not be recovered from shares");
+    for (const auto& [values, from_every_party] :
+         {std::pair(copies, false), std::pair(two, true)}) {
+        const auto refused = recover(values, from_every_party);
+        ASSERT_FALSE(refused);
+        EXPECT_EQ(refused.error().to_string(), "EcdsaPrivateKey could not be recovered from shares");
+    }
 
     auto mixed = copies;
     mixed[1] = EncodedValue::new_store_id(std::array<std::uint8_t, 16>{});
-    const auto wrong_kind = encrypted_values_to_ecdsa_private_key(leaf_copies(mixed));
-    ASSERT_FALSE(wrong_kind);
-    EXPECT_EQ(wrong_kind.error().to_string(), "invalid type: StoreId");
+    for (const bool from_every_party : {true, false}) {
+        const auto wrong_kind = recover(mixed, from_every_party);
+        ASSERT_FALSE(wrong_kind);
+        EXPECT_EQ(wrong_kind.error().to_string(), "invalid type: StoreId");
+    }
 }
 
 TEST(EcdsaRecovery, SignaturesNeedOneRAndANonZeroSum) {

@@ -391,6 +391,97 @@ TYPED_TEST(Unmasking, KeysAndSignaturesNeedEveryShare) {
     EXPECT_EQ(this->failure(signatures), "EcdsaSignature could not be recovered from shares");
 }
 
+// An empty blob has no chunk share to recover, yet it is a secret like any other: too few of
+// the sharer's parties, or a party it does not know, recover none, alone or inside a compound.
+TYPED_TEST(Unmasking, AnEmptyBlobNeedsTheThresholdLikeEverySecret) {
+    using Blob = BlobPrimitiveType<math_lib::EncodedModularNumber>;
+    const ClearValue empty = ClearValue::new_secret_blob(std::vector<std::uint8_t>());
+    ClearSet input;
+    input.emplace("blob", empty);
+    input.emplace("array", ClearValue::new_array_non_empty(list(empty, empty)).value());
+    input.emplace("tuple",
+                  ClearValue::new_tuple(ClearValue::new_integer(TavexInt(1)), empty).value());
+    const auto sets = this->mask(input);
+    const auto output = this->unmask(this->jar_of({sets[0], sets[2], sets[4]}));
+    ASSERT_TRUE(output) << output.error().to_string();
+    EXPECT_EQ(*output, input);
+
+    // The named value of the parties at `positions`, each party once.
+    const auto only = [&](const std::string& name, std::vector<std::size_t> positions) {
+        typename TestFixture::PartySets chosen;
+        for (const std::size_t i : positions) {
+            EncodedSet set;
+            set.emplace(name, sets[i].second.at(name));
+            chosen.emplace_back(sets[i].first, std::move(set));
+        }
+        return chosen;
+    };
+    const auto stranger = [] {
+        EncodedSet set;
+        set.emplace("blob", EncodedValue::new_secret_blob(Blob({}, 0)));
+        return std::pair(party(9), std::move(set));
+    };
+    auto with_stranger = only("blob", {0, 1, 2});
+    with_stranger.push_back(stranger());
+    // One party adds a name that no other party returned.
+    auto injected = sets;
+    injected[3].second.emplace("injected", sets[3].second.at("blob"));
+
+    const std::vector<std::pair<std::string, typename TestFixture::PartySets>> refused{
+        {"one party", only("blob", {2})},
+        {"the degree's count of parties", only("blob", {0, 4})},
+        {"a party outside the sharer", {stranger()}},
+        {"three parties and one outside the sharer", with_stranger},
+        {"a name that one party added", injected},
+        {"in an array", only("array", {1, 3})},
+        {"in a tuple", only("tuple", {1, 3})},
+    };
+    for (const auto& [label, refused_sets] : refused) {
+        EXPECT_EQ(this->failure(refused_sets), "blob could not be recovered from shares") << label;
+    }
+}
+
+// A key or signature dealt among two parties, handed to a sharer of three: from two of its
+// parties, or from two it does not know, it is not every party's share.
+TYPED_TEST(Unmasking, AKeyDealtAmongOtherPartiesIsRefused) {
+    using Sharer = typename TestFixture::Sharer;
+    const Sharer dealer = Sharer::create(PartyId(), 1, {party(1), party(2)}).value();
+    const Sharer three = Sharer::create(PartyId(), 1, {party(1), party(2), party(3)}).value();
+    ClearSet input;
+    input.emplace("key", ClearValue::new_ecdsa_private_key(private_key()));
+    input.emplace("signature",
+                  ClearValue::new_ecdsa_signature(signature(3, math_lib::Uint256::from_u64(4))));
+    auto masked = tavex_values_clear_to_tavex_values_encrypted<TypeParam>(input, dealer).value();
+    typename TestFixture::PartySets sets;
+    for (auto& [owner, named] : std::move(masked).into_elements()) {
+        sets.emplace_back(owner, encode<TypeParam>(std::move(named)).value());
+    }
+    const auto unmask = [&](const Sharer& sharer, const std::vector<PartyId>& holders,
+                            const std::string& name) {
+        PartyJar<EncodedSet> jar(holders.size());
+        for (std::size_t i = 0; i < holders.size(); ++i) {
+            EncodedSet set;
+            set.emplace(name, sets[i].second.at(name));
+            EXPECT_TRUE(jar.add_element(holders[i], std::move(set)));
+        }
+        return tavex_values_encrypted_to_tavex_values_clear<TypeParam>(jar, sharer);
+    };
+    for (const std::string name : {"key", "signature"}) {
+        const auto dealt = unmask(dealer, {party(1), party(2)}, name);
+        ASSERT_TRUE(dealt) << dealt.error().to_string();
+        EXPECT_EQ(dealt->at(name), input.at(name));
+
+        const std::string text = (name == "key" ? "EcdsaPrivateKey" : "EcdsaSignature") +
+                                 std::string(" could not be recovered from shares");
+        for (const std::vector<PartyId>& holders :
+             {std::vector{party(1), party(2)}, std::vector{party(7), party(8)}}) {
+            const auto refused = unmask(three, holders, name);
+            ASSERT_FALSE(refused) << name;
+            EXPECT_EQ(refused.error().to_string(), text);
+        }
+    }
+}
+
 // `root` with the node at `path` (child positions from the root down) replaced by `leaf`.
 // The test trees are a few levels deep, so the helper recurses.
 EncodedValue replaced(const EncodedValue& root, std::span<const std::size_t> path,

@@ -9,6 +9,7 @@
 #include <variant>
 #include <vector>
 
+#include "../../mir-proto/tests/raw_messages.hpp"
 #include "../../mir-proto/tests/wire_writer.hpp"
 #include "mir_model/operations.hpp"
 #include "mir_model/program.hpp"
@@ -48,11 +49,12 @@ Wire operation_bytes(const operations_v1::Operation& operation) {
         [&member](const auto& content) {
             using M = std::remove_cvref_t<decltype(content)>;
             if constexpr (std::is_same_v<M, operations_v1::BinaryOperation>) {
-                member.uint(1, static_cast<std::uint64_t>(content.variant))
+                member.uint(1, static_cast<std::uint64_t>(content.variant_number()))
                     .uint(2, content.left)
                     .uint(3, content.right);
             } else if constexpr (std::is_same_v<M, operations_v1::UnaryOperation>) {
-                member.uint(1, static_cast<std::uint64_t>(content.variant)).uint(2, content.this_);
+                member.uint(1, static_cast<std::uint64_t>(content.variant_number()))
+                    .uint(2, content.this_);
             } else if constexpr (std::is_same_v<M, operations_v1::IfElseOperation>) {
                 member.uint(1, content.cond).uint(2, content.first).uint(3, content.second);
             } else if constexpr (std::is_same_v<M, operations_v1::InputReference> ||
@@ -66,9 +68,11 @@ Wire operation_bytes(const operations_v1::Operation& operation) {
                 member.uint(1, content.fn).uint(2, content.child).uint(3, content.initial);
             } else if constexpr (std::is_same_v<M, operations_v1::NewOperation>) {
                 for (std::uint64_t element : content.elements) member.uint(1, element);
-            } else if constexpr (std::is_same_v<M, operations_v1::ArrayAccessor> ||
-                                 std::is_same_v<M, operations_v1::TupleAccessor>) {
-                member.uint(1, static_cast<std::uint64_t>(content.index)).uint(2, content.source);
+            } else if constexpr (std::is_same_v<M, operations_v1::ArrayAccessor>) {
+                member.uint(1, content.index).uint(2, content.source);
+            } else if constexpr (std::is_same_v<M, operations_v1::TupleAccessor>) {
+                member.uint(1, static_cast<std::uint64_t>(content.index_number()))
+                    .uint(2, content.source);
             } else if constexpr (std::is_same_v<M, operations_v1::CastOperation>) {
                 member.uint(1, content.target).message(2, type_bytes(*content.cast_to));
             }
@@ -257,20 +261,17 @@ TEST(IntoProto, MembersOfTheKinds) {
     using V = operations_v1::BinaryOperationVariant;
     using U = operations_v1::UnaryOperationVariant;
     const auto binary = [](V variant) {
-        operations_v1::BinaryOperation member{.left = 3, .right = 4};
-        member.set_variant(variant);
-        return member;
+        return mir_proto::testing::binary_operation(mir_proto::to_i32(variant), 3, 4);
     };
     std::vector<Case> cases;
     cases.push_back({two<Addition>(7, 3, 4), binary(V::ADDITION)});
     cases.push_back({two<Zip>(7, 3, 4), binary(V::ZIP)});
     cases.push_back({two<EcdsaSign>(7, 3, 4), binary(V::ECDSA_SIGN)});
-    operations_v1::UnaryOperation reveal{.this_ = 3};
-    reveal.set_variant(U::REVEAL);
-    cases.push_back({one<Reveal>(7, 3), reveal});
+    cases.push_back(
+        {one<Reveal>(7, 3), mir_proto::testing::unary_operation(mir_proto::to_i32(U::REVEAL), 3)});
     cases.push_back({TupleAccessor{.id = OperationId(7), .index = TupleIndex::Right,
                                    .source = OperationId(3), .ty = integer()},
-                     operations_v1::TupleAccessor{.index = 1, .source = 3}});
+                     mir_proto::testing::tuple_accessor(1, 3)});
     cases.push_back({New{.id = OperationId(7), .ty = integer()}, operations_v1::NewOperation{}});
     cases.push_back({ArrayAccessor{.id = OperationId(7), .index = (1ULL << 32) + 5,
                                    .source = OperationId(-1), .ty = integer()},

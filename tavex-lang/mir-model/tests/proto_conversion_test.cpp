@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "../../mir-proto/tests/raw_messages.hpp"
 #include "mir_model/operations.hpp"
 #include "mir_model/program.hpp"
 #include "mir_model/proto.hpp"
@@ -16,6 +17,9 @@
 namespace mir_model::proto {
 namespace {
 
+using mir_proto::testing::binary_operation;
+using mir_proto::testing::tuple_accessor;
+using mir_proto::testing::unary_operation;
 using tavex_type::TavexType;
 namespace t = types_v1;
 namespace o = operations_v1;
@@ -188,7 +192,7 @@ TEST(ProtoOperationTest, BinaryVariantsInWireOrder) {
                                    OperationKind::EcdsaSign};
     for (std::int32_t variant = 0; variant < 22; ++variant) {
         auto converted =
-            try_into_model<Operation>(operation(o::BinaryOperation{variant, 1, kMaxU64}));
+            try_into_model<Operation>(operation(binary_operation(variant, 1, kMaxU64)));
         ASSERT_TRUE(converted);
         EXPECT_EQ(converted->kind(), kinds[variant]) << variant;
         EXPECT_EQ(converted->incoming_operations(),
@@ -199,7 +203,7 @@ TEST(ProtoOperationTest, BinaryVariantsInWireOrder) {
     }
     const OperationKind unary[] = {OperationKind::Unzip, OperationKind::Reveal, OperationKind::Not};
     for (std::int32_t variant = 0; variant < 3; ++variant) {
-        auto converted = try_into_model<Operation>(operation(o::UnaryOperation{variant, 5}));
+        auto converted = try_into_model<Operation>(operation(unary_operation(variant, 5)));
         ASSERT_TRUE(converted);
         EXPECT_EQ(converted->kind(), unary[variant]);
         EXPECT_EQ(converted->incoming_operations(), std::vector<OperationId>{OperationId(5)});
@@ -225,9 +229,9 @@ TEST(ProtoOperationTest, MembersIntoTheirKinds) {
          New{kId, ty, {OperationId(1), OperationId(-1)}, kSource}},
         {operation(o::ArrayAccessor{4294967295u, 9}),
          ArrayAccessor{kId, 4294967295u, OperationId(9), ty, kSource}},
-        {operation(o::TupleAccessor{1, 9}),
+        {operation(tuple_accessor(1, 9)),
          TupleAccessor{kId, TupleIndex::Right, OperationId(9), ty, kSource}},
-        {operation(o::TupleAccessor{0, 9}),
+        {operation(tuple_accessor(0, 9)),
          TupleAccessor{kId, TupleIndex::Left, OperationId(9), ty, kSource}},
         // `to` is the operation's type, whatever `cast_to` holds.
         {operation(o::CastOperation{8, boolean()}), Cast{kId, ty, OperationId(8), ty, kSource}},
@@ -247,9 +251,9 @@ TEST(ProtoOperationTest, FailuresAndTheirPrecedence) {
     const std::vector<std::pair<o::Operation, std::string_view>> cases = {
         {operation(std::monostate{}, std::nullopt), errors::operation_not_set},
         {operation(std::monostate{}), errors::operation_not_set},
-        {operation(o::BinaryOperation{.variant = 22}, std::nullopt), errors::bad_variant},
-        {operation(o::BinaryOperation{.variant = -1}), errors::bad_variant},
-        {operation(o::UnaryOperation{.variant = 3}, std::nullopt), errors::bad_variant},
+        {operation(binary_operation(22), std::nullopt), errors::bad_variant},
+        {operation(binary_operation(-1)), errors::bad_variant},
+        {operation(unary_operation(3), std::nullopt), errors::bad_variant},
         {operation(o::NtupleAccessor{}, std::nullopt), errors::ntuple_accessor},
         {operation(o::NtupleAccessor{}), errors::ntuple_accessor},
         {operation(o::ObjectAccessor{}, no_member()), errors::object_accessor},
@@ -257,10 +261,10 @@ TEST(ProtoOperationTest, FailuresAndTheirPrecedence) {
         {operation(o::Operation::Random{}, std::nullopt), errors::type_not_set},
         {operation(o::CastOperation{.cast_to = integer()}, std::nullopt), errors::type_not_set},
         {operation(o::InputReference{}, array(std::nullopt, 1)), errors::contained_type_not_set},
-        {operation(o::TupleAccessor{.index = 2}, std::nullopt), errors::type_not_set},
-        {operation(o::TupleAccessor{.index = 2}, no_member()), errors::tavex_type_not_set},
-        {operation(o::TupleAccessor{.index = 2}), errors::invalid_tuple_index},
-        {operation(o::TupleAccessor{.index = -1}), errors::invalid_tuple_index},
+        {operation(tuple_accessor(2), std::nullopt), errors::type_not_set},
+        {operation(tuple_accessor(2), no_member()), errors::tavex_type_not_set},
+        {operation(tuple_accessor(2)), errors::invalid_tuple_index},
+        {operation(tuple_accessor(-1)), errors::invalid_tuple_index},
     };
     for (const auto& [message, text] : cases) {
         EXPECT_EQ(error_of(try_into_model<Operation>(message)), text) << text;

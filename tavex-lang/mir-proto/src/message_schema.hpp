@@ -130,14 +130,14 @@ struct Schema<ops::Operation> {
 template <>
 struct Schema<ops::BinaryOperation> {
     static constexpr std::string_view name = "BinaryOperation";
-    static constexpr std::tuple fields{Field<&ops::BinaryOperation::variant>{1, "variant"},
+    static constexpr std::tuple fields{Field<&ops::BinaryOperation::variant_>{1, "variant"},
                                        Field<&ops::BinaryOperation::left>{2, "left"},
                                        Field<&ops::BinaryOperation::right>{3, "right"}};
 };
 template <>
 struct Schema<ops::UnaryOperation> {
     static constexpr std::string_view name = "UnaryOperation";
-    static constexpr std::tuple fields{Field<&ops::UnaryOperation::variant>{1, "variant"},
+    static constexpr std::tuple fields{Field<&ops::UnaryOperation::variant_>{1, "variant"},
                                        Field<&ops::UnaryOperation::this_>{2, "this"}};
 };
 template <>
@@ -191,7 +191,7 @@ struct Schema<ops::ArrayAccessor> {
 template <>
 struct Schema<ops::TupleAccessor> {
     static constexpr std::string_view name = "TupleAccessor";
-    static constexpr std::tuple fields{Field<&ops::TupleAccessor::index>{1, "index"},
+    static constexpr std::tuple fields{Field<&ops::TupleAccessor::index_>{1, "index"},
                                        Field<&ops::TupleAccessor::source>{2, "source"}};
 };
 template <>

@@ -9,6 +9,7 @@
 
 #include "mir_proto/debug_text.hpp"
 #include "mir_proto/program.hpp"
+#include "raw_messages.hpp"
 #include "wire_writer.hpp"
 
 namespace mir_proto {
@@ -195,16 +196,16 @@ std::vector<Case> cases() {
        operation_entry(Wire()
                            .message(4, Wire().uint(1, 3).uint(2, 1).uint(3, 2))
                            .message(4, Wire().uint(3, 9))),
-       with_operation({.operation = ops::BinaryOperation{3, 1, 9}}));
+       with_operation({.operation = testing::binary_operation(3, 1, 9)}));
     ok("Binary then Unary leaves Unary",
        operation_entry(
            Wire().message(4, Wire().uint(1, 3).uint(2, 1)).message(5, Wire().uint(2, 4))),
-       with_operation({.operation = ops::UnaryOperation{0, 4}}));
+       with_operation({.operation = testing::unary_operation(0, 4)}));
     ok("variant out of range kept", operation_entry(Wire().message(4, Wire().uint(1, 22))),
-       with_operation({.operation = ops::BinaryOperation{22, 0, 0}}));
+       with_operation({.operation = testing::binary_operation(22)}));
     ok("negative variant kept",
        operation_entry(Wire().message(4, Wire().uint(1, ~std::uint64_t{0}))),
-       with_operation({.operation = ops::BinaryOperation{-1, 0, 0}}));
+       with_operation({.operation = testing::binary_operation(-1)}));
     ok("Random with content", operation_entry(Wire().uint(1, 5).message(7, Wire().uint(1, 1))),
        with_operation({.id = 5, .operation = ops::Operation::Random{}}));
     ok("operation without type", operation_entry(Wire().uint(1, 5)), with_operation({.id = 5}));

@@ -9,6 +9,7 @@
 #include "mir_proto/operations.hpp"
 #include "mir_proto/program.hpp"
 #include "mir_proto/types.hpp"
+#include "raw_messages.hpp"
 
 namespace mir_proto {
 namespace {
@@ -42,18 +43,23 @@ TEST(EnumerationTest, NamesAndNumbers) {
 }
 
 TEST(EnumerationTest, AccessorsFallBackToValueZero) {
-    ops::BinaryOperation binary{.variant = 22};
-    EXPECT_EQ(binary.variant_enum(), ops::BinaryOperationVariant::ADDITION);
+    ops::BinaryOperation binary = testing::binary_operation(22);
+    EXPECT_EQ(binary.variant(), ops::BinaryOperationVariant::ADDITION);
+    EXPECT_EQ(binary.variant_number(), 22);
     binary.set_variant(ops::BinaryOperationVariant::POWER);
-    EXPECT_EQ(binary.variant, 10);
-    ops::UnaryOperation unary{.variant = -4};
-    EXPECT_EQ(unary.variant_enum(), ops::UnaryOperationVariant::UNZIP);
+    EXPECT_EQ(binary.variant_number(), 10);
+    EXPECT_EQ(binary.variant(), ops::BinaryOperationVariant::POWER);
+    ops::UnaryOperation unary = testing::unary_operation(-4);
+    EXPECT_EQ(unary.variant(), ops::UnaryOperationVariant::UNZIP);
+    EXPECT_EQ(unary.variant_number(), -4);
     unary.set_variant(ops::UnaryOperationVariant::REVEAL);
-    EXPECT_EQ(unary.variant_enum(), ops::UnaryOperationVariant::REVEAL);
-    ops::TupleAccessor accessor{.index = 7};
-    EXPECT_EQ(accessor.index_enum(), ops::TupleIndex::LEFT);
+    EXPECT_EQ(unary.variant(), ops::UnaryOperationVariant::REVEAL);
+    ops::TupleAccessor accessor = testing::tuple_accessor(7);
+    EXPECT_EQ(accessor.index(), ops::TupleIndex::LEFT);
+    EXPECT_EQ(accessor.index_number(), 7);
     accessor.set_index(ops::TupleIndex::RIGHT);
-    EXPECT_EQ(accessor.index, 1);
+    EXPECT_EQ(accessor.index_number(), 1);
+    EXPECT_EQ(accessor.index(), ops::TupleIndex::RIGHT);
 }
 
 types::TavexType tuple_of_arrays() {
@@ -93,7 +99,7 @@ TEST(MessagesTest, DebugText) {
     ops::Operation operation{
         .id = 3,
         .type = tuple_of_arrays(),
-        .operation = ops::BinaryOperation{.variant = 0, .left = 1, .right = 2}};
+        .operation = testing::binary_operation(0, 1, 2)};
     EXPECT_EQ(debug_string(operation),
               "Operation { id: 3, type: TavexType { tavex_type: Tuple(Tuple { left: TavexType { "
               "tavex_type: Array(Array { contained_type: TavexType { tavex_type: Integer(Empty {}) "

@@ -42,58 +42,48 @@ constexpr std::array<std::string_view, 35> kListedNames = {
     EcdsaSign::kind.name,
 };
 
-template <class R>
-const ProtocolKind& kind_of(const R&) noexcept {
-    return R::kind;
-}
-
 }  // namespace
 
 std::span<const std::string_view, 35> MPCProtocol::list() noexcept { return kListedNames; }
 
+// Every operation is the held record's own (protocol_records.hpp).
+
 const TavexType& MPCProtocol::ty() const noexcept {
-    return std::visit([](const auto& record) -> const TavexType& { return record.ty; }, record_);
+    return std::visit([](const auto& record) -> const TavexType& { return record.ty(); }, record_);
 }
 
 std::string_view MPCProtocol::name() const noexcept {
-    return std::visit([](const auto& record) { return kind_of(record).name; }, record_);
+    return std::visit([](const auto& record) { return record.name(); }, record_);
 }
 
 void MPCProtocol::with_address(ProtocolAddress address) noexcept {
-    std::visit([address](auto& record) { record.address = address; }, record_);
+    std::visit([address](auto& record) { record.with_address(address); }, record_);
 }
 
 ProtocolAddress MPCProtocol::address() const noexcept {
-    return std::visit([](const auto& record) { return record.address; }, record_);
+    return std::visit([](const auto& record) { return record.address(); }, record_);
 }
 
 std::span<const RuntimeRequirement> MPCProtocol::runtime_requirements() const noexcept {
-    return std::visit([](const auto& record) { return kind_of(record).requirements; }, record_);
+    return std::visit([](const auto& record) { return record.runtime_requirements(); }, record_);
 }
 
 bool MPCProtocol::execution_line() const noexcept {
-    return std::visit([](const auto& record) { return kind_of(record).execution_line; },
-                      record_);
+    return std::visit([](const auto& record) { return record.execution_line(); }, record_);
 }
 
 const SourceRefIndex& MPCProtocol::source_ref_index() const noexcept {
     return std::visit(
-        [](const auto& record) -> const SourceRefIndex& { return record.source_ref_index; },
+        [](const auto& record) -> const SourceRefIndex& { return record.source_ref_index(); },
         record_);
 }
 
 std::vector<ProtocolAddress> MPCProtocol::dependencies() const {
-    return std::visit([](const auto& record) { return protocols::dependencies(record); },
-                      record_);
+    return std::visit([](const auto& record) { return record.dependencies(); }, record_);
 }
 
 std::string MPCProtocol::to_string() const {
-    return std::visit(
-        [](const auto& record) {
-            const std::vector<ProtocolAddress> operands = protocols::dependencies(record);
-            return protocol_line(kind_of(record), record.ty, record.address, operands);
-        },
-        record_);
+    return std::visit([](const auto& record) { return record.to_string(); }, record_);
 }
 
 }  // namespace mpc_vm::protocols

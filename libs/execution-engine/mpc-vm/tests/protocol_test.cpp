@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -24,8 +25,19 @@ using mpc_vm::protocols::SourceRefIndex;
 using tavex_type::TavexType;
 namespace p = mpc_vm::protocols;
 
-static_assert(jit_compiler::models::protocols::Protocol<MPCProtocol>);
-static_assert(jit_compiler::models::protocols::ProtocolDependencies<MPCProtocol>);
+using jit_compiler::models::protocols::Protocol;
+using jit_compiler::models::protocols::ProtocolDependencies;
+
+static_assert(Protocol<MPCProtocol>);
+static_assert(ProtocolDependencies<MPCProtocol>);
+// Every record answers the interfaces itself, whatever its shape.
+template <class... Records>
+constexpr bool every_record_is_a_protocol(std::type_identity<std::variant<Records...>>) {
+    return ((Protocol<Records> && ProtocolDependencies<Records>) && ...);
+}
+static_assert(std::variant_size_v<MPCProtocol::Record> == 35);
+static_assert(every_record_is_a_protocol(std::type_identity<MPCProtocol::Record>{}));
+static_assert(Protocol<p::Addition> && ProtocolDependencies<p::Addition>);
 static_assert(jit_compiler::bytecode2protocol::ProtocolFactory<
               mpc_vm::bytecode2protocol::MPCProtocolFactory, MPCProtocol>);
 
@@ -119,10 +131,11 @@ TEST(MPCProtocol, TextLinesAndDependenciesByShape) {
         {p::RandomInteger{{share, heap(0), {}}},
          {},
          "addr(0) - rty(ShamirShareInteger) = RANDOM-INTEGER"},
-        {p::NewArray{{{heap(5), heap(6)}, TavexType::make_array(share, 2), heap(7), {}}},
+        {p::NewArray{{std::vector{heap(5), heap(6)}, TavexType::make_array(share, 2), heap(7), {}}},
          {heap(5), heap(6)},
          R"x(addr(7) - rty(Array [ShamirShareInteger:2]) = NEWA ["addr(5)", "addr(6)"])x"},
-        {p::NewArray{{{}, TavexType::make_array(share, 0), heap(1), {}}},
+        {p::NewArray{
+             {std::vector<ProtocolAddress>{}, TavexType::make_array(share, 0), heap(1), {}}},
          {},
          "addr(1) - rty(Array [ShamirShareInteger:0]) = NEWA []"},
         {p::NewTuple{{TavexType::make_tuple(share, TavexType::new_integer()), heap(9), heap(7),
@@ -140,6 +153,29 @@ TEST(MPCProtocol, TextLinesAndDependenciesByShape) {
     }
 }
 
+TEST(ProtocolRecord, AnswersTheInterfaceWithoutTheFamilyType) {
+    p::IfElse record{{TavexType::new_shamir_share_integer(), ProtocolAddress{}, heap(3), heap(4),
+                      input_cell(0), SourceRefIndex{2}}};
+    EXPECT_EQ(record.name(), "IfElse");
+    EXPECT_TRUE(record.execution_line());
+    EXPECT_TRUE(record.runtime_requirements().empty());
+    EXPECT_EQ(record.dependencies(), (std::vector{heap(3), heap(4), input_cell(0)}));
+    EXPECT_EQ(record.address(), heap(0));
+    record.with_address(heap(6));
+    EXPECT_EQ(record.address(), heap(6));
+    EXPECT_EQ(record.source_ref_index(), SourceRefIndex{2});
+    EXPECT_EQ(record.to_string(),
+              R"(addr(6) - rty(ShamirShareInteger) = "IFELSE" addr(3) addr(4) iaddr(0))");
+    EXPECT_EQ(MPCProtocol(record).to_string(), record.to_string());
+
+    const p::LessThanShares compared{
+        {TavexType::new_shamir_share_boolean(), heap(1), heap(2), heap(3), SourceRefIndex{0}}};
+    EXPECT_EQ(compared.name(), "LessThanShares");
+    ASSERT_EQ(compared.runtime_requirements().size(), 1u);
+    EXPECT_EQ(compared.runtime_requirements()[0],
+              RuntimeRequirement(RuntimeRequirementType::Compare, 1));
+}
+
 TEST(MPCProtocol, ReceivesItsAddressInPlace) {
     MPCProtocol protocol = p::TruncPr{{TavexType::new_shamir_share_integer(), ProtocolAddress{},
                                        input_cell(0), heap(1), SourceRefIndex{7}}};
@@ -148,7 +184,7 @@ TEST(MPCProtocol, ReceivesItsAddressInPlace) {
               R"(addr(0) - rty(ShamirShareInteger) = "TruncPr" iaddr(0) addr(1))");
     protocol.with_address(heap(12));
     EXPECT_EQ(protocol.address(), heap(12));
-    EXPECT_EQ(protocol.get_if<p::TruncPr>()->address, heap(12));
+    EXPECT_EQ(protocol.get_if<p::TruncPr>()->address(), heap(12));
     EXPECT_EQ(protocol.to_string().substr(0, 9), "addr(12) ");
     EXPECT_EQ(protocol.source_ref_index(), SourceRefIndex{7});
     EXPECT_EQ(protocol.ty(), TavexType::new_shamir_share_integer());

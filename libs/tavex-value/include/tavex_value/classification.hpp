@@ -38,14 +38,7 @@ class TavexValuesClassification {
                 shares_ = saturating_add(shares_, blob_count(*blob));
                 continue;
             }
-            const auto count = value.to_type().elements_count();
-            if (!count) continue;
-            shares_ = saturating_add(shares_, count->shares);
-            public_values_ = saturating_add(public_values_, count->public_values);
-            ecdsa_private_key_shares_ =
-                saturating_add(ecdsa_private_key_shares_, count->ecdsa_private_key_shares);
-            ecdsa_signature_shares_ =
-                saturating_add(ecdsa_signature_shares_, count->ecdsa_signature_shares);
+            add_counted(value.to_type());
         }
     }
 
@@ -61,12 +54,7 @@ class TavexValuesClassification {
 
     // Values in their shared form: a blob makes as many shares as it holds chunk shares.
     static TavexValuesClassification new_from_encrypted(
-        const NamedValues<Encrypted<Encoded>>& values) {
-        return TavexValuesClassification(
-            values, [](const BlobPrimitiveType<math_lib::EncodedModularNumber>& blob) {
-                return static_cast<std::uint64_t>(blob.values().size());
-            });
-    }
+        const NamedValues<Encrypted<Encoded>>& values);
 
     std::uint64_t shares() const noexcept { return shares_; }
     std::uint64_t public_values() const noexcept { return public_values_; }
@@ -77,6 +65,9 @@ class TavexValuesClassification {
                            const TavexValuesClassification&) = default;
 
   private:
+    // Adds what a value of `type` counts; nothing for a type that holds a blob.
+    void add_counted(const tavex_type::TavexType& type);
+
     static std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) noexcept {
         return b > std::numeric_limits<std::uint64_t>::max() - a
                    ? std::numeric_limits<std::uint64_t>::max()

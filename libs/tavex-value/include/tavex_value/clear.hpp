@@ -34,6 +34,9 @@ struct Clear {
     using StoreId = std::array<std::uint8_t, 16>;
 };
 
+// Defined in src/value.cpp.
+extern template class TavexValue<Clear>;
+
 // The text form of a clear value, as the Python value classes show it:
 //   Integer(-5), UnsignedInteger(42), SecretBoolean(true), Blob(1, 2, 255),
 //   EcdsaDigestMessage(..32 bytes..), EcdsaPublicKey(..33 bytes..), StoreId(..16 bytes..),

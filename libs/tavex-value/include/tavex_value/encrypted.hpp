@@ -81,4 +81,10 @@ struct Encrypted : detail::SharedPayloads<math_lib::ModularNumber<P>> {
 template <>
 struct Encrypted<Encoded> : detail::SharedPayloads<math_lib::EncodedModularNumber> {};
 
+// Defined in src/value.cpp.
+extern template class TavexValue<Encrypted<math_lib::U64SafePrime>>;
+extern template class TavexValue<Encrypted<math_lib::U128SafePrime>>;
+extern template class TavexValue<Encrypted<math_lib::U256SafePrime>>;
+extern template class TavexValue<Encrypted<Encoded>>;
+
 }  // namespace tavex_value

@@ -30,4 +30,7 @@ struct LiteralPrimitiveTypes {
     using StoreId = NeverPrimitiveType;
 };
 
+// Defined in src/value.cpp.
+extern template class TavexValue<LiteralPrimitiveTypes>;
+
 }  // namespace tavex_value

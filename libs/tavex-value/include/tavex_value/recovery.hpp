@@ -15,12 +15,14 @@
 //                                                 encrypted_values_to_ecdsa_signature
 //
 // What peers send back is not trusted, and a result is the value that was masked or an error:
-//   - a Shamir-shared leaf recovers only from at least degree + 1 parties, all of them parties
-//     of the sharer, and all of its copies of one share variant;
+//   - a Shamir-shared leaf (a secret blob too, even an empty one) recovers only from at least
+//     degree + 1 parties, all of them parties of the sharer, and all of its copies of one
+//     share variant;
 //   - more than degree + 1 shares must lie on one polynomial of the sharer's degree (below);
 //   - every copy of a blob carries the same chunk count and byte length, and that count is the
 //     one the length needs;
-//   - a signature, split among every party, recovers only from every party's share.
+//   - a private key or a signature, split among every party, recovers only from every party's
+//     share.
 // Anything else fails as not recoverable (or as an invalid type) instead of giving some
 // wrong value. Shares carry no authentication: a wrong share among exactly degree + 1 is
 // undetectable, and so is a consistent set of shares of another secret.
@@ -106,17 +108,19 @@ template <math_lib::SafePrimeModulus P>
 basic_types::Result<TavexValue<Clear>, EncryptedToClearError> encrypted_values_to_public_variable(
     LeafCopies copies);
 
-// The private key from every party's key share. A copy that is not a key share fails with
-// InvalidType (its type); shares that do not rebuild a key (incomplete, mixed dealings, zero)
-// fail with "EcdsaPrivateKey could not be recovered from shares".
-basic_types::Result<TavexValue<Clear>, EncryptedToClearError> encrypted_values_to_ecdsa_private_key(
-    LeafCopies copies);
+// A key or a signature is split among every party of the sharer, so it recovers only from
+// every party's share: `from_every_party` says whether the copies come from every party of the
+// sharer, once each. A copy of another kind fails with InvalidType (its type) before that.
 
-// The signature, in low-s form, from every party's signature share; `from_every_party` says
-// whether the copies come from every party of the sharer, once each. A copy that is not a
-// signature share fails with InvalidType (its type); copies from only some of the parties
-// (the others' shares are part of s), and shares that do not rebuild a signature (r zero or
-// not the same in every share, s zero) fail with
+// The private key from every party's key share. Copies from only some of the parties (or from
+// parties the sharer does not know), and shares that do not rebuild a key (incomplete, mixed
+// dealings, zero) fail with "EcdsaPrivateKey could not be recovered from shares".
+basic_types::Result<TavexValue<Clear>, EncryptedToClearError> encrypted_values_to_ecdsa_private_key(
+    LeafCopies copies, bool from_every_party);
+
+// The signature, in low-s form, from every party's signature share. Copies from only some of
+// the parties (the others' shares are part of s), and shares that do not rebuild a signature
+// (r zero or not the same in every share, s zero) fail with
 // "EcdsaSignature could not be recovered from shares".
 basic_types::Result<TavexValue<Clear>, EncryptedToClearError> encrypted_values_to_ecdsa_signature(
     LeafCopies copies, bool from_every_party);
@@ -198,9 +202,10 @@ class LeafRecovery {
     //   chunk counts or lengths that differ between the
     //   copies, or a count other than the length needs  WrongBlobSize
     //   a share with another tag or byte length          DecodeError
-    //   holders that cannot recover, chunk shares that
-    //   fail the cross-check, or a chunk whose value
-    //   does not fit the bytes it stands for             NotRecoverable "blob"
+    //   holders that cannot recover (also for an empty
+    //   blob), chunk shares that fail the cross-check,
+    //   or a chunk whose value does not fit the bytes
+    //   it stands for                                    NotRecoverable "blob"
     basic_types::Result<TavexValue<Clear>, EncryptedToClearError> encrypted_values_to_secret_blob(
         const Holders& holders, LeafCopies copies);
 

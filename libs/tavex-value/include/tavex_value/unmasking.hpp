@@ -15,8 +15,9 @@
 //   EcdsaPrivateKey, EcdsaSignature                  the key or signature from the shares
 //
 // The leaf recoveries refuse what they can tell is not the masked value: copies of mixed share
-// variants, redundant shares off one polynomial (one random parity check per party set, drawn
-// once per call), a signature without every party's share.
+// variants, Shamir-shared leaves (empty blobs too) from fewer than degree + 1 of the sharer's
+// parties, redundant shares off one polynomial (one random parity check per party set, drawn
+// once per call), a private key or signature without every party's share.
 //
 // The clear value is rebuilt with the shape of the first party's tree: elements in order,
 // member names in order. "First" is always in ascending party order.

@@ -67,7 +67,6 @@
 #include <variant>
 #include <vector>
 
-#include "basic_types/debug_text.hpp"
 #include "basic_types/keyed_hash.hpp"
 #include "basic_types/result.hpp"
 #include "tavex_type/index_map.hpp"
@@ -116,36 +115,6 @@ void with_index(std::size_t index, F&& f) {
         (void)((index == I && (f(std::integral_constant<std::size_t, I>{}), true)) || ...);
     }
     (std::make_index_sequence<N>{});
-}
-
-// The debug form of a leaf payload. Key material shows as fixed texts (its own `to_string` or
-// `debug_string`); a payload with neither shows as "..".
-template <class T>
-std::string payload_debug(const T& payload) {
-    if constexpr (std::is_same_v<T, bool>) {
-        return payload ? "true" : "false";
-    } else if constexpr (requires { payload.debug_string(); }) {
-        return payload.debug_string();
-    } else if constexpr (requires { payload.get_str(); }) {
-        return payload.get_str();
-    } else if constexpr (requires { payload.bytes(); }) {
-        return payload_debug(payload.bytes());
-    } else if constexpr (std::ranges::range<T>) {
-        static_assert(std::is_same_v<std::ranges::range_value_t<T>, std::uint8_t>);
-        std::string out = "[";
-        bool first = true;
-        for (const std::uint8_t byte : payload) {
-            if (!first) out += ", ";
-            first = false;
-            out += std::to_string(byte);
-        }
-        out += "]";
-        return out;
-    } else if constexpr (requires { payload.to_string(); }) {
-        return payload.to_string();
-    } else {
-        return "..";
-    }
 }
 
 // Never constructed: the error type of the folds that cannot fail.
@@ -572,10 +541,10 @@ auto fold_post_order(const TavexValue<K>& root, Descend&& descend, Leaf&& leaf,
     }
 }
 
-// ---- Implementation.
+// ---- Walking the children: inline, since every walk over a tree calls them per node.
 
 template <ValuePrimitiveTypes K>
-std::size_t TavexValue<K>::child_count() const noexcept {
+inline std::size_t TavexValue<K>::child_count() const noexcept {
     switch (to_type_kind()) {
         case TavexTypeKind::Array:
             return std::get_if<TavexTypeKind::Array>(&storage_)->values.size();
@@ -591,7 +560,7 @@ std::size_t TavexValue<K>::child_count() const noexcept {
 }
 
 template <ValuePrimitiveTypes K>
-const TavexValue<K>& TavexValue<K>::child(std::size_t index) const noexcept {
+inline const TavexValue<K>& TavexValue<K>::child(std::size_t index) const noexcept {
     assert(index < child_count());
     switch (to_type_kind()) {
         case TavexTypeKind::Array:
@@ -605,44 +574,6 @@ const TavexValue<K>& TavexValue<K>::child(std::size_t index) const noexcept {
         default:
             return std::get_if<TavexTypeKind::Object>(&storage_)->values.entry(index).second;
     }
-}
-
-template <ValuePrimitiveTypes K>
-TavexType TavexValue<K>::to_type() const {
-    if (!is_compound()) return TavexType::new_primitive(to_type_kind());
-    // An Array's type comes from its inner type and length alone, so arrays are not entered.
-    const auto descend = [](const TavexValue& node) {
-        return node.is_compound() && !node.is_array();
-    };
-    const auto leaf =
-        [](const TavexValue& node) -> basic_types::Result<TavexType, detail::Infallible> {
-        if (const Array* array = node.as_array()) {
-            return TavexType::make_array(array->inner_type, array->values.size());
-        }
-        return TavexType::new_primitive(node.to_type_kind());
-    };
-    const auto compound =
-        [](const TavexValue& node,
-           std::span<TavexType> children) -> basic_types::Result<TavexType, detail::Infallible> {
-        switch (node.to_type_kind()) {
-            case TavexTypeKind::Tuple:
-                return TavexType::make_tuple(std::move(children[0]), std::move(children[1]));
-            case TavexTypeKind::NTuple:
-                return TavexType::make_n_tuple(
-                    std::vector<TavexType>(std::make_move_iterator(children.begin()),
-                                           std::make_move_iterator(children.end())));
-            default: {
-                const ObjectMap& members = node.as_object()->values;
-                tavex_type::IndexMap<std::string, TavexType> types;
-                types.reserve(members.size());
-                for (std::size_t i = 0; i < members.size(); ++i) {
-                    types.insert_or_assign(members.entry(i).first, std::move(children[i]));
-                }
-                return TavexType::make_object(std::move(types));
-            }
-        }
-    };
-    return fold_post_order<TavexType, detail::Infallible>(*this, descend, leaf, compound).value();
 }
 
 // The types of the compound variants from their parts, as `to_type` gives them; the parts'
@@ -676,247 +607,8 @@ TavexType object_to_type(const tavex_type::IndexMap<std::string, TavexValue<K>>&
     return TavexType::make_object(std::move(types));
 }
 
-template <ValuePrimitiveTypes K>
-bool TavexValue<K>::matches_type(const TavexType& type) const {
-    if (!is_compound()) return to_type_kind() == type.to_type_kind();
-    std::vector<std::pair<const TavexValue*, const TavexType*>> pending{{this, &type}};
-    while (!pending.empty()) {
-        const auto [value, expected] = pending.back();
-        pending.pop_back();
-        if (value->to_type_kind() != expected->to_type_kind()) return false;
-        switch (value->to_type_kind()) {
-            case TavexTypeKind::Array: {
-                const Array& array = *value->as_array();
-                if (array.values.size() != expected->array().size ||
-                    !(array.inner_type == expected->array().inner_type)) {
-                    return false;
-                }
-                break;
-            }
-            case TavexTypeKind::Tuple:
-                pending.emplace_back(value->as_tuple()->left.get(), &expected->tuple().left_type);
-                pending.emplace_back(value->as_tuple()->right.get(), &expected->tuple().right_type);
-                break;
-            case TavexTypeKind::NTuple: {
-                const auto& elements = value->as_n_tuple()->values;
-                const auto& types = expected->n_tuple().types;
-                if (elements.size() != types.size()) return false;
-                for (std::size_t i = 0; i < elements.size(); ++i) {
-                    pending.emplace_back(&elements[i], &types[i]);
-                }
-                break;
-            }
-            case TavexTypeKind::Object: {
-                const ObjectMap& members = value->as_object()->values;
-                const auto& types = expected->object().types;
-                if (members.size() != types.size()) return false;
-                for (const auto& [name, member_type] : types) {
-                    const TavexValue* member = members.find(name);
-                    if (member == nullptr) return false;
-                    pending.emplace_back(member, &member_type);
-                }
-                break;
-            }
-            default:
-                break;
-        }
-    }
-    return true;
-}
-
-template <ValuePrimitiveTypes K>
-TavexValue<K> TavexValue<K>::assemble_like(const TavexValue& shape,
-                                           std::span<TavexValue> children) {
-    const auto moved = [&] {
-        return std::vector<TavexValue>(std::make_move_iterator(children.begin()),
-                                       std::make_move_iterator(children.end()));
-    };
-    TavexValue built = [&] {
-        switch (shape.to_type_kind()) {
-            case TavexTypeKind::Array:
-                return TavexValue(std::in_place_index<TavexTypeKind::Array>,
-                                  Array{shape.as_array()->inner_type, moved()});
-            case TavexTypeKind::Tuple:
-                return TavexValue(std::in_place_index<TavexTypeKind::Tuple>,
-                                  Tuple(std::move(children[0]), std::move(children[1])));
-            case TavexTypeKind::NTuple:
-                return TavexValue(std::in_place_index<TavexTypeKind::NTuple>, NTuple{moved()});
-            default: {
-                const ObjectMap& names = shape.as_object()->values;
-                ObjectMap members;
-                members.reserve(names.size());
-                for (std::size_t i = 0; i < names.size(); ++i) {
-                    members.insert_or_assign(names.entry(i).first, std::move(children[i]));
-                }
-                return TavexValue(std::in_place_index<TavexTypeKind::Object>,
-                                  Object{std::move(members)});
-            }
-        }
-    }();
-    built.depth_ = shape.depth_;
-    return built;
-}
-
-template <ValuePrimitiveTypes K>
-TavexValue<K> TavexValue<K>::deep_copy() const {
-    return fold_post_order<TavexValue, detail::Infallible>(
-               *this, [](const TavexValue& node) { return node.is_compound(); },
-               [](const TavexValue& node) -> basic_types::Result<TavexValue, detail::Infallible> {
-                   return TavexValue(LeafCopy{}, node);
-               },
-               [](const TavexValue& node, std::span<TavexValue> children)
-                   -> basic_types::Result<TavexValue, detail::Infallible> {
-                   return assemble_like(node, children);
-               })
-        .value();
-}
-
-template <ValuePrimitiveTypes K>
-bool TavexValue<K>::equals(const TavexValue& other) const {
-    std::vector<std::pair<const TavexValue*, const TavexValue*>> pending{{this, &other}};
-    while (!pending.empty()) {
-        const auto [a, b] = pending.back();
-        pending.pop_back();
-        if (a->storage_.index() != b->storage_.index()) return false;
-        switch (a->to_type_kind()) {
-            case TavexTypeKind::Array: {
-                const Array& left = *a->as_array();
-                const Array& right = *b->as_array();
-                if (!(left.inner_type == right.inner_type) ||
-                    left.values.size() != right.values.size()) {
-                    return false;
-                }
-                for (std::size_t i = 0; i < left.values.size(); ++i) {
-                    pending.emplace_back(&left.values[i], &right.values[i]);
-                }
-                break;
-            }
-            case TavexTypeKind::Tuple:
-            case TavexTypeKind::NTuple: {
-                if (a->child_count() != b->child_count()) return false;
-                for (std::size_t i = 0; i < a->child_count(); ++i) {
-                    pending.emplace_back(&a->child(i), &b->child(i));
-                }
-                break;
-            }
-            case TavexTypeKind::Object: {
-                const ObjectMap& left = a->as_object()->values;
-                const ObjectMap& right = b->as_object()->values;
-                if (left.size() != right.size()) return false;
-                for (const auto& [name, member] : left) {
-                    const TavexValue* counterpart = right.find(name);
-                    if (counterpart == nullptr) return false;
-                    pending.emplace_back(&member, counterpart);
-                }
-                break;
-            }
-            default: {
-                bool equal = false;
-                detail::with_index<TavexTypeKind::COUNT>(a->storage_.index(), [&](auto index) {
-                    constexpr std::size_t I = decltype(index)::value;
-                    if constexpr (!TavexTypeKind(static_cast<TavexTypeKind::Value>(I))
-                                       .is_compound() &&
-                                  holds_variant<I>) {
-                        equal = *std::get_if<I>(&a->storage_) == *std::get_if<I>(&b->storage_);
-                    }
-                });
-                if (!equal) return false;
-            }
-        }
-    }
-    return true;
-}
-
-template <ValuePrimitiveTypes K>
-void TavexValue<K>::take_children(std::vector<TavexValue>& out) noexcept {
-    switch (to_type_kind()) {
-        case TavexTypeKind::Array:
-        case TavexTypeKind::NTuple: {
-            auto& values = is_array() ? std::get_if<TavexTypeKind::Array>(&storage_)->values
-                                      : std::get_if<TavexTypeKind::NTuple>(&storage_)->values;
-            for (TavexValue& value : values) out.push_back(std::move(value));
-            values.clear();
-            break;
-        }
-        case TavexTypeKind::Tuple: {
-            Tuple& tuple = *std::get_if<TavexTypeKind::Tuple>(&storage_);
-            if (tuple.left) out.push_back(std::move(*tuple.left));
-            if (tuple.right) out.push_back(std::move(*tuple.right));
-            tuple.left.reset();
-            tuple.right.reset();
-            break;
-        }
-        case TavexTypeKind::Object: {
-            ObjectMap& members = std::get_if<TavexTypeKind::Object>(&storage_)->values;
-            for (std::size_t i = 0; i < members.size(); ++i) {
-                out.push_back(std::move(members.value_at(i)));
-            }
-            members = ObjectMap();
-            break;
-        }
-        default:
-            break;
-    }
-    depth_ = 1;
-}
-
-template <ValuePrimitiveTypes K>
-void TavexValue<K>::release_children() noexcept {
-    std::vector<TavexValue> pending;
-    take_children(pending);
-    while (!pending.empty()) {
-        TavexValue node = std::move(pending.back());
-        pending.pop_back();
-        if (node.depth_ > 2) node.take_children(pending);
-    }
-}
-
-template <ValuePrimitiveTypes K>
-std::string TavexValue<K>::debug_string() const {
-    const auto leaf =
-        [](const TavexValue& node) -> basic_types::Result<std::string, detail::Infallible> {
-        std::string out(node.to_type_kind().name());
-        detail::with_index<TavexTypeKind::COUNT>(node.storage_.index(), [&](auto index) {
-            constexpr std::size_t I = decltype(index)::value;
-            if constexpr (!TavexTypeKind(static_cast<TavexTypeKind::Value>(I)).is_compound() &&
-                          holds_variant<I>) {
-                out += "(" + detail::payload_debug(*std::get_if<I>(&node.storage_)) + ")";
-            }
-        });
-        return out;
-    };
-    const auto join = [](std::span<std::string> parts) {
-        std::string out;
-        for (std::size_t i = 0; i < parts.size(); ++i) {
-            if (i != 0) out += ", ";
-            out += parts[i];
-        }
-        return out;
-    };
-    const auto compound = [&](const TavexValue& node, std::span<std::string> children)
-        -> basic_types::Result<std::string, detail::Infallible> {
-        switch (node.to_type_kind()) {
-            case TavexTypeKind::Array:
-                return "Array { inner_type: " + node.as_array()->inner_type.debug_string() +
-                       ", values: [" + join(children) + "] }";
-            case TavexTypeKind::Tuple:
-                return "Tuple { left: " + children[0] + ", right: " + children[1] + " }";
-            case TavexTypeKind::NTuple:
-                return "NTuple { values: [" + join(children) + "] }";
-            default: {
-                const ObjectMap& members = node.as_object()->values;
-                std::string out = "Object { values: {";
-                for (std::size_t i = 0; i < members.size(); ++i) {
-                    if (i != 0) out += ", ";
-                    out += basic_types::quote_debug(members.entry(i).first) + ": " + children[i];
-                }
-                return out + "} }";
-            }
-        }
-    };
-    return fold_post_order<std::string, detail::Infallible>(
-               *this, [](const TavexValue& node) { return node.is_compound(); }, leaf, compound)
-        .value();
-}
+// The other members are defined in src/value.cpp, for every kind of the library: `Clear`,
+// `Encrypted<P>` of the three safe primes, `Encrypted<Encoded>` and `LiteralPrimitiveTypes`
+// (each kind's header declares its instance).
 
 }  // namespace tavex_value

@@ -117,15 +117,17 @@ constexpr operations_v1::UnaryOperationVariant unary_variant() {
 // The member of each kind but TavexFunctionCall.
 template <OperationKind K>
 operations_v1::Operation::Member member_of(TwoOperandRecord<K>& record) {
-    operations_v1::BinaryOperation member{.left = operation_id_into_proto(record.left),
-                                          .right = operation_id_into_proto(record.right)};
+    operations_v1::BinaryOperation member;
     member.set_variant(binary_variant<K>());
+    member.left = operation_id_into_proto(record.left);
+    member.right = operation_id_into_proto(record.right);
     return member;
 }
 template <OperationKind K>
 operations_v1::Operation::Member member_of(OneOperandRecord<K>& record) {
-    operations_v1::UnaryOperation member{.this_ = operation_id_into_proto(record.this_)};
+    operations_v1::UnaryOperation member;
     member.set_variant(unary_variant<K>());
+    member.this_ = operation_id_into_proto(record.this_);
     return member;
 }
 operations_v1::Operation::Member member_of(IfElse& record) {
@@ -167,8 +169,10 @@ operations_v1::Operation::Member member_of(ArrayAccessor& record) {
                                         .source = operation_id_into_proto(record.source)};
 }
 operations_v1::Operation::Member member_of(TupleAccessor& record) {
-    return operations_v1::TupleAccessor{.index = into_proto(record.index),
-                                        .source = operation_id_into_proto(record.source)};
+    operations_v1::TupleAccessor member;
+    member.set_index_number(into_proto(record.index));
+    member.source = operation_id_into_proto(record.source);
+    return member;
 }
 
 }  // namespace

@@ -158,7 +158,7 @@ ProtoResult<Operation> tuple_accessor(operations_v1::Operation&& message,
                                       operations_v1::TupleAccessor&& member) {
     ZARNEL_TRY(Common common, common_fields(message));
     const OperationId source = operation_id_from_proto(member.source);
-    ZARNEL_TRY(TupleIndex index, try_into_model<TupleIndex>(member.index));
+    ZARNEL_TRY(TupleIndex index, try_into_model<TupleIndex>(member.index_number()));
     return Operation(TupleAccessor{.id = common.id,
                                    .index = index,
                                    .source = source,
@@ -243,11 +243,12 @@ ProtoResult<Operation> ConvertProto<Operation>::try_from_proto(Message message) 
                 return basic_types::Err{ProtoError(errors::operation_not_set)};
             } else if constexpr (std::is_same_v<Member, operations_v1::BinaryOperation>) {
                 const BinaryConversion* conversion =
-                    by_variant(binary_conversions, content.variant);
+                    by_variant(binary_conversions, content.variant_number());
                 if (conversion == nullptr) return basic_types::Err{ProtoError(errors::bad_variant)};
                 return (*conversion)(std::move(message), std::move(content));
             } else if constexpr (std::is_same_v<Member, operations_v1::UnaryOperation>) {
-                const UnaryConversion* conversion = by_variant(unary_conversions, content.variant);
+                const UnaryConversion* conversion =
+                    by_variant(unary_conversions, content.variant_number());
                 if (conversion == nullptr) return basic_types::Err{ProtoError(errors::bad_variant)};
                 return (*conversion)(std::move(message), std::move(content));
             } else if constexpr (std::is_same_v<Member, operations_v1::IfElseOperation>) {

@@ -2,8 +2,10 @@
 
 // Package zarnel.tavex.operations.v1: the wire form of one operation.
 //
-// Operands are operation identifiers. Enumeration fields hold the raw number that arrived,
-// also one that names no value; the `*_enum()` accessors fall back to value 0 for those.
+// Operands are operation identifiers. An enumeration field keeps the number that arrived, also
+// one that names no value, behind its accessors: `variant()` (or `index()`) gives the value
+// and falls back to value 0 for such a number, `variant_number()` gives the number itself,
+// which the conversion into the program model checks on its own.
 
 #include <array>
 #include <cstdint>
@@ -52,6 +54,12 @@ enum class TupleIndex : std::int32_t { LEFT = 0, RIGHT = 1 };
 
 namespace mir_proto {
 
+namespace schema {
+// The field tables of the wire reader and the diagnostic text, which reach the stored numbers.
+template <class Message>
+struct Schema;
+}  // namespace schema
+
 template <>
 struct EnumNames<zarnel::tavex::operations::v1::BinaryOperationVariant> {
     static constexpr std::array<std::string_view, 22> names = {
@@ -77,31 +85,50 @@ struct EnumNames<zarnel::tavex::operations::v1::TupleIndex> {
 
 namespace mir_proto::zarnel::tavex::operations::v1 {
 
-struct BinaryOperation {
-    std::int32_t variant = 0;  // 1, BinaryOperationVariant
-    std::uint64_t left = 0;    // 2
-    std::uint64_t right = 0;   // 3
+class BinaryOperation {
+  public:
+    std::uint64_t left = 0;   // 2
+    std::uint64_t right = 0;  // 3
 
-    BinaryOperationVariant variant_enum() const noexcept {
-        return from_i32<BinaryOperationVariant>(variant).value_or(BinaryOperationVariant::ADDITION);
+    // Field 1: the value, ADDITION for a number that names none.
+    BinaryOperationVariant variant() const noexcept {
+        return from_i32<BinaryOperationVariant>(variant_).value_or(
+            BinaryOperationVariant::ADDITION);
     }
-    void set_variant(BinaryOperationVariant value) noexcept { variant = to_i32(value); }
+    void set_variant(BinaryOperationVariant value) noexcept { variant_ = to_i32(value); }
+    std::int32_t variant_number() const noexcept { return variant_; }
+    void set_variant_number(std::int32_t number) noexcept { variant_ = number; }
 
     void clear() { *this = BinaryOperation{}; }
     bool operator==(const BinaryOperation&) const = default;
+
+  private:
+    template <class Message>
+    friend struct schema::Schema;
+
+    std::int32_t variant_ = 0;  // 1, BinaryOperationVariant
 };
 
-struct UnaryOperation {
-    std::int32_t variant = 0;  // 1, UnaryOperationVariant
-    std::uint64_t this_ = 0;   // 2, `this` in the schema
+class UnaryOperation {
+  public:
+    std::uint64_t this_ = 0;  // 2, `this` in the schema
 
-    UnaryOperationVariant variant_enum() const noexcept {
-        return from_i32<UnaryOperationVariant>(variant).value_or(UnaryOperationVariant::UNZIP);
+    // Field 1: the value, UNZIP for a number that names none.
+    UnaryOperationVariant variant() const noexcept {
+        return from_i32<UnaryOperationVariant>(variant_).value_or(UnaryOperationVariant::UNZIP);
     }
-    void set_variant(UnaryOperationVariant value) noexcept { variant = to_i32(value); }
+    void set_variant(UnaryOperationVariant value) noexcept { variant_ = to_i32(value); }
+    std::int32_t variant_number() const noexcept { return variant_; }
+    void set_variant_number(std::int32_t number) noexcept { variant_ = number; }
 
     void clear() { *this = UnaryOperation{}; }
     bool operator==(const UnaryOperation&) const = default;
+
+  private:
+    template <class Message>
+    friend struct schema::Schema;
+
+    std::int32_t variant_ = 0;  // 1, UnaryOperationVariant
 };
 
 struct IfElseOperation {
@@ -167,17 +194,26 @@ struct ArrayAccessor {
     bool operator==(const ArrayAccessor&) const = default;
 };
 
-struct TupleAccessor {
-    std::int32_t index = 0;    // 1, TupleIndex
+class TupleAccessor {
+  public:
     std::uint64_t source = 0;  // 2
 
-    TupleIndex index_enum() const noexcept {
-        return from_i32<TupleIndex>(index).value_or(TupleIndex::LEFT);
+    // Field 1: the value, LEFT for a number that names none.
+    TupleIndex index() const noexcept {
+        return from_i32<TupleIndex>(index_).value_or(TupleIndex::LEFT);
     }
-    void set_index(TupleIndex value) noexcept { index = to_i32(value); }
+    void set_index(TupleIndex value) noexcept { index_ = to_i32(value); }
+    std::int32_t index_number() const noexcept { return index_; }
+    void set_index_number(std::int32_t number) noexcept { index_ = number; }
 
     void clear() { *this = TupleAccessor{}; }
     bool operator==(const TupleAccessor&) const = default;
+
+  private:
+    template <class Message>
+    friend struct schema::Schema;
+
+    std::int32_t index_ = 0;  // 1, TupleIndex
 };
 
 struct NtupleAccessor {

@@ -2,7 +2,8 @@
 
 // `MPCProtocol`: one planned protocol of any of the thirty-five kinds.
 //
-// It holds one record and answers the compiler's protocol interface by forwarding to it:
+// It holds one record and answers the compiler's protocol interface, and its text form, by
+// forwarding to the record, which answers them itself (protocol_records.hpp):
 //
 //     MPCProtocol protocol = Addition{{type, ProtocolAddress{}, left, right, index}};
 //     protocol.name();                     // "Addition"

@@ -42,7 +42,7 @@ struct EqualsSecret
                                        kOneElementOf<RuntimeRequirementType::EqualsIntegerSecret>};
 };
 
-struct PublicOutputEquality : TwoOperandFields {
+struct PublicOutputEquality : ProtocolRecord<PublicOutputEquality, TwoOperandFields> {
     static constexpr ProtocolKind kind{
         "PublicOutputEquality", "EQC", true,
         kOneElementOf<RuntimeRequirementType::PublicOutputEquality>};

@@ -10,7 +10,7 @@
 
 namespace mpc_vm::protocols {
 
-struct NewArray : ElementListFields {
+struct NewArray : ProtocolRecord<NewArray, ElementListFields> {
     static constexpr ProtocolKind kind{"NewArray", "NEWA", false, kNoRequirements,
                                        LineForm::ArrayList};
     // `address` is the array's own bytecode address (pointers followed). A secret element type
@@ -23,7 +23,7 @@ struct NewArray : ElementListFields {
                                     TavexType inner_type, std::uint64_t size);
 };
 
-struct NewTuple : TwoOperandFields {
+struct NewTuple : ProtocolRecord<NewTuple, TwoOperandFields> {
     static constexpr ProtocolKind kind{"NewTuple", "NEWT", false, kNoRequirements,
                                        LineForm::TuplePair};
     // Each secret member type is taken in its Shamir-share form on its own. The left member is

@@ -8,7 +8,7 @@
 
 namespace mpc_vm::protocols::inner_product {
 
-struct InnerProductShares : TwoOperandFields {
+struct InnerProductShares : ProtocolRecord<InnerProductShares, TwoOperandFields> {
     static constexpr ProtocolKind kind{"InnerProductShares", "INNPS", true, kNoRequirements};
     // Both vectors as shares of their producing operations' types.
     template <class Context>
@@ -16,7 +16,7 @@ struct InnerProductShares : TwoOperandFields {
                                          const bytecode::InnerProduct& operation);
 };
 
-struct InnerProductSharePublic : TwoOperandFields {
+struct InnerProductSharePublic : ProtocolRecord<InnerProductSharePublic, TwoOperandFields> {
     static constexpr ProtocolKind kind{"InnerProductSharePublic", "INNPM", false,
                                        kNoRequirements};
     // The secret vector as shares, the public one in its own type.
@@ -25,7 +25,7 @@ struct InnerProductSharePublic : TwoOperandFields {
                                          const bytecode::InnerProduct& operation);
 };
 
-struct InnerProductPublic : TwoOperandFields {
+struct InnerProductPublic : ProtocolRecord<InnerProductPublic, TwoOperandFields> {
     static constexpr ProtocolKind kind{"InnerProductPublic", "INNPC", false, kNoRequirements};
     // Both vectors in the public form of their producing operations' types; the result type
     // is converted before they are looked up.

@@ -6,7 +6,7 @@
 
 namespace mpc_vm::protocols {
 
-struct Not : OneOperandFields {
+struct Not : ProtocolRecord<Not, OneOperandFields> {
     static constexpr ProtocolKind kind{"Not", "NOT", false, kNoRequirements};
     // A Boolean operand gives a Boolean result; a SecretBoolean or ShamirShareBoolean operand a
     // ShamirShareBoolean one, whatever the operation declares. Refused:
@@ -15,7 +15,7 @@ struct Not : OneOperandFields {
     static ProtocolResult transform(Context& context, const bytecode::Not& operation);
 };
 
-struct IfElse : ChoiceFields {
+struct IfElse : ProtocolRecord<IfElse, ChoiceFields> {
     static constexpr ProtocolKind kind{"IfElse", "IFELSE", true, kNoRequirements};
     // A public condition: IfElsePublicCond, whose result is the declared type when both
     // branches are public and its Shamir-share form otherwise. A secret condition: IfElsePublic
@@ -25,16 +25,16 @@ struct IfElse : ChoiceFields {
     static ProtocolResult transform(Context& context, const bytecode::IfElse& operation);
 };
 
-struct IfElsePublicCond : ChoiceFields {
+struct IfElsePublicCond : ProtocolRecord<IfElsePublicCond, ChoiceFields> {
     static constexpr ProtocolKind kind{"IfElsePublicCond", "IFELSEPC", false, kNoRequirements};
 };
 
-struct IfElsePublicBranches : ChoiceFields {
+struct IfElsePublicBranches : ProtocolRecord<IfElsePublicBranches, ChoiceFields> {
     static constexpr ProtocolKind kind{"IfElsePublicBranches", "IFELSEPB", false,
                                        kNoRequirements};
 };
 
-struct Reveal : OneOperandFields {
+struct Reveal : ProtocolRecord<Reveal, OneOperandFields> {
     static constexpr ProtocolKind kind{"Reveal", "REV", true, kNoRequirements};
     // The operand is asked for as shares whatever its visibility; the result is the public
     // form of the declared type.

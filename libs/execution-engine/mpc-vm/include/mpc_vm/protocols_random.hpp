@@ -7,7 +7,7 @@
 namespace mpc_vm::protocols::random {
 
 // A random SecretInteger or SecretUnsignedInteger, as shares.
-struct RandomInteger : NoOperandFields {
+struct RandomInteger : ProtocolRecord<RandomInteger, NoOperandFields> {
     static constexpr ProtocolKind kind{"RandomInteger", "RANDOM-INTEGER", true,
                                        kOneElementOf<RuntimeRequirementType::RandomInteger>,
                                        LineForm::Bare};
@@ -15,7 +15,7 @@ struct RandomInteger : NoOperandFields {
     static ProtocolResult transform(Context& context, const bytecode::Random& operation);
 };
 
-struct RandomBoolean : NoOperandFields {
+struct RandomBoolean : ProtocolRecord<RandomBoolean, NoOperandFields> {
     static constexpr ProtocolKind kind{"RandomBoolean", "RANDOM-BOOLEAN", true,
                                        kOneElementOf<RuntimeRequirementType::RandomBoolean>,
                                        LineForm::Bare};
@@ -34,7 +34,7 @@ struct Random {
 namespace mpc_vm::protocols::ecdsa_sign {
 
 // `left` is the private key, `right` the message digest; the result is always EcdsaSignature.
-struct EcdsaSign : TwoOperandFields {
+struct EcdsaSign : ProtocolRecord<EcdsaSign, TwoOperandFields> {
     static constexpr ProtocolKind kind{"EcdsaSign", "EcdsaSign", true,
                                        kOneElementOf<RuntimeRequirementType::EcdsaAuxInfo>};
     // The digest is examined first: "The message digest should be public. {} not supported",

@@ -193,7 +193,7 @@ class TreeUnmasker {
             case TavexTypeKind::SecretBlob:
                 return recovery_.encrypted_values_to_secret_blob(holders, copies);
             case TavexTypeKind::EcdsaPrivateKey:
-                return encrypted_values_to_ecdsa_private_key(copies);
+                return encrypted_values_to_ecdsa_private_key(copies, holders.is_every_party());
             case TavexTypeKind::EcdsaSignature:
                 return encrypted_values_to_ecdsa_signature(copies, holders.is_every_party());
             default:

@@ -263,7 +263,8 @@ basic_types::Result<ClearValue, Error> LeafRecovery<P>::encrypted_values_to_secr
             }
         }
     }
-    if (chunk_count == 0) return ClearValue::new_secret_blob(std::vector<std::uint8_t>());
+    // An empty blob has no chunk to recover, but it is a secret all the same: it too comes
+    // back only from holders that could recover one.
     if (set == nullptr || std::ranges::any_of(chunk_checks_, [](const Element& check) {
             return !check.is_zero();
         })) {
