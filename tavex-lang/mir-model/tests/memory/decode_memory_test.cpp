@@ -11,6 +11,8 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "../../../mir-proto/tests/wire_writer.hpp"
@@ -178,6 +180,47 @@ std::vector<Flood> floods() {
             return Wire().message(7, Wire().text(1, three_byte_name(i)));
         }));
     add("SourceRefs", flood(Wire().message(8, Wire())));
+
+    // Every record with a type, typed by each of the smallest compound types; and a typed
+    // record followed by records that have room for a type but none.
+    const std::vector<std::pair<std::string, Wire>> small_types{
+        {"EmptyNtuple", ntuple("")},
+        {"EmptyObject", object("")},
+        {"NtupleOfOne", ntuple(Wire().message(1, integer_type()).str())},
+        {"ObjectOfOne", object(Wire().message(1, Wire().message(2, integer_type())).str())},
+        {"Array", array_type(integer_type(), 0)},
+        {"Tuple", tuple(integer_type(), integer_type())},
+    };
+    // Field of the program, field of the type in the record and of a text in it.
+    const std::vector<std::tuple<std::string, std::uint64_t, std::uint64_t, std::uint64_t>>
+        typed_records{{"Functions", 1, 6, 3},
+                      {"Inputs", 3, 1, 2},
+                      {"Literals", 4, 4, 2},
+                      {"Outputs", 5, 4, 1}};
+    for (const auto& [records, field, type_field, text_field] : typed_records) {
+        for (const auto& [type_name, type] : small_types) {
+            add(records + "Of" + type_name,
+                flood(Wire().message(field, Wire().message(type_field, type))));
+        }
+        add(records + "WithoutTypeAfterATypedOne",
+            Wire().message(field, Wire().message(type_field, integer_type())).str() +
+                flood(Wire().message(field, Wire().text(text_field, "ab"))));
+    }
+    for (const auto& [type_name, type] : small_types) {
+        add("OperationsOf" + type_name, flood([&type](std::size_t i) {
+                return Wire().message(6, entry(i, operation(7, type)));
+            }));
+        add("ArgumentsOf" + type_name,
+            Wire()
+                .message(1, function(raw(flood(Wire().message(2, Wire().message(2, type))))))
+                .str());
+    }
+    add("ArgumentsWithoutTypeAfterATypedOne",
+        Wire()
+            .message(1, function(Wire()
+                                     .message(2, Wire().message(2, integer_type()))
+                                     .raw(flood(Wire().message(2, Wire().text(1, "ab"))))))
+            .str());
 
     // Operations of every member, each under an id of its own.
     for (std::uint64_t member = 4; member <= 18; ++member) {
