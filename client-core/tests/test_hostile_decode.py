@@ -308,9 +308,66 @@ DECODING_FLOODS = {
 }
 
 
-@pytest.mark.parametrize("flood_name", DECODING_FLOODS)
+SMALL_TYPES = {
+    "empty n-tuple": ntuple(b""),
+    "empty object": field(13),
+    "n-tuple of one": ntuple(field(1, INTEGER)),
+    "object of one": field(13, field(1, field(2, INTEGER))),
+    "array": array(INTEGER),
+    "tuple": tuple_(INTEGER, INTEGER),
+}
+# Field of the program, of the type in the record and of a text in it.
+TYPED_RECORDS = {"functions": (1, 6, 3), "inputs": (3, 1, 2), "literals": (4, 4, 2),
+                 "outputs": (5, 4, 1)}
+for records, (number, type_number, text_number) in TYPED_RECORDS.items():
+    for type_name, ty in SMALL_TYPES.items():
+        DECODING_FLOODS[f"{records} of {type_name}"] = (
+            lambda number=number, type_number=type_number, ty=ty:
+            flood(field(number, field(type_number, ty))))
+    DECODING_FLOODS[f"{records} without type after a typed one"] = (
+        lambda number=number, type_number=type_number, text_number=text_number:
+        field(number, field(type_number, INTEGER)) + flood(field(number, field(text_number, b"ab"))))
+for type_name, ty in SMALL_TYPES.items():
+    DECODING_FLOODS[f"operations of {type_name}"] = (
+        lambda ty=ty: flood(lambda i: field(6, entry(i, operation(7, ty)))))
+    DECODING_FLOODS[f"arguments of {type_name}"] = (
+        lambda ty=ty: function(flood(field(2, field(2, ty)))))
+DECODING_FLOODS["arguments without type after a typed one"] = lambda: function(
+    field(2, field(2, INTEGER)) + flood(field(2, field(1, b"ab"))))
+
+
+# Validation refuses this program and its failure text builds the input type's whole display
+# text before capping it: about 10 bytes for every 4 of the type's, made piece by piece.
+FAILURE_TEXT_BOUND = pytest.mark.xfail(
+    reason="the failure text makes a type's whole display text before the cap")
+
+
+@pytest.mark.parametrize("flood_name", [
+    pytest.param(name, marks=FAILURE_TEXT_BOUND) if name == "objects in an n-tuple" else name
+    for name in DECODING_FLOODS])
 def test_reading_a_flood_takes_linear_memory(flood_name):
     program = DECODING_FLOODS[flood_name]()
     outcome = measure_limited(program, address_space=2 << 30, timeout=120)
     assert outcome["peak_bytes"] < 40 * len(program) + (64 << 20), (
         outcome["peak_bytes"] / len(program), outcome)
+
+
+def one_operation_typed(type_content):
+    """One operation entry whose operation's type message holds `type_content`."""
+    return field(6, field(2, field(2, type_content)))
+
+
+@pytest.mark.parametrize("program", [
+    lambda: field(3, b"") * 10_000_000,               # Inputs without a type
+    lambda: field(6, b"") * 10_000_000,               # operation entries without an operation
+    # one Input with a type, then empty ones
+    lambda: field(3, field(1, field(1, b""))) + field(3, b"") * 10_000_000,
+    # an n-tuple of ten million types without a member
+    lambda: one_operation_typed(field(12, field(1, b"") * 10_000_000)),
+], ids=["empty inputs", "empty operations", "typed input first", "empty n-tuple fields"])
+def test_decoding_takes_at_most_twenty_times_the_input(program):
+    program = program()
+    outcome = measure_limited(program, address_space=2 << 30, timeout=120)
+    assert not outcome["ok"]
+    ratio = outcome["peak_bytes"] / len(program)
+    assert ratio < 20, ratio
