@@ -460,8 +460,7 @@ template <class Message, class Descriptor, class HandOver>
 bool read_handed_over(Reader& r, const std::uint8_t* end, const Descriptor& field,
                       std::uint32_t wire_type, int budget, HandOver&& hand_over) {
     typename Descriptor::type::value_type element;
-    if (expect_wire_type(r, wire_type, kLengthDelimited) &&
-        read_nested(r, end, budget, element)) {
+    if (expect_wire_type(r, wire_type, kLengthDelimited) && read_nested(r, end, budget, element)) {
         hand_over(std::move(element));
         return true;
     }

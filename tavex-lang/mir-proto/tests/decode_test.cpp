@@ -403,9 +403,9 @@ TEST(DecodeInto, CountsEachFieldThenHandsOverTheElementsInOrder) {
     using Counts = RecordingSink::Counts;
     EXPECT_EQ(sink.counts,
               (Counts{{1, 1}, {1, 0}, {3, 1}, {0, 0}, {0, 0}, {1, 0}, {1, 1}, {1, 1}}));
-    EXPECT_EQ(sink.function_counts,
-              (std::vector<Counts>{
-                  {{0, 0}, {2, 1}, {1, 0}, {2, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}}}));
+    EXPECT_EQ(
+        sink.function_counts,
+        (std::vector<Counts>{{{0, 0}, {2, 1}, {1, 0}, {2, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}}}));
     EXPECT_EQ(sink.elements,
               (std::vector<std::string>{"input ", "source ref", "input a", "source file main.py",
                                         "party", "function begins", "body operation 5",

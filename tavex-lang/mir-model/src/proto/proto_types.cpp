@@ -67,9 +67,9 @@ const TavexType& empty_object() {
 // by side.
 struct Frame {
     Message* message;
-    std::size_t next = 0;                   // the part to convert next
-    std::vector<TavexType> parts;           // Tuple: the left side; NTuple: the fields so far
-    TavexType::MemberMap members;           // Object: the members so far
+    std::size_t next = 0;          // the part to convert next
+    std::vector<TavexType> parts;  // Tuple: the left side; NTuple: the fields so far
+    TavexType::MemberMap members;  // Object: the members so far
 };
 
 // How many of `items` can be converted before the first that cannot even start: room for the

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <functional>
 #include <new>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -44,8 +45,12 @@ void counted_free(void* pointer) noexcept {
 
 }  // namespace
 
-void* operator new(std::size_t size) { return counted_allocate(size); }
-void* operator new[](std::size_t size) { return counted_allocate(size); }
+void* operator new(std::size_t size) {
+    return counted_allocate(size);
+}
+void* operator new[](std::size_t size) {
+    return counted_allocate(size);
+}
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
     try {
         return counted_allocate(size);
@@ -56,12 +61,24 @@ void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
 void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
     return operator new(size, tag);
 }
-void operator delete(void* pointer) noexcept { counted_free(pointer); }
-void operator delete[](void* pointer) noexcept { counted_free(pointer); }
-void operator delete(void* pointer, std::size_t) noexcept { counted_free(pointer); }
-void operator delete[](void* pointer, std::size_t) noexcept { counted_free(pointer); }
-void operator delete(void* pointer, const std::nothrow_t&) noexcept { counted_free(pointer); }
-void operator delete[](void* pointer, const std::nothrow_t&) noexcept { counted_free(pointer); }
+void operator delete(void* pointer) noexcept {
+    counted_free(pointer);
+}
+void operator delete[](void* pointer) noexcept {
+    counted_free(pointer);
+}
+void operator delete(void* pointer, std::size_t) noexcept {
+    counted_free(pointer);
+}
+void operator delete[](void* pointer, std::size_t) noexcept {
+    counted_free(pointer);
+}
+void operator delete(void* pointer, const std::nothrow_t&) noexcept {
+    counted_free(pointer);
+}
+void operator delete[](void* pointer, const std::nothrow_t&) noexcept {
+    counted_free(pointer);
+}
 
 namespace mir_model::proto {
 namespace {
@@ -146,10 +163,14 @@ std::string input_typed(const Wire& type) {
     return Wire().message(3, Wire().message(1, type)).str();
 }
 
+// A flood is written only when its test runs.
 struct Flood {
     std::string name;
-    std::string bytes;
+    std::function<std::string()> bytes;
 };
+void PrintTo(const Flood& flood, std::ostream* out) {
+    *out << flood.name;
+}
 
 // The deepest types that fit where they stand: an input's type, a type inside an n-tuple field
 // of an input's type, a body operation's type.
@@ -159,27 +180,29 @@ constexpr int kDeepestBodyArrays = 47;
 
 std::vector<Flood> floods() {
     std::vector<Flood> all;
-    auto add = [&all](std::string name, std::string bytes) {
+    auto add = [&all](std::string name, std::function<std::string()> bytes) {
         all.push_back({std::move(name), std::move(bytes)});
     };
 
     // The program's own lists.
-    add("EmptyFunctions", flood(Wire().message(1, Wire())));
-    add("Functions", flood(Wire().message(1, function(Wire()))));
-    add("Parties", flood(Wire().message(2, Wire())));
-    add("EmptyInputs", flood(Wire().message(3, Wire())));
-    add("Inputs", flood(Wire().message(3, Wire().message(1, integer_type()))));
-    add("EmptyLiterals", flood(Wire().message(4, Wire())));
-    add("Literals", flood(Wire().message(4, Wire().message(4, integer_type()))));
-    add("EmptyOutputs", flood(Wire().message(5, Wire())));
-    add("Outputs", flood(Wire().message(5, Wire().message(4, integer_type()))));
-    add("EmptyOperationEntries", flood(Wire().message(6, Wire())));
-    add("OperationsWithoutMember", flood(Wire().message(6, Wire().message(2, Wire()))));
-    add("SourceFilesOfOneName", flood(Wire().message(7, Wire())));
-    add("SourceFiles", flood([](std::size_t i) {
-            return Wire().message(7, Wire().text(1, three_byte_name(i)));
-        }));
-    add("SourceRefs", flood(Wire().message(8, Wire())));
+    add("EmptyFunctions", [] { return flood(Wire().message(1, Wire())); });
+    add("Functions", [] { return flood(Wire().message(1, function(Wire()))); });
+    add("Parties", [] { return flood(Wire().message(2, Wire())); });
+    add("EmptyInputs", [] { return flood(Wire().message(3, Wire())); });
+    add("Inputs", [] { return flood(Wire().message(3, Wire().message(1, integer_type()))); });
+    add("EmptyLiterals", [] { return flood(Wire().message(4, Wire())); });
+    add("Literals", [] { return flood(Wire().message(4, Wire().message(4, integer_type()))); });
+    add("EmptyOutputs", [] { return flood(Wire().message(5, Wire())); });
+    add("Outputs", [] { return flood(Wire().message(5, Wire().message(4, integer_type()))); });
+    add("EmptyOperationEntries", [] { return flood(Wire().message(6, Wire())); });
+    add("OperationsWithoutMember",
+        [] { return flood(Wire().message(6, Wire().message(2, Wire()))); });
+    add("SourceFilesOfOneName", [] { return flood(Wire().message(7, Wire())); });
+    add("SourceFiles", [] {
+        return flood(
+            [](std::size_t i) { return Wire().message(7, Wire().text(1, three_byte_name(i))); });
+    });
+    add("SourceRefs", [] { return flood(Wire().message(8, Wire())); });
 
     // Every record with a type, typed by each of the smallest compound types; and a typed
     // record followed by records that have room for a type but none.
@@ -199,131 +222,169 @@ std::vector<Flood> floods() {
                       {"Outputs", 5, 4, 1}};
     for (const auto& [records, field, type_field, text_field] : typed_records) {
         for (const auto& [type_name, type] : small_types) {
-            add(records + "Of" + type_name,
-                flood(Wire().message(field, Wire().message(type_field, type))));
+            add(records + "Of" + type_name, [field = field, type_field = type_field, type] {
+                return flood(Wire().message(field, Wire().message(type_field, type)));
+            });
         }
         add(records + "WithoutTypeAfterATypedOne",
-            Wire().message(field, Wire().message(type_field, integer_type())).str() +
-                flood(Wire().message(field, Wire().text(text_field, "ab"))));
+            [field = field, type_field = type_field, text_field = text_field] {
+                return Wire().message(field, Wire().message(type_field, integer_type())).str() +
+                       flood(Wire().message(field, Wire().text(text_field, "ab")));
+            });
     }
     for (const auto& [type_name, type] : small_types) {
-        add("OperationsOf" + type_name, flood([&type](std::size_t i) {
-                return Wire().message(6, entry(i, operation(7, type)));
-            }));
-        add("ArgumentsOf" + type_name,
-            Wire()
+        add("OperationsOf" + type_name, [type] {
+            return flood(
+                [&type](std::size_t i) { return Wire().message(6, entry(i, operation(7, type))); });
+        });
+        add("ArgumentsOf" + type_name, [type] {
+            return Wire()
                 .message(1, function(raw(flood(Wire().message(2, Wire().message(2, type))))))
-                .str());
+                .str();
+        });
     }
-    add("ArgumentsWithoutTypeAfterATypedOne",
-        Wire()
+    add("ArgumentsWithoutTypeAfterATypedOne", [] {
+        return Wire()
             .message(1, function(Wire()
                                      .message(2, Wire().message(2, integer_type()))
                                      .raw(flood(Wire().message(2, Wire().text(1, "ab"))))))
-            .str());
+            .str();
+    });
 
     // Operations of every member, each under an id of its own.
     for (std::uint64_t member = 4; member <= 18; ++member) {
-        add("OperationsOfMember" + std::to_string(member), flood([member](std::size_t i) {
-                return Wire().message(6, entry(i, operation(member)));
-            }));
+        add("OperationsOfMember" + std::to_string(member), [member] {
+            return flood(
+                [member](std::size_t i) { return Wire().message(6, entry(i, operation(member))); });
+        });
     }
 
     // Lists inside one function.
-    add("EmptyBodyEntries", Wire().message(1, raw(flood(Wire().message(4, Wire())))).str());
-    add("BodyOperations", Wire()
-                              .message(1, function(raw(flood([](std::size_t i) {
-                                           return Wire().message(4, entry(i, operation(7)));
-                                       }))))
-                              .str());
+    add("EmptyBodyEntries",
+        [] { return Wire().message(1, raw(flood(Wire().message(4, Wire())))).str(); });
+    add("BodyOperations", [] {
+        return Wire()
+            .message(1, function(raw(flood([](std::size_t i) {
+                         return Wire().message(4, entry(i, operation(7)));
+                     }))))
+            .str();
+    });
     add("EmptyArguments",
-        Wire().message(1, function(raw(flood(Wire().message(2, Wire()))))).str());
-    add("Arguments", Wire()
-                         .message(1, function(raw(flood(
-                                         Wire().message(2, Wire().message(2, integer_type()))))))
-                         .str());
-    add("BodyNews", Wire()
-                        .message(1, function(raw(flood([](std::size_t i) {
-                                     return Wire().message(
-                                         4, entry(i, operation(13, integer_type(),
-                                                               Wire().packed(1, {0}))));
-                                 }))))
-                        .str());
+        [] { return Wire().message(1, function(raw(flood(Wire().message(2, Wire()))))).str(); });
+    add("Arguments", [] {
+        return Wire()
+            .message(1, function(raw(flood(Wire().message(2, Wire().message(2, integer_type()))))))
+            .str();
+    });
+    add("BodyNews", [] {
+        return Wire()
+            .message(1, function(raw(flood([](std::size_t i) {
+                         return Wire().message(
+                             4, entry(i, operation(13, integer_type(), Wire().packed(1, {0}))));
+                     }))))
+            .str();
+    });
 
     // Operand lists.
-    add("PackedNewElements",
-        Wire().message(6, entry(0, operation(13, integer_type(),
-                                             Wire().text(1, std::string(kFloodBytes, '\0')))))
-            .str());
-    add("NewElementsOneByOne",
-        Wire().message(6, entry(0, operation(13, integer_type(), raw(flood(Wire().uint(1, 0)))))).str());
-    add("NewElementsInOneElementRuns",
-        Wire().message(6, entry(0, operation(13, integer_type(), raw(flood(Wire().packed(1, {0}))))))
-            .str());
-    add("NewMemberOccurrences",
-        Wire().message(6, entry(0, raw(Wire().message(2, integer_type()).str() +
-                                       flood(Wire().message(13, Wire().uint(1, 0)))))).str());
+    add("PackedNewElements", [] {
+        return Wire()
+            .message(6, entry(0, operation(13, integer_type(),
+                                           Wire().text(1, std::string(kFloodBytes, '\0')))))
+            .str();
+    });
+    add("NewElementsOneByOne", [] {
+        return Wire()
+            .message(6, entry(0, operation(13, integer_type(), raw(flood(Wire().uint(1, 0))))))
+            .str();
+    });
+    add("NewElementsInOneElementRuns", [] {
+        return Wire()
+            .message(6, entry(0, operation(13, integer_type(), raw(flood(Wire().packed(1, {0}))))))
+            .str();
+    });
+    add("NewMemberOccurrences", [] {
+        return Wire()
+            .message(6, entry(0, raw(Wire().message(2, integer_type()).str() +
+                                     flood(Wire().message(13, Wire().uint(1, 0))))))
+            .str();
+    });
 
     // Types.
-    add("EmptyNtupleFields", input_typed(ntuple(flood(Wire().message(1, Wire())))));
-    add("NtupleFields", input_typed(ntuple(flood(Wire().message(1, integer_type())))));
+    add("EmptyNtupleFields", [] { return input_typed(ntuple(flood(Wire().message(1, Wire())))); });
+    add("NtupleFields",
+        [] { return input_typed(ntuple(flood(Wire().message(1, integer_type())))); });
     add("NtupleMemberOccurrences",
-        input_typed(raw(flood(ntuple(Wire().message(1, integer_type()).str())))));
-    add("EmptyObjectEntries", input_typed(object(flood(Wire().message(1, Wire())))));
-    add("ObjectEntriesOfOneName",
-        input_typed(object(flood(Wire().message(1, Wire().message(2, integer_type()))))));
-    add("ObjectEntries", input_typed(object(flood([](std::size_t i) {
-            return Wire().message(
-                1, Wire().text(1, three_byte_name(i)).message(2, integer_type()));
-        }))));
-    add("NtuplesInAnNtuple", input_typed(ntuple(flood(Wire().message(1, ntuple(""))))));
-    add("ObjectsInAnNtuple", input_typed(ntuple(flood(Wire().message(1, object(""))))));
-    add("ArraysInAnNtuple",
-        input_typed(ntuple(flood(Wire().message(1, array_type(integer_type(), 0))))));
-    add("TuplesInAnNtuple",
-        input_typed(ntuple(flood(Wire().message(1, tuple(integer_type(), integer_type()))))));
-    add("DeepestArraysInAnNtuple",
-        input_typed(ntuple(flood(Wire().message(1, nested_array_type(kDeepestFieldArrays))))));
-    add("InputsOfTheDeepestArrays",
-        flood(Wire().message(3, Wire().message(1, nested_array_type(kDeepestInputArrays)))));
-    add("InputsOfTheDeepestTuples",
-        flood(Wire().message(3, Wire().message(1, nested_tuple_type(kDeepestInputArrays)))));
-    add("InputsOfTheDeepestNtuples",
-        flood(Wire().message(3, Wire().message(1, nested_ntuple_type(kDeepestInputArrays)))));
-    add("BodyOperationsOfTheDeepestArrays",
-        Wire()
+        [] { return input_typed(raw(flood(ntuple(Wire().message(1, integer_type()).str())))); });
+    add("EmptyObjectEntries", [] { return input_typed(object(flood(Wire().message(1, Wire())))); });
+    add("ObjectEntriesOfOneName", [] {
+        return input_typed(object(flood(Wire().message(1, Wire().message(2, integer_type())))));
+    });
+    add("ObjectEntries", [] {
+        return input_typed(object(flood([](std::size_t i) {
+            return Wire().message(1, Wire().text(1, three_byte_name(i)).message(2, integer_type()));
+        })));
+    });
+    add("NtuplesInAnNtuple",
+        [] { return input_typed(ntuple(flood(Wire().message(1, ntuple(""))))); });
+    add("ObjectsInAnNtuple",
+        [] { return input_typed(ntuple(flood(Wire().message(1, object(""))))); });
+    add("ArraysInAnNtuple", [] {
+        return input_typed(ntuple(flood(Wire().message(1, array_type(integer_type(), 0)))));
+    });
+    add("TuplesInAnNtuple", [] {
+        return input_typed(ntuple(flood(Wire().message(1, tuple(integer_type(), integer_type())))));
+    });
+    add("DeepestArraysInAnNtuple", [] {
+        return input_typed(
+            ntuple(flood(Wire().message(1, nested_array_type(kDeepestFieldArrays)))));
+    });
+    add("InputsOfTheDeepestArrays", [] {
+        return flood(Wire().message(3, Wire().message(1, nested_array_type(kDeepestInputArrays))));
+    });
+    add("InputsOfTheDeepestTuples", [] {
+        return flood(Wire().message(3, Wire().message(1, nested_tuple_type(kDeepestInputArrays))));
+    });
+    add("InputsOfTheDeepestNtuples", [] {
+        return flood(Wire().message(3, Wire().message(1, nested_ntuple_type(kDeepestInputArrays))));
+    });
+    add("BodyOperationsOfTheDeepestArrays", [] {
+        return Wire()
             .message(1, function(raw(flood([](std::size_t i) {
                          return Wire().message(
                              4, entry(i, operation(7, nested_array_type(kDeepestBodyArrays))));
                      }))))
-            .str());
-    add("CastTargetTypes",
-        Wire().message(6, entry(0, operation(18, integer_type(),
-                                             Wire().message(2, ntuple(flood(Wire().message(
-                                                                   1, integer_type())))))))
-            .str());
+            .str();
+    });
+    add("CastTargetTypes", [] {
+        return Wire()
+            .message(6,
+                     entry(0, operation(18, integer_type(),
+                                        Wire().message(
+                                            2, ntuple(flood(Wire().message(1, integer_type())))))))
+            .str();
+    });
     return all;
 }
 
 class DecodeMemory : public ::testing::TestWithParam<Flood> {};
 
 TEST_P(DecodeMemory, WithinTheBound) {
-    const Flood& flood = GetParam();
+    const std::string bytes = GetParam().bytes();
     const std::size_t start = live_bytes;
     peak_bytes = live_bytes;
     {
-        auto program = ConvertProto<ProgramMIR>::try_decode(flood.bytes);
+        auto program = ConvertProto<ProgramMIR>::try_decode(bytes);
         if (!program) {
             EXPECT_NE(program.error().message(), errors::decoding_failed);
         }
     }
     const std::size_t grown = peak_bytes - start;
-    const double ratio = static_cast<double>(grown) / static_cast<double>(flood.bytes.size());
-    RecordProperty("bytes", std::to_string(flood.bytes.size()));
+    const double ratio = static_cast<double>(grown) / static_cast<double>(bytes.size());
+    RecordProperty("bytes", std::to_string(bytes.size()));
     RecordProperty("peak", std::to_string(grown));
     RecordProperty("ratio", std::to_string(ratio));
-    EXPECT_LE(grown, kTimesInput * flood.bytes.size() + kAllowance)
-        << "peak " << grown << " bytes for " << flood.bytes.size() << " (" << ratio << " times)";
+    EXPECT_LE(grown, kTimesInput * bytes.size() + kAllowance)
+        << "peak " << grown << " bytes for " << bytes.size() << " (" << ratio << " times)";
 }
 
 INSTANTIATE_TEST_SUITE_P(Floods, DecodeMemory, ::testing::ValuesIn(floods()),
