@@ -239,8 +239,7 @@ def tuple_(left, right):
     return field(11, field(1, left) + field(2, right))
 
 
-def nested(wrap, depth):
-    ty = INTEGER
+def nested(wrap, depth, ty=INTEGER):
     for _ in range(depth):
         ty = wrap(ty)
     return ty
@@ -301,6 +300,13 @@ DECODING_FLOODS = {
         lambda ty: tuple_(ty, INTEGER), DEEPEST))),
     "inputs of the deepest n-tuples": lambda: flood(input_typed(nested(
         lambda ty: ntuple(field(1, ty)), DEEPEST))),
+    # Types no two nodes of which are alike: arrays of every size, and the deepest arrays
+    # around them.
+    "arrays of every size in an n-tuple": lambda: input_typed(ntuple(flood(
+        lambda i: field(1, array(INTEGER, i))))),
+    "inputs of arrays of every size": lambda: flood(lambda i: input_typed(array(INTEGER, i))),
+    "inputs of the deepest arrays around every size": lambda: flood(
+        lambda i: input_typed(nested(array, DEEPEST - 1, array(INTEGER, i)))),
     "body operations of the deepest arrays": lambda: function(flood(
         lambda i: field(4, entry(i, operation(7, nested(array, DEEPEST - 1)))))),
     "cast target types": lambda: field(6, entry(0, operation(

@@ -347,6 +347,27 @@ std::vector<Flood> floods() {
     add("InputsOfTheDeepestNtuples", [] {
         return flood(Wire().message(3, Wire().message(1, nested_ntuple_type(kDeepestInputArrays))));
     });
+    // Types that differ from one another, so that no two of their nodes are alike: arrays of
+    // every size, and the deepest arrays around them (of size 0, four bytes a level), every
+    // node of which differs.
+    add("ArraysOfEverySizeInAnNtuple", [] {
+        return input_typed(ntuple(
+            flood([](std::size_t i) { return Wire().message(1, array_type(integer_type(), i)); })));
+    });
+    add("InputsOfArraysOfEverySize", [] {
+        return flood([](std::size_t i) {
+            return Wire().message(3, Wire().message(1, array_type(integer_type(), i)));
+        });
+    });
+    add("InputsOfTheDeepestArraysAroundEverySize", [] {
+        return flood([](std::size_t i) {
+            Wire type = array_type(integer_type(), i);
+            for (int level = 1; level < kDeepestInputArrays; ++level) {
+                type = Wire().message(10, Wire().message(1, type));
+            }
+            return Wire().message(3, Wire().message(1, type));
+        });
+    });
     add("BodyOperationsOfTheDeepestArrays", [] {
         return Wire()
             .message(1, function(raw(flood([](std::size_t i) {
