@@ -69,20 +69,15 @@ struct Frame {
     Message* message;
     std::size_t next = 0;          // the part to convert next
     std::vector<TavexType> parts;  // Tuple: the left side; NTuple: the fields so far
-    TavexType::MemberMap members;  // Object: the members so far
+    TavexType::MemberMap members;  // Object: the members so far, grown as names come (they repeat)
 };
 
-// How many of `items` can be converted before the first that cannot even start: room for the
-// converted parts is made for those alone.
-template <class Items, class Starts>
-std::size_t convertible_prefix(const Items& items, Starts starts) {
+// How many fields of an n-tuple can be converted before the first that cannot even start (it
+// has no member): room for the converted fields is made for those alone.
+std::size_t convertible_fields(const std::vector<Message>& fields) {
     std::size_t count = 0;
-    while (count < items.size() && starts(items[count])) ++count;
+    while (count < fields.size() && fields[count].tavex_type.index() != 0) ++count;
     return count;
-}
-
-bool has_member(const Message& message) {
-    return message.tavex_type.index() != 0;
 }
 
 }  // namespace
@@ -107,12 +102,7 @@ ProtoResult<TavexType> ConvertProto<TavexType>::try_from_proto(Message message) 
         } else {
             Frame frame{.message = pending, .next = 0, .parts = {}, .members = {}};
             if (auto* ntuple = std::get_if<types_v1::Ntuple>(&pending_member)) {
-                frame.parts.reserve(convertible_prefix(ntuple->fields, has_member));
-            } else if (auto* object = std::get_if<types_v1::Object>(&pending_member)) {
-                frame.members.reserve(
-                    convertible_prefix(object->fields, [](const types_v1::ObjectEntry& entry) {
-                        return entry.type && has_member(*entry.type);
-                    }));
+                frame.parts.reserve(convertible_fields(ntuple->fields));
             }
             frames.push_back(std::move(frame));
         }
