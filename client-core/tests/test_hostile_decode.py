@@ -330,9 +330,11 @@ for records, (number, type_number, text_number) in TYPED_RECORDS.items():
         DECODING_FLOODS[f"{records} of {type_name}"] = (
             lambda number=number, type_number=type_number, ty=ty:
             flood(field(number, field(type_number, ty))))
-    DECODING_FLOODS[f"{records} without type after a typed one"] = (
-        lambda number=number, type_number=type_number, text_number=text_number:
-        field(number, field(type_number, INTEGER)) + flood(field(number, field(text_number, b"ab"))))
+    for flood_name, text in (("without type", b""), ("with room but no type", b"ab")):
+        DECODING_FLOODS[f"{records} {flood_name} after a typed one"] = (
+            lambda number=number, type_number=type_number, text_number=text_number, text=text:
+            field(number, field(type_number, INTEGER))
+            + flood(field(number, field(text_number, text))))
 for type_name, ty in SMALL_TYPES.items():
     DECODING_FLOODS[f"operations of {type_name}"] = (
         lambda ty=ty: flood(lambda i: field(6, entry(i, operation(7, ty)))))

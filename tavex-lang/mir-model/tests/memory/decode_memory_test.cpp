@@ -205,7 +205,7 @@ std::vector<Flood> floods() {
     add("SourceRefs", [] { return flood(Wire().message(8, Wire())); });
 
     // Every record with a type, typed by each of the smallest compound types; and a typed
-    // record followed by records that have room for a type but none.
+    // record followed by records without one, short ones and ones with room for a type.
     const std::vector<std::pair<std::string, Wire>> small_types{
         {"EmptyNtuple", ntuple("")},
         {"EmptyObject", object("")},
@@ -227,6 +227,11 @@ std::vector<Flood> floods() {
             });
         }
         add(records + "WithoutTypeAfterATypedOne",
+            [field = field, type_field = type_field, text_field = text_field] {
+                return Wire().message(field, Wire().message(type_field, integer_type())).str() +
+                       flood(Wire().message(field, Wire().text(text_field, "")));
+            });
+        add(records + "WithRoomButNoTypeAfterATypedOne",
             [field = field, type_field = type_field, text_field = text_field] {
                 return Wire().message(field, Wire().message(type_field, integer_type())).str() +
                        flood(Wire().message(field, Wire().text(text_field, "ab")));
