@@ -172,6 +172,11 @@ def test_literals_are_bounded_at_the_value_classes_width(pb, digits, taken):
 
 
 # ---- decoding memory -------------------------------------------------------------------------
+# Floods of the smallest element of every repeated field of the format, each about 8 MB, as the
+# decoder's own test has them (tavex-lang/mir-model/tests/memory/decode_memory_test.cpp).
+
+FLOOD_BYTES = 8 << 20
+
 
 def varint(number):
     out = bytearray()
@@ -182,8 +187,177 @@ def varint(number):
     return bytes(out)
 
 
-def field(number, payload):
+def field(number, payload=b""):
     return varint(number << 3 | 2) + varint(len(payload)) + payload
+
+
+def uint(number, value):
+    return varint(number << 3) + varint(value)
+
+
+def flood(element):
+    """`element` repeated, or `element(i)` for i = 0, 1, ..., until about FLOOD_BYTES."""
+    if isinstance(element, bytes):
+        return element * (FLOOD_BYTES // len(element))
+    out, i = bytearray(), 0
+    while len(out) < FLOOD_BYTES:
+        out += element(i)
+        i += 1
+    return bytes(out)
+
+
+def name(i):
+    """Distinct short UTF-8 names."""
+    return (chr(0x800 + i % 0xF000 + (0x800 if 0x800 + i % 0xF000 >= 0xD800 else 0))
+            + str(i // 0xF000)).encode()
+
+
+INTEGER = field(1)
+
+
+def entry(i, operation):
+    return uint(1, i) + field(2, operation)
+
+
+def operation(member, ty=INTEGER, content=b""):
+    return field(2, ty) + field(member, content)
+
+
+def function(fields):
+    return field(1, field(6, INTEGER) + fields)
+
+
+def ntuple(fields):
+    return field(12, fields)
+
+
+def array(inner, size=0):
+    return field(10, field(1, inner) + (uint(2, size) if size else b""))
+
+
+def tuple_(left, right):
+    return field(11, field(1, left) + field(2, right))
+
+
+def nested(wrap, depth, ty=INTEGER):
+    for _ in range(depth):
+        ty = wrap(ty)
+    return ty
+
+
+def input_typed(ty):
+    return field(3, field(1, ty))
+
+
+DEEPEST = 48  # arrays (or tuples, n-tuples) around Integer in an input's type
+
+DECODING_FLOODS = {
+    "empty functions": lambda: flood(field(1)),
+    "functions": lambda: flood(function(b"")),
+    "parties": lambda: flood(field(2)),
+    "empty inputs": lambda: flood(field(3)),
+    "inputs": lambda: flood(field(3, field(1, INTEGER))),
+    "empty literals": lambda: flood(field(4)),
+    "literals": lambda: flood(field(4, field(4, INTEGER))),
+    "empty outputs": lambda: flood(field(5)),
+    "outputs": lambda: flood(field(5, field(4, INTEGER))),
+    "empty operation entries": lambda: flood(field(6)),
+    "operations without member": lambda: flood(field(6, field(2))),
+    "source files of one name": lambda: flood(field(7)),
+    "source files": lambda: flood(lambda i: field(7, field(1, name(i)))),
+    "source refs": lambda: flood(field(8)),
+    **{f"operations of member {member}": (lambda member=member: flood(
+        lambda i: field(6, entry(i, operation(member))))) for member in range(4, 19)},
+    "empty body entries": lambda: field(1, flood(field(4))),
+    "body operations": lambda: function(flood(lambda i: field(4, entry(i, operation(7))))),
+    "empty arguments": lambda: function(flood(field(2))),
+    "arguments": lambda: function(flood(field(2, field(2, INTEGER)))),
+    "body news": lambda: function(flood(
+        lambda i: field(4, entry(i, operation(13, INTEGER, field(1, b"\0")))))),
+    "packed new elements": lambda: field(6, entry(0, operation(13, INTEGER,
+                                                               field(1, bytes(FLOOD_BYTES))))),
+    "new elements one by one": lambda: field(6, entry(0, operation(13, INTEGER,
+                                                                   flood(uint(1, 0))))),
+    "new elements in one-element runs": lambda: field(6, entry(0, operation(
+        13, INTEGER, flood(field(1, b"\0"))))),
+    "new member occurrences": lambda: field(6, entry(0, field(2, INTEGER)
+                                                     + flood(field(13, uint(1, 0))))),
+    "empty n-tuple fields": lambda: input_typed(ntuple(flood(field(1)))),
+    "n-tuple fields": lambda: input_typed(ntuple(flood(field(1, INTEGER)))),
+    "n-tuple member occurrences": lambda: input_typed(flood(ntuple(field(1, INTEGER)))),
+    "empty object entries": lambda: input_typed(field(13, flood(field(1)))),
+    "object entries of one name": lambda: input_typed(field(13, flood(field(1, field(2, INTEGER))))),
+    "object entries": lambda: input_typed(field(13, flood(
+        lambda i: field(1, field(1, name(i)) + field(2, INTEGER))))),
+    "n-tuples in an n-tuple": lambda: input_typed(ntuple(flood(field(1, ntuple(b""))))),
+    "objects in an n-tuple": lambda: input_typed(ntuple(flood(field(1, field(13))))),
+    "arrays in an n-tuple": lambda: input_typed(ntuple(flood(field(1, array(INTEGER))))),
+    "tuples in an n-tuple": lambda: input_typed(ntuple(flood(field(1, tuple_(INTEGER, INTEGER))))),
+    "deepest arrays in an n-tuple": lambda: input_typed(ntuple(flood(field(
+        1, nested(array, DEEPEST - 1))))),
+    "inputs of the deepest arrays": lambda: flood(input_typed(nested(array, DEEPEST))),
+    "inputs of the deepest tuples": lambda: flood(input_typed(nested(
+        lambda ty: tuple_(ty, INTEGER), DEEPEST))),
+    "inputs of the deepest n-tuples": lambda: flood(input_typed(nested(
+        lambda ty: ntuple(field(1, ty)), DEEPEST))),
+    # Types no two nodes of which are alike: arrays of every size, and the deepest arrays
+    # around them.
+    "arrays of every size in an n-tuple": lambda: input_typed(ntuple(flood(
+        lambda i: field(1, array(INTEGER, i))))),
+    "inputs of arrays of every size": lambda: flood(lambda i: input_typed(array(INTEGER, i))),
+    "inputs of the deepest arrays around every size": lambda: flood(
+        lambda i: input_typed(nested(array, DEEPEST - 1, array(INTEGER, i)))),
+    "body operations of the deepest arrays": lambda: function(flood(
+        lambda i: field(4, entry(i, operation(7, nested(array, DEEPEST - 1)))))),
+    "cast target types": lambda: field(6, entry(0, operation(
+        18, INTEGER, field(2, ntuple(flood(field(1, INTEGER))))))),
+}
+
+
+SMALL_TYPES = {
+    "empty n-tuple": ntuple(b""),
+    "empty object": field(13),
+    "n-tuple of one": ntuple(field(1, INTEGER)),
+    "object of one": field(13, field(1, field(2, INTEGER))),
+    "array": array(INTEGER),
+    "tuple": tuple_(INTEGER, INTEGER),
+}
+# Field of the program, of the type in the record and of a text in it.
+TYPED_RECORDS = {"functions": (1, 6, 3), "inputs": (3, 1, 2), "literals": (4, 4, 2),
+                 "outputs": (5, 4, 1)}
+for records, (number, type_number, text_number) in TYPED_RECORDS.items():
+    for type_name, ty in SMALL_TYPES.items():
+        DECODING_FLOODS[f"{records} of {type_name}"] = (
+            lambda number=number, type_number=type_number, ty=ty:
+            flood(field(number, field(type_number, ty))))
+    for flood_name, text in (("without type", b""), ("with room but no type", b"ab")):
+        DECODING_FLOODS[f"{records} {flood_name} after a typed one"] = (
+            lambda number=number, type_number=type_number, text_number=text_number, text=text:
+            field(number, field(type_number, INTEGER))
+            + flood(field(number, field(text_number, text))))
+for type_name, ty in SMALL_TYPES.items():
+    DECODING_FLOODS[f"operations of {type_name}"] = (
+        lambda ty=ty: flood(lambda i: field(6, entry(i, operation(7, ty)))))
+    DECODING_FLOODS[f"arguments of {type_name}"] = (
+        lambda ty=ty: function(flood(field(2, field(2, ty)))))
+DECODING_FLOODS["arguments without type after a typed one"] = lambda: function(
+    field(2, field(2, INTEGER)) + flood(field(2, field(1, b"ab"))))
+
+
+# Validation refuses this program and its failure text builds the input type's whole display
+# text before capping it: about 10 bytes for every 4 of the type's, made piece by piece.
+FAILURE_TEXT_BOUND = pytest.mark.xfail(
+    reason="the failure text makes a type's whole display text before the cap")
+
+
+@pytest.mark.parametrize("flood_name", [
+    pytest.param(name, marks=FAILURE_TEXT_BOUND) if name == "objects in an n-tuple" else name
+    for name in DECODING_FLOODS])
+def test_reading_a_flood_takes_linear_memory(flood_name):
+    program = DECODING_FLOODS[flood_name]()
+    outcome = measure_limited(program, address_space=2 << 30, timeout=120)
+    assert outcome["peak_bytes"] < 40 * len(program) + (64 << 20), (
+        outcome["peak_bytes"] / len(program), outcome)
 
 
 def one_operation_typed(type_content):

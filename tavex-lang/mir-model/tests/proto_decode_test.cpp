@@ -170,6 +170,8 @@ TEST(ProtoDecodeTest, ElementByElementConversionGivesWhatTheWholeMessageGives) {
     const Wire function_without_return_type = Wire().uint(1, 9).text(3, "f");
     const Wire random = entry(1, operation(1, integer_type(), 0, 7, Wire()));
     const Wire reference = entry(1, operation(1, integer_type(), 0, 8, Wire().text(1, "a")));
+    const Wire argument = Wire().text(1, "v").message(2, integer_type()).uint(3, 1);
+    const Wire argument_without_type = Wire().text(1, "x");
     const std::vector<std::pair<std::string, std::string>> cases{
         {"WellFormed",
          Wire()
@@ -204,6 +206,48 @@ TEST(ProtoDecodeTest, ElementByElementConversionGivesWhatTheWholeMessageGives) {
          Wire().message(3, input_with_empty_type).message(2, Wire().text(1, "\xff")).str()},
         {"ConversionFaultAfterAnUnknownField",
          Wire().uint(20, 1).message(4, Wire().text(2, "l")).str()},
+        // A function's pieces come in any order; its body outranks its return type, which
+        // outranks its arguments.
+        {"FunctionWellFormed",
+         Wire()
+             .message(1, Wire()
+                             .message(4, entry(2, operation(2, integer_type(), 0, 7, Wire())))
+                             .message(2, argument)
+                             .uint(1, 9)
+                             .message(6, integer_type())
+                             .message(4, entry(1, operation(1, integer_type(), 0, 10,
+                                                            Wire().uint(1, 9).text(2, "v"))))
+                             .message(2, Wire().text(1, "w").message(2, primitive_type(3))))
+             .str()},
+        {"FunctionBodyBeforeItsArguments",
+         Wire()
+             .message(1, Wire()
+                             .message(6, integer_type())
+                             .message(2, argument_without_type)
+                             .message(4, entry_without_operation))
+             .str()},
+        {"FunctionReturnTypeBeforeItsArguments",
+         Wire().message(1, Wire().message(2, argument_without_type).text(3, "f")).str()},
+        {"FirstFaultOfTheArguments",
+         Wire()
+             .message(1, Wire()
+                             .message(2, argument)
+                             .message(2, Wire().message(2, Wire()))
+                             .message(2, argument_without_type)
+                             .message(6, integer_type()))
+             .str()},
+        {"FirstFaultyFunction",
+         Wire()
+             .message(1, function_without_return_type)
+             .message(1, Wire().message(4, entry_without_operation))
+             .str()},
+        {"FunctionAfterAnInputFault",
+         Wire()
+             .message(3, input_without_type)
+             .message(1, Wire().message(6, integer_type()).message(2, Wire().message(2, Wire())))
+             .str()},
+        {"OperationAfterAFunctionFault",
+         Wire().message(1, function_without_return_type).message(6, entry_without_operation).str()},
     };
     for (const auto& [name, bytes] : cases) {
         auto streamed = ConvertProto<ProgramMIR>::try_decode(bytes);
@@ -220,6 +264,11 @@ TEST(ProtoDecodeTest, ElementByElementConversionGivesWhatTheWholeMessageGives) {
             continue;
         }
         EXPECT_EQ(streamed->text_repr(), whole->text_repr()) << name;
+        ASSERT_EQ(streamed->functions.size(), whole->functions.size()) << name;
+        for (std::size_t i = 0; i < whole->functions.size(); ++i) {
+            EXPECT_EQ(streamed->functions[i].id, whole->functions[i].id) << name;
+            EXPECT_EQ(streamed->functions[i].args.size(), whole->functions[i].args.size()) << name;
+        }
         EXPECT_EQ(streamed->source_files, whole->source_files) << name;
         EXPECT_EQ(streamed->source_refs, whole->source_refs) << name;
         EXPECT_EQ(streamed->parties, whole->parties) << name;

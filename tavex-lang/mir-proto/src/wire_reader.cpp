@@ -28,6 +28,8 @@
 namespace mir_proto {
 namespace {
 
+namespace mir = zarnel::tavex::mir::v1;
+
 constexpr int kTopLevelBudget = 100;
 
 enum WireType : std::uint32_t {
@@ -357,6 +359,15 @@ constexpr bool kIsMessageList = false;
 template <class Message>
 constexpr bool kIsMessageList<std::vector<Message>> = !std::is_same_v<Message, std::uint64_t>;
 
+// Names the level and field where reading failed, innermost first.
+template <class Message>
+void name_failed_field(Reader& r, std::string_view field_name) {
+    std::string level(schema::Schema<Message>::name);
+    level += '.';
+    level += field_name;
+    r.path.push_back(std::move(level));
+}
+
 template <class Message, class Descriptor>
 bool read_described(Reader& r, const std::uint8_t* end, Message& message, const Descriptor& field,
                     std::uint32_t number, std::uint32_t wire_type, int budget) {
@@ -380,12 +391,7 @@ bool read_described(Reader& r, const std::uint8_t* end, Message& message, const 
         ok = read_field(r, end, wire_type, budget, member);
         field_name = field.name;
     }
-    if (!ok) {
-        std::string level(schema::Schema<Message>::name);
-        level += '.';
-        level += field_name;
-        r.path.push_back(std::move(level));
-    }
+    if (!ok) name_failed_field<Message>(r, field_name);
     return ok;
 }
 
@@ -432,57 +438,104 @@ bool read_message(Reader& r, const std::uint8_t* end, Message& message, int budg
         });
 }
 
-// One occurrence of a top-level field of `ProgramMir`: its element read whole and handed over.
-template <class Descriptor>
-bool read_top_level(Reader& r, const std::uint8_t* end, const Descriptor& field,
-                    std::uint32_t wire_type, zarnel::tavex::mir::v1::ProgramMirSink& sink) {
-    using Member = typename Descriptor::type;
-    bool ok = expect_wire_type(r, wire_type, kLengthDelimited);
-    if constexpr (std::is_same_v<Member, std::map<std::string, std::string>>) {
-        schema::SourceFilesEntry entry;
-        ok = ok && read_nested(r, end, kTopLevelBudget, entry);
-        if (ok) sink.take_source_file(std::move(entry.key), std::move(entry.value));
-    } else {
-        typename Member::value_type element;
-        ok = ok && read_nested(r, end, kTopLevelBudget, element);
-        if (ok) sink.take(std::move(element));
-    }
-    if (!ok) {
-        std::string level(schema::Schema<zarnel::tavex::mir::v1::ProgramMir>::name);
-        level += '.';
-        level += field.name;
-        r.path.push_back(std::move(level));
-    }
-    return ok;
-}
-
-// The top level, every element handed to `sink` instead of kept in a message.
-bool read_program(Reader& r, const std::uint8_t* end,
-                  zarnel::tavex::mir::v1::ProgramMirSink& sink) {
-    return read_level<zarnel::tavex::mir::v1::ProgramMir>(
-        r, end, kTopLevelBudget,
-        [&](const auto& field, std::uint32_t, std::uint32_t wire_type) {
-            return read_top_level(r, end, field, wire_type, sink);
-        });
-}
-
-// The first pass of `decode_into`: the elements of each top-level field.
-zarnel::tavex::mir::v1::ProgramMirSink::ElementCounts count_elements(const std::uint8_t* pos,
-                                                                     const std::uint8_t* end) {
-    zarnel::tavex::mir::v1::ProgramMirSink::ElementCounts counts{};
-    skim_level(pos, end, kTopLevelBudget,
+// The elements of each repeated field on one level, from `pos` (at a key) to `end`.
+mir::ProgramMirSink::ElementCounts count_elements(const std::uint8_t* pos, const std::uint8_t* end,
+                                                  int budget) {
+    mir::ProgramMirSink::ElementCounts counts{};
+    skim_level(pos, end, budget,
                [&](std::uint32_t number, const std::uint8_t* begin, const std::uint8_t* finish) {
                    if (number >= counts.size()) return;
                    ++counts[number].all;
-                   if (finish != begin) ++counts[number].with_content;
+                   if (static_cast<std::size_t>(finish - begin) >=
+                       mir::ProgramMirSink::kSmallestTypeField) {
+                       ++counts[number].room_for_a_type;
+                   }
                });
     return counts;
 }
 
+// One element of a repeated message field of `Message`, read whole and handed to `hand_over`
+// instead of kept in the message.
+template <class Message, class Descriptor, class HandOver>
+bool read_handed_over(Reader& r, const std::uint8_t* end, const Descriptor& field,
+                      std::uint32_t wire_type, int budget, HandOver&& hand_over) {
+    typename Descriptor::type::value_type element;
+    if (expect_wire_type(r, wire_type, kLengthDelimited) && read_nested(r, end, budget, element)) {
+        hand_over(std::move(element));
+        return true;
+    }
+    name_failed_field<Message>(r, field.name);
+    return false;
+}
+
+// A function of the program, read with the budget one lower than `budget`: its arguments and
+// body entries handed to `sink` one by one, then the function with its other fields.
+bool read_function(Reader& r, const std::uint8_t* end, int budget, mir::ProgramMirSink& sink) {
+    if (budget <= 0) return r.fail("message nested beyond the nesting budget");
+    const std::uint8_t* content_end;
+    if (!read_length(r, end, content_end)) return false;
+    const int inner = budget - 1;
+    sink.begin_function(count_elements(r.pos, content_end, inner));
+    mir::TavexFunction function;
+    const bool ok = read_level<mir::TavexFunction>(
+        r, content_end, inner,
+        [&](const auto& field, std::uint32_t number, std::uint32_t wire_type) {
+            using Member = typename std::remove_cvref_t<decltype(field)>::type;
+            if constexpr (std::is_same_v<Member, std::vector<mir::TavexFunctionArg>>) {
+                return read_handed_over<mir::TavexFunction>(
+                    r, content_end, field, wire_type, inner,
+                    [&](mir::TavexFunctionArg arg) { sink.take_argument(std::move(arg)); });
+            } else if constexpr (std::is_same_v<Member, std::vector<mir::OperationMapEntry>>) {
+                return read_handed_over<mir::TavexFunction>(
+                    r, content_end, field, wire_type, inner, [&](mir::OperationMapEntry entry) {
+                        sink.take_body_operation(std::move(entry));
+                    });
+            } else {
+                return read_described(r, content_end, function, field, number, wire_type, inner);
+            }
+        });
+    if (ok) sink.take(std::move(function));
+    return ok;
+}
+
+// One occurrence of a top-level field of `ProgramMir`: its element read whole and handed over.
+template <class Descriptor>
+bool read_top_level(Reader& r, const std::uint8_t* end, const Descriptor& field,
+                    std::uint32_t wire_type, mir::ProgramMirSink& sink) {
+    using Member = typename Descriptor::type;
+    if constexpr (std::is_same_v<Member, std::map<std::string, std::string>>) {
+        schema::SourceFilesEntry entry;
+        if (expect_wire_type(r, wire_type, kLengthDelimited) &&
+            read_nested(r, end, kTopLevelBudget, entry)) {
+            sink.take_source_file(std::move(entry.key), std::move(entry.value));
+            return true;
+        }
+    } else if constexpr (std::is_same_v<Member, std::vector<mir::TavexFunction>>) {
+        if (expect_wire_type(r, wire_type, kLengthDelimited) &&
+            read_function(r, end, kTopLevelBudget, sink)) {
+            return true;
+        }
+    } else {
+        return read_handed_over<mir::ProgramMir>(
+            r, end, field, wire_type, kTopLevelBudget,
+            [&](typename Member::value_type element) { sink.take(std::move(element)); });
+    }
+    name_failed_field<mir::ProgramMir>(r, field.name);
+    return false;
+}
+
+// The top level, every element handed to `sink` instead of kept in a message.
+bool read_program(Reader& r, const std::uint8_t* end, mir::ProgramMirSink& sink) {
+    return read_level<mir::ProgramMir>(
+        r, end, kTopLevelBudget, [&](const auto& field, std::uint32_t, std::uint32_t wire_type) {
+            return read_top_level(r, end, field, wire_type, sink);
+        });
+}
+
 // Appends every element to one message.
-class MessageSink final : public zarnel::tavex::mir::v1::ProgramMirSink {
+class MessageSink final : public mir::ProgramMirSink {
   public:
-    explicit MessageSink(zarnel::tavex::mir::v1::ProgramMir& message) : message_(message) {}
+    explicit MessageSink(mir::ProgramMir& message) : message_(message) {}
 
     void expect(const ElementCounts& counts) override {
         message_.functions.reserve(counts[1].all);
@@ -494,34 +547,40 @@ class MessageSink final : public zarnel::tavex::mir::v1::ProgramMirSink {
         message_.source_refs.reserve(counts[8].all);
     }
 
-    void take(zarnel::tavex::mir::v1::TavexFunction function) override {
+    void begin_function(const ElementCounts& counts) override {
+        function_ = {};
+        function_.args.reserve(counts[2].all);
+        function_.operations.reserve(counts[4].all);
+    }
+    void take_argument(mir::TavexFunctionArg argument) override {
+        function_.args.push_back(std::move(argument));
+    }
+    void take_body_operation(mir::OperationMapEntry operation) override {
+        function_.operations.push_back(std::move(operation));
+    }
+    void take(mir::TavexFunction function) override {
+        function.args = std::move(function_.args);
+        function.operations = std::move(function_.operations);
         message_.functions.push_back(std::move(function));
     }
-    void take(zarnel::tavex::mir::v1::Party party) override {
-        message_.parties.push_back(std::move(party));
-    }
-    void take(zarnel::tavex::mir::v1::Input input) override {
-        message_.inputs.push_back(std::move(input));
-    }
-    void take(zarnel::tavex::mir::v1::Literal literal) override {
-        message_.literals.push_back(std::move(literal));
-    }
-    void take(zarnel::tavex::mir::v1::Output output) override {
-        message_.outputs.push_back(std::move(output));
-    }
-    void take(zarnel::tavex::mir::v1::OperationMapEntry operation) override {
+    void take(mir::Party party) override { message_.parties.push_back(std::move(party)); }
+    void take(mir::Input input) override { message_.inputs.push_back(std::move(input)); }
+    void take(mir::Literal literal) override { message_.literals.push_back(std::move(literal)); }
+    void take(mir::Output output) override { message_.outputs.push_back(std::move(output)); }
+    void take(mir::OperationMapEntry operation) override {
         message_.operations.push_back(std::move(operation));
     }
     // A later entry replaces an earlier one with the same key.
     void take_source_file(std::string name, std::string text) override {
         message_.source_files.insert_or_assign(std::move(name), std::move(text));
     }
-    void take(zarnel::tavex::mir::v1::SourceRef source_ref) override {
+    void take(mir::SourceRef source_ref) override {
         message_.source_refs.push_back(std::move(source_ref));
     }
 
   private:
-    zarnel::tavex::mir::v1::ProgramMir& message_;
+    mir::ProgramMir& message_;
+    mir::TavexFunction function_;  // the lists of the function being read
 };
 
 }  // namespace
@@ -547,7 +606,7 @@ basic_types::Result<ProgramMir, DecodeError> ProgramMir::decode(
 
 basic_types::Result<void, DecodeError> ProgramMir::decode_into(std::span<const std::uint8_t> bytes,
                                                                ProgramMirSink& sink) {
-    sink.expect(count_elements(bytes.data(), bytes.data() + bytes.size()));
+    sink.expect(count_elements(bytes.data(), bytes.data() + bytes.size(), kTopLevelBudget));
     Reader reader{bytes.data(), nullptr, {}};
     if (!read_program(reader, bytes.data() + bytes.size(), sink)) {
         std::reverse(reader.path.begin(), reader.path.end());

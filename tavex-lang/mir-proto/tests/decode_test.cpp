@@ -339,28 +339,50 @@ TEST(DecodeTest, NothingReservedForAnAnnouncedLength) {
     EXPECT_FALSE(mir::ProgramMir::decode(bytes.span()).has_value());
 }
 
-// Writes down what a sink is handed: the counts first, then each element's field number.
+// Writes down what a sink is handed: the counts first, then each element by its field name.
 class RecordingSink final : public mir::ProgramMirSink {
   public:
-    std::vector<std::pair<std::size_t, std::size_t>> counts;  // (all, with content), fields 1 to 8
-    std::vector<int> fields;
+    // (all, with room for a type), fields 1 to 8
+    using Counts = std::vector<std::pair<std::size_t, std::size_t>>;
+    Counts counts;
+    std::vector<Counts> function_counts;
+    std::vector<std::string> elements;
 
-    void expect(const ElementCounts& given) override {
+    static Counts listed(const ElementCounts& given) {
+        Counts out;
         for (std::size_t field = 1; field < given.size(); ++field) {
-            counts.emplace_back(given[field].all, given[field].with_content);
+            out.emplace_back(given[field].all, given[field].room_for_a_type);
         }
+        return out;
     }
-    void take(mir::TavexFunction) override { fields.push_back(1); }
-    void take(mir::Party) override { fields.push_back(2); }
-    void take(mir::Input) override { fields.push_back(3); }
-    void take(mir::Literal) override { fields.push_back(4); }
-    void take(mir::Output) override { fields.push_back(5); }
-    void take(mir::OperationMapEntry) override { fields.push_back(6); }
-    void take_source_file(std::string, std::string) override { fields.push_back(7); }
-    void take(mir::SourceRef) override { fields.push_back(8); }
+    void expect(const ElementCounts& given) override { counts = listed(given); }
+    void begin_function(const ElementCounts& given) override {
+        function_counts.push_back(listed(given));
+        elements.push_back("function begins");
+    }
+    void take_argument(mir::TavexFunctionArg argument) override {
+        elements.push_back("argument " + argument.name);
+    }
+    void take_body_operation(mir::OperationMapEntry entry) override {
+        elements.push_back("body operation " + std::to_string(entry.id));
+    }
+    void take(mir::TavexFunction function) override {
+        EXPECT_TRUE(function.args.empty() && function.operations.empty());
+        elements.push_back("function " + function.name);
+    }
+    void take(mir::Party) override { elements.push_back("party"); }
+    void take(mir::Input input) override { elements.push_back("input " + input.name); }
+    void take(mir::Literal) override { elements.push_back("literal"); }
+    void take(mir::Output) override { elements.push_back("output"); }
+    void take(mir::OperationMapEntry) override { elements.push_back("operation"); }
+    void take_source_file(std::string name, std::string) override {
+        elements.push_back("source file " + name);
+    }
+    void take(mir::SourceRef) override { elements.push_back("source ref"); }
 };
 
 TEST(DecodeInto, CountsEachFieldThenHandsOverTheElementsInOrder) {
+    const Wire typed_argument = Wire().text(1, "a").message(2, Wire().message(1, Wire()));
     const Wire bytes = Wire()
                            .message(3, Wire())
                            .message(8, Wire().text(1, "main.py"))
@@ -369,13 +391,27 @@ TEST(DecodeInto, CountsEachFieldThenHandsOverTheElementsInOrder) {
                            .group(31, Wire().message(3, Wire().text(3, "in a group")))
                            .message(7, Wire().text(1, "main.py").text(2, "x"))
                            .message(2, Wire())
+                           .message(1, Wire()
+                                           .message(4, Wire().uint(1, 5))
+                                           .message(2, typed_argument)
+                                           .text(3, "f")
+                                           .message(2, Wire().text(1, "b"))
+                                           .message(4, Wire().uint(1, 6)))
                            .message(6, Wire())
-                           .message(3, Wire());
+                           .message(3, Wire().text(3, "long name"));
     RecordingSink sink;
     ASSERT_TRUE(mir::ProgramMir::decode_into(bytes.span(), sink));
-    EXPECT_EQ(sink.counts, (std::vector<std::pair<std::size_t, std::size_t>>{
-                               {0, 0}, {1, 0}, {3, 1}, {0, 0}, {0, 0}, {1, 0}, {1, 1}, {1, 1}}));
-    EXPECT_EQ(sink.fields, (std::vector<int>{3, 8, 3, 7, 2, 6, 3}));
+    using Counts = RecordingSink::Counts;
+    EXPECT_EQ(sink.counts,
+              (Counts{{1, 1}, {1, 0}, {3, 1}, {0, 0}, {0, 0}, {1, 0}, {1, 1}, {1, 1}}));
+    EXPECT_EQ(
+        sink.function_counts,
+        (std::vector<Counts>{{{0, 0}, {2, 1}, {1, 0}, {2, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}}}));
+    EXPECT_EQ(sink.elements,
+              (std::vector<std::string>{"input ", "source ref", "input a", "source file main.py",
+                                        "party", "function begins", "body operation 5",
+                                        "argument a", "argument b", "body operation 6",
+                                        "function f", "operation", "input long name"}));
 
     // The counts read keys and lengths alone; nothing from the fault on is handed over.
     RecordingSink failed;
@@ -383,7 +419,13 @@ TEST(DecodeInto, CountsEachFieldThenHandsOverTheElementsInOrder) {
         Wire().message(2, Wire()).message(3, Wire().text(3, "\xff")).message(2, Wire());
     EXPECT_FALSE(mir::ProgramMir::decode_into(broken.span(), failed));
     EXPECT_EQ(failed.counts[1], (std::pair<std::size_t, std::size_t>{2, 0}));
-    EXPECT_EQ(failed.fields, std::vector<int>{2});
+    EXPECT_EQ(failed.elements, std::vector<std::string>{"party"});
+    RecordingSink failed_in_function;
+    const Wire broken_function =
+        Wire().message(1, Wire().message(2, Wire()).text(3, "\xff").message(4, Wire()));
+    EXPECT_FALSE(mir::ProgramMir::decode_into(broken_function.span(), failed_in_function));
+    EXPECT_EQ(failed_in_function.elements,
+              (std::vector<std::string>{"function begins", "argument "}));
 }
 
 }  // namespace

@@ -122,15 +122,21 @@ namespace {
 // last) and, within a field, come first to last, so the fault kept is the one that converting
 // the whole message would meet first. Once a fault is kept the result is that fault or an
 // earlier one: nothing converted is kept any more, and fields that the fault outranks are not
-// converted at all.
+// converted at all. A function is converted piece by piece likewise: its body's first fault
+// outranks its return type's, which outranks its arguments' first fault.
 class ModelSink final : public mir_v1::ProgramMirSink {
   public:
     // Parties and source references convert whatever they hold; every other record needs a
-    // type at least, so an empty element of it can only fail.
+    // type, so an element without room for one can only fail.
     void expect(const ElementCounts& counts) override {
-        expected_ = {counts[6].all,          counts[1].with_content, counts[2].all,
-                     counts[3].with_content, counts[4].with_content, counts[5].with_content,
-                     counts[7].all,          counts[8].all};
+        expected_ = {counts[6].all,
+                     counts[1].room_for_a_type,
+                     counts[2].all,
+                     counts[3].room_for_a_type,
+                     counts[4].room_for_a_type,
+                     counts[5].room_for_a_type,
+                     counts[7].all,
+                     counts[8].all};
     }
     void take(mir_v1::OperationMapEntry entry) override {
         if (!converts(kOperations)) return;
@@ -138,8 +144,41 @@ class ModelSink final : public mir_v1::ProgramMirSink {
         auto inserted = insert_operation_proto(fault_ ? discarded : operations_, std::move(entry));
         if (!inserted) keep_fault(kOperations, inserted.error());
     }
+    void begin_function(const ElementCounts& counts) override {
+        function_ = {};
+        function_.expected_args = counts[2].room_for_a_type;
+    }
+    void take_body_operation(mir_v1::OperationMapEntry entry) override {
+        if (!converts(kFunctions) || function_.body_fault) return;
+        OperationMap discarded;
+        auto inserted =
+            insert_operation_proto(fault_ ? discarded : function_.operations, std::move(entry));
+        if (!inserted) {
+            // Nothing else of the function matters any more but its place in the ranking.
+            function_ = {};
+            function_.body_fault = inserted.error();
+        }
+    }
+    void take_argument(mir_v1::TavexFunctionArg argument) override {
+        if (!converts(kFunctions) || function_.body_fault || function_.args_fault) return;
+        auto model = try_into_model<TavexFunctionArg>(std::move(argument));
+        if (!model) {
+            function_.args_fault = model.error();
+            function_.args = {};
+            return;
+        }
+        if (fault_) return;
+        if (function_.args.empty()) function_.args.reserve(function_.expected_args);
+        function_.args.push_back(std::move(*model));
+    }
     void take(mir_v1::TavexFunction function) override {
-        convert_into(kFunctions, functions_, std::move(function));
+        PendingFunction pieces = std::exchange(function_, {});
+        if (!converts(kFunctions)) return;
+        auto model = assemble(std::move(function), std::move(pieces));
+        if (!model) return keep_fault(kFunctions, model.error());
+        if (fault_) return;
+        if (functions_.empty()) functions_.reserve(expected_[kFunctions]);
+        functions_.push_back(std::move(*model));
     }
     void take(mir_v1::Party party) override { convert_into(kParties, parties_, std::move(party)); }
     void take(mir_v1::Input input) override { convert_into(kInputs, inputs_, std::move(input)); }
@@ -196,9 +235,36 @@ class ModelSink final : public mir_v1::ProgramMirSink {
         source_refs_ = {};
     }
 
+    // The function being read: what its body and arguments converted into, or their first
+    // faults.
+    struct PendingFunction {
+        OperationMap operations;
+        std::vector<TavexFunctionArg> args;
+        std::size_t expected_args = 0;
+        std::optional<ProtoError> body_fault;
+        std::optional<ProtoError> args_fault;
+    };
+
+    // The order of `ConvertProto<TavexFunction>::try_from_proto`: body, return type, arguments.
+    static ProtoResult<TavexFunction> assemble(mir_v1::TavexFunction message,
+                                               PendingFunction pieces) {
+        if (pieces.body_fault) return basic_types::Err{*pieces.body_fault};
+        ZARNEL_TRY(TavexType return_type,
+                   required_type(message.return_type, errors::return_type_not_set));
+        if (pieces.args_fault) return basic_types::Err{*pieces.args_fault};
+        return TavexFunction{
+            .id = operation_id_from_proto(message.id),
+            .args = std::move(pieces.args),
+            .name = std::move(message.name),
+            .operations = std::move(pieces.operations),
+            .return_operation_id = operation_id_from_proto(message.return_operation_id),
+            .return_type = std::move(return_type),
+            .source_ref_index = SourceRefIndex(message.source_ref_index)};
+    }
+
     // A list is given room for every element that could convert when its first one does, so
-    // that it never grows by copying (empty records that need a type are not counted: they
-    // can only fail).
+    // that it never grows by copying (records that need a type are counted only when they have
+    // room for one: the others can only fail).
     template <class Model, class Message>
     void convert_into(Rank rank, std::vector<Model>& models, Message message) {
         if (!converts(rank)) return;
@@ -212,6 +278,7 @@ class ModelSink final : public mir_v1::ProgramMirSink {
     std::array<std::size_t, kNoFault> expected_{};
     Rank fault_rank_ = kNoFault;
     std::optional<ProtoError> fault_;
+    PendingFunction function_;
     OperationMap operations_;
     std::vector<TavexFunction> functions_;
     std::vector<Party> parties_;

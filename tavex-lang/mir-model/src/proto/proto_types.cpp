@@ -1,8 +1,9 @@
 // The error of the conversion and the conversion of type messages.
 
-#include <algorithm>
 #include <cstddef>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -49,105 +50,124 @@ TavexType primitive(std::size_t alternative) {
 
 constexpr std::size_t kLastPrimitive = 9;
 
-// A step of the walk: convert a type message (null when the field that holds it is absent,
-// `absent` being the fault to report), or build a compound type from its converted parts.
-struct Step {
-    enum class Kind { Convert, NextChild, Build } kind;
+// The n-tuple and the object without fields, one node each for the whole process: a type
+// holds a node it shares like one of its own, and these two cost the bytes a program spells
+// for them many times over.
+const TavexType& empty_n_tuple() {
+    static const TavexType shared = TavexType::make_n_tuple({});
+    return shared;
+}
+const TavexType& empty_object() {
+    static const TavexType shared = TavexType::make_object({});
+    return shared;
+}
+
+// A compound type message whose parts are being converted, first to last. Each part's message
+// is released once it is converted, so that a type's message and model are not held whole side
+// by side.
+struct Frame {
     Message* message;
-    std::string_view absent;
-    std::size_t child = 0;  // NextChild: the n-tuple field or object entry to convert next
+    std::size_t next = 0;          // the part to convert next
+    std::vector<TavexType> parts;  // Tuple: the left side; NTuple: the fields so far
+    TavexType::MemberMap members;  // Object: the members so far, grown as names come (they repeat)
 };
+
+// How many fields of an n-tuple can be converted before the first that cannot even start (it
+// has no member): room for the converted fields is made for those alone.
+std::size_t convertible_fields(const std::vector<Message>& fields) {
+    std::size_t count = 0;
+    while (count < fields.size() && fields[count].tavex_type.index() != 0) ++count;
+    return count;
+}
 
 }  // namespace
 
-// Types from outside nest as deep as the decoder allows, so the walk keeps its own stack: the
-// steps still to take, and the converted types waiting for their parent. The fields of an
-// n-tuple or object are taken one by one, so that the stack of steps stays as deep as the type
-// rather than as wide.
+// Types from outside nest as deep as the decoder allows, so the walk keeps its own stack of
+// compound types under conversion, as deep as the type and never as wide.
 ProtoResult<TavexType> ConvertProto<TavexType>::try_from_proto(Message message) {
-    std::vector<Step> steps{{Step::Kind::Convert, &message, {}}};
-    std::vector<TavexType> converted;
-    // Children are pushed last first, so that they are converted first to last.
-    auto convert_later = [&steps](Message* child, std::string_view absent) {
-        steps.push_back({Step::Kind::Convert, child, absent});
-    };
-    while (!steps.empty()) {
-        const Step step = steps.back();
-        steps.pop_back();
-        if (step.message == nullptr) return basic_types::Err{ProtoError(step.absent)};
-        auto& member = step.message->tavex_type;
-        if (step.kind == Step::Kind::NextChild) {
-            if (auto* ntuple = std::get_if<types_v1::Ntuple>(&member)) {
-                if (step.child == ntuple->fields.size()) continue;
-                steps.push_back({Step::Kind::NextChild, step.message, {}, step.child + 1});
-                convert_later(&ntuple->fields[step.child], {});
-            } else {
-                auto& entries = std::get<types_v1::Object>(member).fields;
-                if (step.child == entries.size()) continue;
-                steps.push_back({Step::Kind::NextChild, step.message, {}, step.child + 1});
-                auto& entry = entries[step.child];
-                convert_later(entry.type ? &*entry.type : nullptr, errors::type_not_set);
-            }
-            continue;
-        }
-        if (step.kind == Step::Kind::Build) {
-            if (auto* array = std::get_if<types_v1::Array>(&member)) {
-                TavexType inner = std::move(converted.back());
-                converted.back() = TavexType::make_array(std::move(inner), array->size);
-            } else if (std::get_if<types_v1::Tuple>(&member) != nullptr) {
-                TavexType right = std::move(converted.back());
-                converted.pop_back();
-                TavexType left = std::move(converted.back());
-                converted.back() = TavexType::make_tuple(std::move(left), std::move(right));
-            } else if (auto* ntuple = std::get_if<types_v1::Ntuple>(&member)) {
-                const std::size_t first = converted.size() - ntuple->fields.size();
-                // Every field is converted: their messages go before the model's list is made.
-                ntuple->fields = {};
-                std::vector<TavexType> fields(std::make_move_iterator(converted.begin() + first),
-                                              std::make_move_iterator(converted.end()));
-                converted.resize(first);
-                converted.push_back(TavexType::make_n_tuple(std::move(fields)));
-            } else {
-                auto& entries = std::get<types_v1::Object>(member).fields;
-                const std::size_t first = converted.size() - entries.size();
-                TavexType::MemberMap members;
-                for (std::size_t i = 0; i < entries.size(); ++i) {
-                    members.insert_or_assign(std::move(entries[i].name),
-                                             std::move(converted[first + i]));
-                }
-                converted.resize(first);
-                converted.push_back(TavexType::make_object(std::move(members)));
-            }
-            continue;
-        }
-        const std::size_t alternative = member.index();
+    std::vector<Frame> frames;
+    // The message to convert next (null when the field that holds it is absent, `absent` being
+    // the fault), and the type converted last, for the frame on top to take. Each round starts
+    // on a pending message.
+    Message* pending = &message;
+    std::string_view absent;
+    std::optional<TavexType> converted;
+    while (true) {
+        if (pending == nullptr) return basic_types::Err{ProtoError(absent)};
+        auto& pending_member = pending->tavex_type;
+        const std::size_t alternative = pending_member.index();
         if (alternative == 0) return basic_types::Err{ProtoError(errors::tavex_type_not_set)};
         if (alternative <= kLastPrimitive) {
-            converted.push_back(primitive(alternative));
-            continue;
-        }
-        steps.push_back({Step::Kind::Build, step.message, {}});
-        if (auto* array = std::get_if<types_v1::Array>(&member)) {
-            convert_later(array->contained_type ? &*array->contained_type : nullptr,
-                          errors::contained_type_not_set);
-        } else if (auto* tuple = std::get_if<types_v1::Tuple>(&member)) {
-            convert_later(tuple->right ? &*tuple->right : nullptr, errors::right_type_not_set);
-            convert_later(tuple->left ? &*tuple->left : nullptr, errors::left_type_not_set);
+            converted = primitive(alternative);
         } else {
-            // An n-tuple or an object: room for its converted fields at once (growing at least
-            // twofold, so that many small ones stay linear), then its fields one by one.
-            const auto* ntuple = std::get_if<types_v1::Ntuple>(&member);
-            const std::size_t fields = ntuple != nullptr
-                                           ? ntuple->fields.size()
-                                           : std::get<types_v1::Object>(member).fields.size();
-            const std::size_t needed = converted.size() + fields;
-            if (converted.capacity() < needed) {
-                converted.reserve(std::max(needed, 2 * converted.capacity()));
+            Frame frame{.message = pending, .next = 0, .parts = {}, .members = {}};
+            if (auto* ntuple = std::get_if<types_v1::Ntuple>(&pending_member)) {
+                frame.parts.reserve(convertible_fields(ntuple->fields));
             }
-            steps.push_back({Step::Kind::NextChild, step.message, {}, 0});
+            frames.push_back(std::move(frame));
+        }
+        // Hand the converted type to the frame on top, then find that frame's next part, or
+        // build it and hand it on in turn.
+        while (true) {
+            if (frames.empty()) return std::move(*converted);
+            Frame& top = frames.back();
+            auto& member = top.message->tavex_type;
+            if (converted) {
+                if (auto* tuple = std::get_if<types_v1::Tuple>(&member)) {
+                    (top.next == 0 ? tuple->left : tuple->right).reset();
+                    top.parts.push_back(std::move(*converted));
+                } else if (auto* ntuple = std::get_if<types_v1::Ntuple>(&member)) {
+                    ntuple->fields[top.next] = {};
+                    top.parts.push_back(std::move(*converted));
+                } else if (auto* object = std::get_if<types_v1::Object>(&member)) {
+                    auto& entry = object->fields[top.next];
+                    entry.type.reset();
+                    top.members.insert_or_assign(std::move(entry.name), std::move(*converted));
+                } else {
+                    std::get<types_v1::Array>(member).contained_type.reset();
+                    top.parts.push_back(std::move(*converted));
+                }
+                converted.reset();
+                ++top.next;
+            }
+            if (auto* array = std::get_if<types_v1::Array>(&member)) {
+                if (top.next == 0) {
+                    pending = array->contained_type ? &*array->contained_type : nullptr;
+                    absent = errors::contained_type_not_set;
+                    break;
+                }
+                converted = TavexType::make_array(std::move(top.parts[0]), array->size);
+            } else if (auto* tuple = std::get_if<types_v1::Tuple>(&member)) {
+                if (top.next < 2) {
+                    auto& side = top.next == 0 ? tuple->left : tuple->right;
+                    pending = side ? &*side : nullptr;
+                    absent = top.next == 0 ? errors::left_type_not_set : errors::right_type_not_set;
+                    break;
+                }
+                converted = TavexType::make_tuple(std::move(top.parts[0]), std::move(top.parts[1]));
+            } else if (auto* ntuple = std::get_if<types_v1::Ntuple>(&member)) {
+                if (top.next < ntuple->fields.size()) {
+                    pending = &ntuple->fields[top.next];
+                    break;
+                }
+                ntuple->fields = {};
+                converted = top.parts.empty() ? empty_n_tuple()
+                                              : TavexType::make_n_tuple(std::move(top.parts));
+            } else {
+                auto& entries = std::get<types_v1::Object>(member).fields;
+                if (top.next < entries.size()) {
+                    auto& type = entries[top.next].type;
+                    pending = type ? &*type : nullptr;
+                    absent = errors::type_not_set;
+                    break;
+                }
+                entries = {};
+                converted = top.members.empty() ? empty_object()
+                                                : TavexType::make_object(std::move(top.members));
+            }
+            frames.pop_back();
         }
     }
-    return std::move(converted.back());
 }
 
 }  // namespace mir_model::proto

@@ -102,22 +102,36 @@ struct SourceRef {
 
 // Takes the top-level fields of a `ProgramMir` one element at a time, as `ProgramMir::decode_into`
 // reads them, so that a reader of a large program need not hold the whole message at once.
-// Elements come in the order of the bytes, each complete; map entries as key and value.
+// Elements come in the order of the bytes, each complete; map entries as key and value. A
+// function comes in pieces, so that its lists are not held as messages either: `begin_function`,
+// then its arguments and body entries in the order of the bytes, then the function itself with
+// its other fields and both lists empty.
 class ProgramMirSink {
   public:
-    // How many elements of one top-level field the bytes hold: all of them, and those with
-    // some content (not the empty message).
+    // How many elements of one repeated field a level of the bytes holds: all of them, and
+    // those whose content has room for a type field (4 bytes: the field's key and length and
+    // those of the type's member), which every record with a required type needs.
     struct ElementCount {
         std::size_t all = 0;
-        std::size_t with_content = 0;
+        std::size_t room_for_a_type = 0;
     };
-    // Indexed by field number (1 to 8; entry 0 is unused).
+    // Indexed by field number (1 to 8; entry 0 is unused): those of `ProgramMir`, or of one
+    // `TavexFunction`.
     using ElementCounts = std::array<ElementCount, 9>;
+    // The content a type field takes at least.
+    static constexpr std::size_t kSmallestTypeField = 4;
 
     virtual ~ProgramMirSink() = default;
     // Called once, before any element, from a first pass over the top level that reads keys and
     // lengths only. When the bytes fail, the counts stop where that pass stopped.
     virtual void expect(const ElementCounts& counts) = 0;
+    // Called before the pieces of each function, with the counts of its fields, from a first
+    // pass over the function's level alone.
+    virtual void begin_function(const ElementCounts& counts) = 0;
+    virtual void take_argument(TavexFunctionArg argument) = 0;
+    virtual void take_body_operation(OperationMapEntry operation) = 0;
+    // The function whose pieces came since `begin_function`, without its `args` and
+    // `operations`.
     virtual void take(TavexFunction function) = 0;
     virtual void take(Party party) = 0;
     virtual void take(Input input) = 0;
