@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "mir_model/proto.hpp"
+#include "tavex_type/type_table.hpp"
 
 namespace mir_model::proto {
 namespace {
@@ -292,6 +293,9 @@ class ModelSink final : public mir_v1::ProgramMirSink {
 }  // namespace
 
 ProtoResult<ProgramMIR> ConvertProto<ProgramMIR>::try_decode(std::span<const std::uint8_t> bytes) {
+    // Types are interned as they are made, in the caller's table or in one of the decoding's
+    // own: a program spells a type once per use, and equal ones share one node.
+    const tavex_type::EnsuredTypeTable types;
     ModelSink sink;
     if (!Message::decode_into(bytes, sink)) {
         return basic_types::Err{ProtoError(errors::decoding_failed)};

@@ -50,18 +50,6 @@ TavexType primitive(std::size_t alternative) {
 
 constexpr std::size_t kLastPrimitive = 9;
 
-// The n-tuple and the object without fields, one node each for the whole process: a type
-// holds a node it shares like one of its own, and these two cost the bytes a program spells
-// for them many times over.
-const TavexType& empty_n_tuple() {
-    static const TavexType shared = TavexType::make_n_tuple({});
-    return shared;
-}
-const TavexType& empty_object() {
-    static const TavexType shared = TavexType::make_object({});
-    return shared;
-}
-
 // A compound type message whose parts are being converted, first to last. Each part's message
 // is released once it is converted, so that a type's message and model are not held whole side
 // by side.
@@ -151,8 +139,7 @@ ProtoResult<TavexType> ConvertProto<TavexType>::try_from_proto(Message message) 
                     break;
                 }
                 ntuple->fields = {};
-                converted = top.parts.empty() ? empty_n_tuple()
-                                              : TavexType::make_n_tuple(std::move(top.parts));
+                converted = TavexType::make_n_tuple(std::move(top.parts));
             } else {
                 auto& entries = std::get<types_v1::Object>(member).fields;
                 if (top.next < entries.size()) {
@@ -162,8 +149,7 @@ ProtoResult<TavexType> ConvertProto<TavexType>::try_from_proto(Message message) 
                     break;
                 }
                 entries = {};
-                converted = top.members.empty() ? empty_object()
-                                                : TavexType::make_object(std::move(top.members));
+                converted = TavexType::make_object(std::move(top.members));
             }
             frames.pop_back();
         }
