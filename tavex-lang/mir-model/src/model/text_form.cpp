@@ -34,7 +34,7 @@ template <class R>
 void append_kind_line(basic_types::CappedText& out, const R& record) {
     append_oid(out, record.id);
     out += " rty(";
-    out += ty(record).to_string();
+    ty(record).write_text(out);
     out += ") = ";
     out += kind_name(R::kind);
     if constexpr (BinaryOperation<R>) {
@@ -127,35 +127,63 @@ void ProgramMIR::write_text_repr(basic_types::CappedText& out) const {
     detail::SourceLookup lookup(*this);
     out += "Parties:\n";
     for (const Party& party : parties) {
-        out += "  " + party.name;
+        out += "  ";
+        out += party.name;
         append_line_end(out, "   ", party.source_ref_index, lookup);
     }
     out += "Inputs:\n";
     for (const Input& input : inputs) {
-        out += "  " + input.name + ": ty(" + input.ty.to_string() + ") party(" + input.party +
-               ") doc(" + input.doc + ")";
+        out += "  ";
+        out += input.name;
+        out += ": ty(";
+        input.ty.write_text(out);
+        out += ") party(";
+        out += input.party;
+        out += ") doc(";
+        out += input.doc;
+        out += ")";
         append_line_end(out, "   ", input.source_ref_index, lookup);
     }
     out += "Literals:\n";
     for (const Literal& literal : literals) {
-        out += "  " + literal.name + ": ty(" + literal.ty.to_string() + ") val(" + literal.value +
-               ")\n";
+        out += "  ";
+        out += literal.name;
+        out += ": ty(";
+        literal.ty.write_text(out);
+        out += ") val(";
+        out += literal.value;
+        out += ")\n";
     }
     out += "Outputs:\n";
     for (const Output& output : outputs) {
-        out += "  " + output.name + ": ty(" + output.ty.to_string() + ") oid(" +
-               std::to_string(output.operation_id.value()) + ") party(" + output.party + ")";
+        out += "  ";
+        out += output.name;
+        out += ": ty(";
+        output.ty.write_text(out);
+        out += ") oid(";
+        append_number(out, output.operation_id);
+        out += ") party(";
+        out += output.party;
+        out += ")";
         append_line_end(out, "   ", output.source_ref_index, lookup);
     }
     out += "Functions:\n";
     for (const TavexFunction& function : functions) {
-        out += "  " + function.name + ": args(";
+        out += "  ";
+        out += function.name;
+        out += ": args(";
         for (std::size_t i = 0; i < function.args.size(); ++i) {
             if (i != 0) out += ',';
-            out += function.args[i].name + ": ty(" + function.args[i].ty.to_string() + ")";
+            out += function.args[i].name;
+            out += ": ty(";
+            function.args[i].ty.write_text(out);
+            out += ")";
         }
-        out += ") rty(" + function.return_type.to_string() + ") roid(" +
-               std::to_string(function.return_operation_id.value()) + ")";
+        out += ") rty(";
+        function.return_type.write_text(out);
+        out += ") roid(";
+        append_number(out, function.return_operation_id);
+        out += ")";
         append_line_end(out, "    ", function.source_ref_index, lookup);
         for (const auto& [key, operation] : function.operations) {
             out += "    ";
