@@ -11,6 +11,7 @@
 #include <functional>
 #include <new>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -102,6 +103,8 @@ struct Case {
     std::string name;
     Shape shape;
 };
+
+void PrintTo(const Case& test_case, std::ostream* out) { *out << test_case.name; }
 
 // Every rule that names an operand's type in a finding or compares operand types.
 std::vector<Case> cases() {

@@ -72,13 +72,13 @@ class QuotedTypeLengths {
             ++visited;
             if (!frame.children_done) {
                 frames.push_back({&node, true});
-                for_each_child(node, [&](const TavexType& child) {
+                node.visit_children([&](const TavexType& child) {
                     frames.push_back({&child, false});
                 });
                 continue;
             }
             std::uint64_t added = 0;
-            for_each_child(node, [&](const TavexType& child) { added += known(child); });
+            node.visit_children([&](const TavexType& child) { added += known(child); });
             if (node.to_type_kind() == TavexTypeKind::Object) {
                 for (const auto& [name, member] : node.object().types) {
                     const std::string quoted = basic_types::quote_debug(name);
@@ -105,27 +105,6 @@ class QuotedTypeLengths {
                 return &type.n_tuple();
             default:
                 return &type.object();
-        }
-    }
-
-    template <class Visit>
-    static void for_each_child(const TavexType& type, Visit&& visit) {
-        switch (type.to_type_kind()) {
-            case TavexTypeKind::Array:
-                visit(type.array().inner_type);
-                break;
-            case TavexTypeKind::Tuple:
-                visit(type.tuple().left_type);
-                visit(type.tuple().right_type);
-                break;
-            case TavexTypeKind::NTuple:
-                for (const TavexType& element : type.n_tuple().types) visit(element);
-                break;
-            case TavexTypeKind::Object:
-                for (const auto& [name, member] : type.object().types) visit(member);
-                break;
-            default:
-                break;
         }
     }
 

@@ -1,5 +1,7 @@
 #include <cstddef>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 
@@ -12,6 +14,18 @@ namespace {
 
 // Kind lines pad to this many bytes before the source information.
 constexpr std::size_t KIND_LINE_WIDTH = 100;
+
+void append_all(basic_types::CappedText& out, std::initializer_list<std::string_view> pieces) {
+    for (const std::string_view piece : pieces) out += piece;
+}
+
+// "{name}: ty({type})", the type written as far as `out` has room.
+void append_typed_name(basic_types::CappedText& out, std::string_view name,
+                       const tavex_type::TavexType& type) {
+    append_all(out, {name, ": ty("});
+    type.write_text(out);
+    out += ')';
+}
 
 void append_number(basic_types::CappedText& out, OperationId id) {
     out += std::to_string(id.value());
@@ -127,57 +141,37 @@ void ProgramMIR::write_text_repr(basic_types::CappedText& out) const {
     detail::SourceLookup lookup(*this);
     out += "Parties:\n";
     for (const Party& party : parties) {
-        out += "  ";
-        out += party.name;
+        append_all(out, {"  ", party.name});
         append_line_end(out, "   ", party.source_ref_index, lookup);
     }
     out += "Inputs:\n";
     for (const Input& input : inputs) {
         out += "  ";
-        out += input.name;
-        out += ": ty(";
-        input.ty.write_text(out);
-        out += ") party(";
-        out += input.party;
-        out += ") doc(";
-        out += input.doc;
-        out += ")";
+        append_typed_name(out, input.name, input.ty);
+        append_all(out, {" party(", input.party, ") doc(", input.doc, ")"});
         append_line_end(out, "   ", input.source_ref_index, lookup);
     }
     out += "Literals:\n";
     for (const Literal& literal : literals) {
         out += "  ";
-        out += literal.name;
-        out += ": ty(";
-        literal.ty.write_text(out);
-        out += ") val(";
-        out += literal.value;
-        out += ")\n";
+        append_typed_name(out, literal.name, literal.ty);
+        append_all(out, {" val(", literal.value, ")\n"});
     }
     out += "Outputs:\n";
     for (const Output& output : outputs) {
         out += "  ";
-        out += output.name;
-        out += ": ty(";
-        output.ty.write_text(out);
-        out += ") oid(";
+        append_typed_name(out, output.name, output.ty);
+        out += " oid(";
         append_number(out, output.operation_id);
-        out += ") party(";
-        out += output.party;
-        out += ")";
+        append_all(out, {") party(", output.party, ")"});
         append_line_end(out, "   ", output.source_ref_index, lookup);
     }
     out += "Functions:\n";
     for (const TavexFunction& function : functions) {
-        out += "  ";
-        out += function.name;
-        out += ": args(";
+        append_all(out, {"  ", function.name, ": args("});
         for (std::size_t i = 0; i < function.args.size(); ++i) {
             if (i != 0) out += ',';
-            out += function.args[i].name;
-            out += ": ty(";
-            function.args[i].ty.write_text(out);
-            out += ")";
+            append_typed_name(out, function.args[i].name, function.args[i].ty);
         }
         out += ") rty(";
         function.return_type.write_text(out);

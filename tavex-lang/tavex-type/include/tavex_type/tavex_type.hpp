@@ -321,6 +321,11 @@ class TavexType {
     // other kind, NTuple and Object included.
     std::vector<const TavexType*> compound_inner_types() const&;
     std::vector<const TavexType*> compound_inner_types() const&& = delete;
+    // Calls `visit(const TavexType&)` with each direct child in declaration order: an Array's
+    // element type once, a Tuple's left then right side, an NTuple's elements, an Object's
+    // members in insertion order; never for a primitive type.
+    template <class Visit>
+    void visit_children(Visit&& visit) const;
 
     // The number of levels: a primitive type, an empty NTuple and an empty Object count 1, and
     // an Array counts its element type once whatever its size.
@@ -436,6 +441,27 @@ inline const TavexType::Object& TavexType::object() const noexcept {
 }
 inline const TavexType::Tuple* TavexType::as_tuple() const noexcept {
     return kind_ == TavexTypeKind::Tuple ? std::get_if<Tuple>(&payload()) : nullptr;
+}
+
+template <class Visit>
+void TavexType::visit_children(Visit&& visit) const {
+    switch (kind_) {
+        case TavexTypeKind::Array:
+            visit(array().inner_type);
+            break;
+        case TavexTypeKind::Tuple:
+            visit(tuple().left_type);
+            visit(tuple().right_type);
+            break;
+        case TavexTypeKind::NTuple:
+            for (const TavexType& element : n_tuple().types) visit(element);
+            break;
+        case TavexTypeKind::Object:
+            for (const auto& [name, member] : object().types) visit(member);
+            break;
+        default:
+            break;
+    }
 }
 
 inline TavexType::TavexType(const TavexType& other) noexcept
