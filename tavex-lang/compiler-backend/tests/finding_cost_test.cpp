@@ -148,18 +148,16 @@ std::vector<Case> cases() {
          }},
         {"NewElementsThatDiffer",
          [](ProgramBuilder& program, std::int64_t references, const Named&) {
-             model::New make{.id = OperationId(kFirstReference),
-                                        .ty = array(integer(), 1), .elements = {},
-                                        .source_ref_index = cited(kFirstReference)};
+             model::New make{.id = OperationId(kFirstReference), .ty = array(integer(), 1),
+                             .elements = {}, .source_ref_index = cited(kFirstReference)};
              make.elements.push_back(OperationId(kInteger));
              make.elements.insert(make.elements.end(), references, OperationId(kX));
              program.op(make);
          }},
         {"NewElementsThatAgree",
          [](ProgramBuilder& program, std::int64_t references, const Named&) {
-             model::New make{.id = OperationId(kFirstReference),
-                                        .ty = array(integer(), 1), .elements = {},
-                                        .source_ref_index = cited(kFirstReference)};
+             model::New make{.id = OperationId(kFirstReference), .ty = array(integer(), 1),
+                             .elements = {}, .source_ref_index = cited(kFirstReference)};
              for (std::int64_t i = 0; i <= references; ++i) {
                  make.elements.push_back(OperationId(i % 2 == 0 ? kX : kY));
              }
