@@ -124,6 +124,40 @@ def test_short_failure_texts_are_whole(pb):
         "Inputs:\nLiterals:\nOutputs:\nFunctions:\nOperations:\n")
 
 
+def additions_of_a_wide_operand(pb, count, fields):
+    """`count` additions X + X of Integer result over one Random X typed as an n-tuple of
+    `fields` Integer fields: every addition gives two findings, each naming X's type."""
+    program = pb.program()
+    wide = pb.types.TavexType()
+    for _ in range(fields):
+        wide.Ntuple.fields.add().Integer.SetInParent()
+    x = program.random(wide)
+    for _ in range(count):
+        program.binary("ADDITION", x, x, pb.ty("Integer"))
+    return program.bytes()
+
+
+@pytest.mark.parametrize("count", [100, 400])
+def test_findings_naming_a_large_type_cost_linear_memory(pb, baseline_peak, count):
+    fields = 100_000
+    program = additions_of_a_wide_operand(pb, count, fields)
+    outcome = measure_limited(program, address_space=1 << 30, timeout=120)
+    assert outcome["ok"] is False and outcome["type"] == "TypeError"
+    assert outcome["peak_bytes"] - baseline_peak <= 40 * len(program) + (64 << 20)
+    # The text is the head of the whole text, and the marker counts the rest exactly.
+    finding = '"expected `Integer`, found `NTuple { types: [' + ", ".join(["Integer"] * fields) + '] }`"'
+    head = "program MIR is not valid: ["
+    whole_length = len(head) + 2 * count * len(finding) + 2 * (2 * count - 1) + 1
+    whole_head = head + finding + ", " + finding
+    marker = MARKER.search(outcome["message_tail"])
+    kept = outcome["message_length"] - len(marker.group(0))
+    assert kept <= len(whole_head)
+    assert int(marker.group(1)) == whole_length - kept
+    assert outcome["message_head"] == whole_head[:len(outcome["message_head"])]
+    tail = outcome["message_tail"][:marker.start()]
+    assert whole_head[:kept].endswith(tail)
+
+
 def additions(pb, count):
     """A chain of `count` secret additions over two inputs."""
     program = pb.program()

@@ -51,42 +51,65 @@ std::size_t decode_utf8(std::string_view text, std::size_t pos, char32_t& out) {
     return length;
 }
 
-std::string quote_debug(std::string_view text, QuoteMark mark) {
+namespace {
+
+// Hands `emit` the escaped text piece by piece: runs of code points that stay as they are, and
+// one escape at a time.
+template <class Emit>
+void escape_debug(std::string_view text, QuoteMark mark, Emit&& emit) {
     const char quote = static_cast<char>(mark);
-    std::string out;
-    out.reserve(text.size() + 2);
-    out.push_back(quote);
     char buffer[16];
+    std::size_t run = 0;  // the start of the code points kept since the last escape
+    const auto escape = [&](std::size_t pos, std::string_view escaped) {
+        if (pos > run) emit(text.substr(run, pos - run));
+        emit(escaped);
+    };
     for (std::size_t pos = 0; pos < text.size();) {
         char32_t c = 0;
         const std::size_t length = decode_utf8(text, pos, c);
         if (length == 0) {
             std::snprintf(buffer, sizeof buffer, "\\x%02x", static_cast<std::uint8_t>(text[pos]));
-            out += buffer;
-            ++pos;
+            escape(pos, buffer);
+            run = ++pos;
             continue;
         }
         switch (c) {
-            case '\t': out += "\\t"; break;
-            case '\r': out += "\\r"; break;
-            case '\n': out += "\\n"; break;
-            case '\0': out += "\\0"; break;
-            case '\\': out += "\\\\"; break;
+            case '\t': escape(pos, "\\t"); break;
+            case '\r': escape(pos, "\\r"); break;
+            case '\n': escape(pos, "\\n"); break;
+            case '\0': escape(pos, "\\0"); break;
+            case '\\': escape(pos, "\\\\"); break;
             default:
                 if (c == static_cast<unsigned char>(quote)) {
-                    out.push_back('\\');
-                    out.push_back(quote);
+                    const char escaped[] = {'\\', quote};
+                    escape(pos, std::string_view(escaped, 2));
                 } else if (must_escape(c)) {
                     std::snprintf(buffer, sizeof buffer, "\\u{%x}", static_cast<unsigned>(c));
-                    out += buffer;
+                    escape(pos, buffer);
                 } else {
-                    out.append(text.substr(pos, length));
+                    pos += length;
+                    continue;
                 }
         }
         pos += length;
+        run = pos;
     }
-    out.push_back(quote);
+    if (text.size() > run) emit(text.substr(run));
+}
+
+}  // namespace
+
+std::string quote_debug(std::string_view text, QuoteMark mark) {
+    std::string out;
+    out.reserve(text.size() + 2);
+    out.push_back(static_cast<char>(mark));
+    escape_debug(text, mark, [&out](std::string_view piece) { out += piece; });
+    out.push_back(static_cast<char>(mark));
     return out;
+}
+
+void write_debug_escaped(CappedText& out, std::string_view text, QuoteMark mark) {
+    escape_debug(text, mark, [&out](std::string_view piece) { out += piece; });
 }
 
 }  // namespace basic_types

@@ -131,4 +131,23 @@ TEST(QuoteDebug, EscapesOnlyTheEnclosingMark) {
     EXPECT_EQ(basic_types::quote_debug("\xc2\xad\xcc\x80", QuoteMark::Single), "'\\u{ad}\\u{300}'");
 }
 
+// The escaped text under every cap is the quoted text's inside cut at that cap, with the same
+// count of bytes left out, wherever the cut falls: inside an escape, before a character of
+// several bytes or after a byte that is not UTF-8.
+TEST(WriteDebugEscaped, IsTheCappedInsideOfTheQuotedText) {
+    using basic_types::CappedText;
+    const std::string text = "a\tb\"c\\ caf\xc3\xa9 \xff\x01\xf0\x9f\x98\x80 e\xcc\x81";
+    const std::string quoted = basic_types::quote_debug(text);
+    const std::string inside = quoted.substr(1, quoted.size() - 2);
+    for (std::size_t cap = 0; cap <= inside.size() + CappedText::MARKER_ROOM + 1; ++cap) {
+        CappedText expected(cap);
+        expected += inside;
+        CappedText written(cap);
+        // In two pieces split between code points, as a caller may write them.
+        basic_types::write_debug_escaped(written, std::string_view(text).substr(0, 6));
+        basic_types::write_debug_escaped(written, std::string_view(text).substr(6));
+        EXPECT_EQ(std::move(written).finish(), std::move(expected).finish()) << cap;
+    }
+}
+
 }  // namespace

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "basic_types/capped_text.hpp"
+#include "basic_types/debug_text.hpp"
 #include "program_builder.hpp"
 
 namespace tavex_compiler_backend::validators::report {
@@ -36,6 +38,64 @@ TEST(ReportLines, JoinIssuesByWhetherTheyPointSomewhere) {
     }
     EXPECT_FALSE(context.is_successful());
     EXPECT_EQ(std::move(context).into_report_lines(), expected);
+}
+
+TavexType object_of(std::vector<std::pair<std::string, TavexType>> members) {
+    TavexType::MemberMap map;
+    for (auto& [name, ty] : members) map.insert_or_assign(name, std::move(ty));
+    return TavexType::make_object(std::move(map));
+}
+
+// Findings naming types whose texts hold member names that quoting escapes again, next to
+// names with bytes that are not UTF-8 and characters of several bytes.
+ValidationContext findings_naming_types() {
+    const TavexType named = object_of({{"say \"hi\"", integer()},
+                                       {"tab\tand\\", array(boolean(), 2)},
+                                       {"caf\xc3\xa9 \xff", tuple(integer(), boolean())}});
+    const TavexType nested = array(tuple(named, object_of({{"\"", named}})), 3);
+    ValidationContext context;
+    FindingText first = "input \xe2\x82 is \xe2\x82\xac ";
+    first.append_type(nested);
+    first += " and ";
+    first.append_debug_type(nested);
+    FindingText second;
+    second.append_debug_type(named);
+    FindingText third = "n=";
+    third.append_number(42);
+    third.append_type(array(integer(), 7));
+    context.reports.push_back({{{first, at(1)}, {second, at(2)}, {"note", std::nullopt}}, at(1)});
+    context.reports.push_back({{{"", at(1)}, {third, at(3)}}, at(3)});
+    context.reports.push_back({{{second, at(2)}}, at(2)});
+    return context;
+}
+
+// Under every cap, the written lines are the capped text of the whole lines made first: the
+// same prefix and the same count of bytes left out.
+TEST(ReportLines, CappedLinesArePrefixesOfTheWholeLines) {
+    const ValidationContext context = findings_naming_types();
+    const std::vector<std::string> lines = ValidationContext(context).into_report_lines();
+    std::string plain;
+    std::string quoted;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (i != 0) quoted += ", ";
+        plain += lines[i];
+        quoted += basic_types::quote_debug(lines[i]);
+    }
+    ASSERT_NE(quoted.find("\\\"say \\\\\\\"hi"), std::string::npos) << quoted;
+    for (std::size_t cap = 0; cap <= quoted.size() + basic_types::CappedText::MARKER_ROOM + 1;
+         ++cap) {
+        basic_types::CappedText expected_plain(cap);
+        expected_plain += plain;
+        basic_types::CappedText written_plain(cap);
+        for (const ValidationReport& report : context.reports) report.write_line(written_plain);
+        EXPECT_EQ(std::move(written_plain).finish(), std::move(expected_plain).finish()) << cap;
+
+        basic_types::CappedText expected_quoted(cap);
+        expected_quoted += quoted;
+        basic_types::CappedText written_quoted(cap);
+        context.write_quoted_lines(written_quoted, ", ");
+        EXPECT_EQ(std::move(written_quoted).finish(), std::move(expected_quoted).finish()) << cap;
+    }
 }
 
 TEST(ReportLines, EmptyContextIsSuccessfulAndHasNoLines) {

@@ -579,8 +579,9 @@ TavexType object(std::vector<std::pair<std::string, TavexType>> members) {
     return TavexType::make_object(std::move(map));
 }
 
-// Array News compare compound element types by the numbers of their shapes, shared by all the
-// News of one run; the outcome must be that of type equality, members of objects in any order.
+// Array News compare compound element types in the run's type table, which takes in the types
+// made here outside any table on their first comparison; the outcome must be that of type
+// equality, members of objects in any order.
 TEST(Validation, ArrayNewComparesCompoundElementsAsTypeEqualityDoes) {
     struct Pair {
         TavexType first;

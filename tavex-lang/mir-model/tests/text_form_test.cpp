@@ -2,9 +2,11 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "basic_types/capped_text.hpp"
 #include "mir_model/program.hpp"
+#include "tavex_type/type_table.hpp"
 
 namespace mir_model::model {
 namespace {
@@ -158,6 +160,28 @@ TEST(TextForm, CappedIsAPrefixOfTheWholeText) {
                       " bytes left out]";
         EXPECT_EQ(std::move(text).finish(), expected) << kept;
     }
+}
+
+// Types are written into the capped text as far as it has room: a text form naming a type of
+// 2^18 nodes many times over touches about as many type nodes as the cap holds.
+TEST(TextForm, CappedMakesNoTypeTextPastTheCap) {
+    tavex_type::TypeTable types;
+    const tavex_type::TypeTable::Scope scope(types);
+    const TavexType wide =
+        TavexType::make_n_tuple(std::vector<TavexType>(1 << 18, TavexType::new_integer()));
+    ProgramMIR program;
+    for (std::int64_t id = 1; id <= 100; ++id) {
+        program.operations.emplace(oid(id), Random{.id = oid(id), .ty = wide});
+        program.inputs.push_back({.ty = wide, .party = "p", .name = "a"});
+    }
+    constexpr std::size_t kCap = 4096;
+    const std::uint64_t before = types.visits();
+    basic_types::CappedText text(kCap);
+    program.write_text_repr(text);
+    EXPECT_LE(types.visits() - before, kCap);
+    // Left out: everything but the kept bytes, counted from the types' measures.
+    const std::uint64_t line = wide.measures().text_length;
+    EXPECT_GT(text.length(), 200 * line);
 }
 
 }  // namespace

@@ -2,8 +2,6 @@
 
 #include <utility>
 
-#include "basic_types/debug_text.hpp"
-
 namespace program_auditor {
 
 std::string PolicyViolation::to_string() const {
@@ -33,12 +31,7 @@ void ProgramAuditorError::write_text(basic_types::CappedText& out) const {
             break;
     }
     out += "program MIR is not valid: [";
-    bool first = true;
-    for (const std::string& report : *reports()) {
-        if (!first) out += ", ";
-        first = false;
-        out += basic_types::quote_debug(report);
-    }
+    findings()->write_quoted_lines(out, ", ");
     out += ']';
 }
 

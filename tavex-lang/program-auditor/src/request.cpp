@@ -40,7 +40,7 @@ basic_types::Result<ProgramAuditorRequest, ProgramAuditorError> measure(Program&
                                                        validation.error().to_string())};
         }
         if (!validation->is_successful()) {
-            return Err{ProgramAuditorError::invalid_mir(std::move(*validation).into_report_lines())};
+            return Err{ProgramAuditorError::invalid_mir(std::move(*validation))};
         }
     }
     ZARNEL_TRY(const MPCCompiler::Compiled compiled,

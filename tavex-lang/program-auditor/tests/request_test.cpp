@@ -21,6 +21,17 @@ using tavex_type::TavexType;
 
 mir::OperationId id(std::int64_t value) { return mir::OperationId(value); }
 
+using tavex_compiler_backend::validators::report::FindingText;
+
+// Findings of one issue each, with these texts.
+ProgramAuditorError::Findings findings(const std::vector<FindingText>& texts) {
+    ProgramAuditorError::Findings context;
+    for (const auto& text : texts) {
+        context.reports.push_back({{{text, mir::SourceRefIndex(0)}}, mir::SourceRefIndex(0)});
+    }
+    return context;
+}
+
 // A program of one party "p" over the secret inputs "a" and "b", one operation by key.
 struct Program {
     mir::model::ProgramMIR mir;
@@ -111,7 +122,8 @@ TEST(ProgramAuditorRequest, FindingsAreListedInReportOrder) {
     const auto measured = ProgramAuditorRequest::from_mir(program.mir);
     ASSERT_FALSE(measured);
     ASSERT_EQ(measured.error().kind(), Kind::InvalidMIR) << measured.error().to_string();
-    EXPECT_EQ(*measured.error().reports(), std::vector<std::string>{"input c\"d is not used"});
+    EXPECT_EQ(ProgramAuditorError::Findings(*measured.error().findings()).into_report_lines(),
+              std::vector<std::string>{"input c\"d is not used"});
     EXPECT_EQ(measured.error().to_string(),
               R"(program MIR is not valid: ["input c\"d is not used"])");
 }
@@ -171,16 +183,29 @@ TEST(ProgramAuditorRequest, NoProtocolsIsRefusedBeforeMeasuring) {
     EXPECT_TRUE(instructions->empty());
 }
 
+// A finding naming an Object whose member name needs quoting in the type's text already.
+FindingText quoted_member_type() {
+    TavexType::MemberMap members;
+    members.insert_or_assign("say \"hi\"", TavexType::new_integer());
+    FindingText text = "type ";
+    text.append_debug_type(TavexType::make_object(std::move(members)));
+    return text;
+}
+
 TEST(ProgramAuditorError, DisplayTexts) {
     const std::pair<ProgramAuditorError, std::string> cases[] = {
         {ProgramAuditorError::invalid_program({"max_memory", "too much"}),
          "invalid program: failure in policy max_memory: too much"},
         {ProgramAuditorError::unexpected("oops"), "unexpected: oops"},
         {ProgramAuditorError::invalid_mir({}), "program MIR is not valid: []"},
-        {ProgramAuditorError::invalid_mir({"a", "tab\there", "back\\slash\nline", std::string("nul\0", 4)}),
+        {ProgramAuditorError::invalid_mir(
+             findings({"a", "tab\there", "back\\slash\nline", std::string("nul\0", 4)})),
          R"(program MIR is not valid: ["a", "tab\there", "back\\slash\nline", "nul\0"])"},
-        {ProgramAuditorError::invalid_mir({"\x01\xc2\xa0"}),
+        {ProgramAuditorError::invalid_mir(findings({"\x01\xc2\xa0"})),
          R"(program MIR is not valid: ["\u{1}\u{a0}"])"},
+        {ProgramAuditorError::invalid_mir(findings({quoted_member_type()})),
+         R"(program MIR is not valid: ["type Object { types: )"
+         R"(HashableIndexMap({\"say \\\"hi\\\"\": Integer}) }"])"},
     };
     for (const auto& [error, text] : cases) {
         EXPECT_EQ(error.to_string(), text);

@@ -59,6 +59,8 @@ class CappedText {
 
     // True once a byte was left out: nothing more is kept, later bytes are only counted.
     bool full() const noexcept { return left_out_ != 0; }
+    // Bytes that can still be kept: none once full.
+    std::size_t room() const noexcept { return full() ? 0 : keep_ - text_.size(); }
     // Bytes of the whole text so far, kept or left out.
     std::size_t length() const noexcept { return text_.size() + left_out_; }
     std::size_t left_out() const noexcept { return left_out_; }

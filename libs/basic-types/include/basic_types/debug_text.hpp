@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "basic_types/capped_text.hpp"
+
 namespace basic_types {
 
 // Decodes the UTF-8 sequence at text[pos] (pos < text.size()) into `out` and returns its length;
@@ -21,5 +23,11 @@ enum class QuoteMark : char { Double = '"', Single = '\'' };
 // src/escaped_code_points.hpp, generated from the Unicode Character Database).
 // A byte that is not part of valid UTF-8 shows as `\x` with two hexadecimal digits.
 std::string quote_debug(std::string_view text, QuoteMark mark = QuoteMark::Double);
+
+// What `quote_debug` puts between the marks, appended to `out`. Once `out` is full the rest is
+// only counted, so escaping a long text costs the room of `out`. Escaping is code point by code
+// point: texts split between code points escape piece by piece as they would whole.
+void write_debug_escaped(CappedText& out, std::string_view text,
+                         QuoteMark mark = QuoteMark::Double);
 
 }  // namespace basic_types

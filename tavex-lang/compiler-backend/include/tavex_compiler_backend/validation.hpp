@@ -4,7 +4,11 @@
 //
 //     auto context = validators::validate(program);  // the program is a `Validator`
 //     if (!context) fail(context.error().to_string());  // a hard error
-//     else if (!context->is_successful()) fail(std::move(*context).into_report_lines());
+//     else if (!context->is_successful()) {
+//         basic_types::CappedText text(basic_types::FAILURE_TEXT_CAP);
+//         context->write_quoted_lines(text, ", ");  // the findings, made up to the cap
+//         fail(std::move(text).finish());
+//     }
 //
 // A finding is recorded in the `ValidationContext` and validation goes on; a hard error
 // (`ValidationError`) ends validation at once and the findings so far are dropped. The hard
@@ -19,7 +23,10 @@
 // first declaration.
 //
 // Every step is one pass. Input names are looked up in the program's `InputNames`, made once
-// per compilation, so the input checks cost one probe per input and per reference.
+// per compilation, so the input checks cost one probe per input and per reference. Types are
+// compared in the active type table (the entry points below make one of their own when none is
+// active), each in O(1), and a finding holds the types it names by handle: N findings or
+// comparisons naming a type of K nodes cost N + K, not N x K.
 
 #include <concepts>
 #include <cstdint>
@@ -166,6 +173,10 @@ lookup_operation(const mir_model::model::ProgramMIR& program, mir_model::Operati
 // A primitive type whose primitive type is Integer or UnsignedInteger, whatever its
 // visibility. A compound type is never numeric, and is answered without walking it.
 bool is_numeric(const tavex_type::TavexType& type);
+
+// Type equality, compared in the active type table: O(1) for types of the table, and a type
+// made outside it is taken into it once, on its first comparison.
+bool same_type(const tavex_type::TavexType& a, const tavex_type::TavexType& b);
 
 }  // namespace detail
 

@@ -3,16 +3,22 @@
 // The findings of one validation run and the report operations that record them.
 //
 // A finding is a report: one or three `IssueMessage`s and the source reference of the element
-// that the report is about. Report operations build their texts first, then look up the source
-// references (in the order each one documents), then append; a failed lookup returns its hard
-// error ("source ref with index {index} not found") and appends nothing. A source reference is
-// held by its index into the validated program's list, checked when the report is made: a
-// finding costs its own texts only, however long the file name it points into, and a context
-// outlives the program it was built from.
+// that the report is about. Report operations prepare their texts first, then look up the
+// source references (in the order each one documents), then append; a failed lookup returns
+// its hard error ("source ref with index {index} not found") and appends nothing. A source
+// reference is held by its index into the validated program's list, checked when the report is
+// made, and a type by its handle: a finding costs its own words, however long the file name it
+// points into or the type it names, and a context outlives the program it was built from.
+//
+// Texts are made when they are written. Into a capped text (`basic_types::CappedText`), no
+// more is made than fits: the rest is counted from the types' measures. So the failure text of
+// any number of findings that name a type of any size costs its cap, and quoted, one look at
+// each node with an Object below it of the types named.
 //
 // An element is an operation record, an `Operation`, or a program `Input` or `Output`: anything
 // whose type, name word and source reference the element interfaces give.
 
+#include <cstdint>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -20,6 +26,7 @@
 #include <utility>
 #include <vector>
 
+#include "basic_types/capped_text.hpp"
 #include "basic_types/result.hpp"
 #include "mir_model/elements.hpp"
 #include "mir_model/program.hpp"
@@ -29,13 +36,69 @@
 
 namespace tavex_compiler_backend::validators::report {
 
+// The text of a finding: its words, names and numbers as one text, and each type it names by
+// its handle at its place in that text.
+//
+//     FindingText text = "reveal input type is public: ";
+//     text.append_debug_type(operand.ty());
+class FindingText {
+  public:
+    FindingText() = default;
+    FindingText(std::string text) : text_(std::move(text)) {}
+    FindingText(const char* text) : text_(text) {}
+
+    FindingText& operator+=(std::string_view text) {
+        text_ += text;
+        return *this;
+    }
+    FindingText& append_number(std::uint64_t number);
+    // The type's display text (`TavexType::to_string`), or its debug text.
+    FindingText& append_type(const tavex_type::TavexType& type);
+    FindingText& append_debug_type(const tavex_type::TavexType& type);
+
+    // The text's length in bytes, the types' from their measures.
+    std::uint64_t length() const noexcept;
+    // Appends the text to `out`; past its cap the types are only counted.
+    void write(basic_types::CappedText& out) const;
+    // The whole text.
+    std::string to_string() const;
+
+    // Hands over the pieces in text order: `text(std::string_view)` for the runs of words,
+    // names and numbers, `type(const TavexType&, bool debug)` for each type.
+    template <class Text, class Type>
+    void visit(Text&& text, Type&& type) const {
+        std::size_t from = 0;
+        for (const NamedType& named : types_) {
+            text(std::string_view(text_).substr(from, named.at - from));
+            type(named.type, named.debug);
+            from = named.at;
+        }
+        text(std::string_view(text_).substr(from));
+    }
+
+    // Equal texts, however they are split into pieces. Both texts are made: for tests.
+    friend bool operator==(const FindingText& a, const FindingText& b) {
+        return a.length() == b.length() && a.to_string() == b.to_string();
+    }
+
+  private:
+    struct NamedType {
+        std::size_t at;  // the type's text stands before text_[at]
+        tavex_type::TavexType type;
+        bool debug;
+    };
+
+    std::string text_;
+    std::vector<NamedType> types_;  // in text order
+};
+
 // One finding inside a report. Without a source reference it is a note that points nowhere.
 struct IssueMessage {
-    std::string message;
+    FindingText message;
     std::optional<mir_model::SourceRefIndex> source_ref;
 
     // The message alone, with or without a source reference.
-    const std::string& to_string() const noexcept { return message; }
+    std::string to_string() const { return message.to_string(); }
 
     friend bool operator==(const IssueMessage&, const IssueMessage&) = default;
 };
@@ -45,6 +108,11 @@ struct IssueMessage {
 struct ValidationReport {
     std::vector<IssueMessage> issues;
     mir_model::SourceRefIndex source_ref;
+
+    // The report's line: an issue with a source reference is appended after ": " (alone while
+    // the line is still empty); one without is appended as " ({message})". The report's own
+    // source reference plays no part. Past the cap of `out` the types are only counted.
+    void write_line(basic_types::CappedText& out) const;
 
     friend bool operator==(const ValidationReport&, const ValidationReport&) = default;
 };
@@ -56,15 +124,20 @@ class ValidationContext {
     // True exactly when nothing was reported.
     bool is_successful() const noexcept { return reports.empty(); }
 
-    // One line per report, in report order. An issue with a source reference is appended
-    // after ": " (alone while the line is still empty); one without is appended as
-    // " ({message})". The report's own source reference plays no part.
+    // One line per report (`ValidationReport::write_line`), in report order, each made whole.
     std::vector<std::string> into_report_lines() &&;
+
+    // Every line in report order as `basic_types::quote_debug` shows it, the lines joined by
+    // `separator`: the findings in a failure text. Once `out` is full, every later line is
+    // counted from the measures of its types and made no further; a type's quoted length is
+    // worked out once per node for the whole call, however many findings name it.
+    void write_quoted_lines(basic_types::CappedText& out, std::string_view separator) const;
 
     // Renders every report, in order, as a diagnostic against the source files of `program`
     // (the program that was validated), to `out`. Fails with "offset overflow", "source ref
     // with index {index} not found" (for a program other than the validated one) or a write
-    // failure; the reports before it stay written.
+    // failure; the reports before it stay written. Each report's texts are made whole while it
+    // is rendered.
     basic_types::Result<void, ValidationError> print(const mir_model::model::ProgramMIR& program,
                                                      std::ostream& out = std::cerr) const;
 
@@ -104,7 +177,7 @@ mir_model::SourceRefIndex source_ref_of(const Element& element) {
 basic_types::Result<mir_model::SourceRefIndex, ValidationError> checked_source_ref(
     const mir_model::model::ProgramMIR& program, mir_model::SourceRefIndex index);
 
-void append_single_issue(ValidationContext& context, std::string message,
+void append_single_issue(ValidationContext& context, FindingText message,
                          mir_model::SourceRefIndex source_ref);
 
 }  // namespace detail
@@ -113,7 +186,7 @@ void append_single_issue(ValidationContext& context, std::string message,
 template <class Element>
 basic_types::Result<void, ValidationError> report_error(ValidationContext& context,
                                                         const Element& element,
-                                                        std::string message,
+                                                        FindingText message,
                                                         const mir_model::model::ProgramMIR& program) {
     ZARNEL_TRY(auto source_ref,
                detail::checked_source_ref(program, detail::source_ref_of(element)));
@@ -145,8 +218,11 @@ template <class Element>
 basic_types::Result<void, ValidationError> report_unexpected_type(
     ValidationContext& context, const tavex_type::TavexType& expected, const Element& element,
     const mir_model::model::ProgramMIR& program) {
-    std::string message = "expected `" + expected.to_string() + "`, found `" +
-                          detail::type_of(element).debug_string() + "`";
+    FindingText message = "expected `";
+    message.append_type(expected);
+    message += "`, found `";
+    message.append_debug_type(detail::type_of(element));
+    message += "`";
     ZARNEL_TRY(auto source_ref,
                detail::checked_source_ref(program, detail::source_ref_of(element)));
     detail::append_single_issue(context, std::move(message), source_ref);
@@ -159,8 +235,10 @@ template <class Element>
 basic_types::Result<void, ValidationError> report_invalid_type(
     ValidationContext& context, const Element& element, const mir_model::model::Operation& operand,
     const mir_model::model::ProgramMIR& program) {
-    std::string message = "invalid type `" + operand.ty().debug_string() + "` for operation " +
-                          std::string(detail::name_of(element));
+    FindingText message = "invalid type `";
+    message.append_debug_type(operand.ty());
+    message += "` for operation ";
+    message += detail::name_of(element);
     ZARNEL_TRY(auto source_ref, detail::checked_source_ref(program, operand.source_ref_index()));
     detail::append_single_issue(context, std::move(message), source_ref);
     return {};

@@ -209,9 +209,9 @@ basic_types::Result<void, ValidationError> ValidationContext::print(
             if (issue.source_ref) {
                 ZARNEL_TRY(Span span, span_of(program, *issue.source_ref));
                 diagnostic.add_label(
-                    {std::move(span), paint(issue.message, Colour::Red), Colour::Red});
+                    {std::move(span), paint(issue.to_string(), Colour::Red), Colour::Red});
             } else {
-                diagnostic.set_note(paint(issue.message, Colour::Cyan));
+                diagnostic.set_note(paint(issue.to_string(), Colour::Cyan));
             }
         }
         auto written = diagnostic.write(sources_cache(program), out);

@@ -10,7 +10,7 @@
 
 #include "basic_types/capped_text.hpp"
 #include "tavex_type/metadata.hpp"
-#include "type_classes.hpp"
+#include "tavex_type/type_table.hpp"
 
 namespace tavex_compiler_backend::validators {
 
@@ -59,9 +59,9 @@ constexpr bool is_refused(OperationKind kind) {
     }
 }
 
-// The dispatch of `validate`, with the type numbers of the run that it is part of.
-ValidationStatus validate_in_run(const Operation& operation, ValidationContext& context,
-                                 const ProgramMIR& program, TypeClasses& classes) {
+// The dispatch of `validate`.
+ValidationStatus validate_kind(const Operation& operation, ValidationContext& context,
+                               const ProgramMIR& program) {
     if (is_refused(operation.kind())) {
         return Err{ValidationError("operation " + operation.debug_string() + " is not supported")};
     }
@@ -70,8 +70,6 @@ ValidationStatus validate_in_run(const Operation& operation, ValidationContext& 
         if constexpr (is_refused(kind) || kind == OperationKind::InputReference ||
                       kind == OperationKind::LiteralReference || kind == OperationKind::Random) {
             return {};
-        } else if constexpr (kind == OperationKind::New) {
-            return validate(record, context, program, classes);
         } else {
             // Every other kind has a rule of its own, an exact overload for its record.
             return validate(record, context, program);
@@ -94,6 +92,12 @@ bool is_numeric(const tavex_type::TavexType& type) {
     return type.is_primitive() && tavex_type::TavexTypeMetadata::from(type).is_numeric();
 }
 
+bool same_type(const tavex_type::TavexType& a, const tavex_type::TavexType& b) {
+    tavex_type::TypeTable* table = tavex_type::TypeTable::active();
+    if (table == nullptr) return a == b;
+    return table->intern(a) == table->intern(b);
+}
+
 }  // namespace detail
 
 namespace {
@@ -113,6 +117,7 @@ std::string step_context(std::string_view step, const ProgramMIR& program) {
 ValidatorResult validate(const ProgramMIR& program) { return validate(program, InputNames(program)); }
 
 ValidatorResult validate(const ProgramMIR& program, const InputNames& names) {
+    const tavex_type::EnsuredTypeTable types;
     ValidationContext context;
     if (auto inputs = validate_inputs(program, names, context); !inputs) {
         return Err{std::move(inputs).error().context(
@@ -173,17 +178,17 @@ ValidationStatus validate_operations(const ProgramMIR& program, ValidationContex
             "This program has no operations in it. If you need to implement this behaviour you "
             "should use store / retrieve secrets instead")};
     }
-    TypeClasses classes;
+    const tavex_type::EnsuredTypeTable types;
     for (const auto& [key, operation] : program.operations) {
-        ZARNEL_TRY_VOID(validate_in_run(operation, context, program, classes));
+        ZARNEL_TRY_VOID(validate_kind(operation, context, program));
     }
     return {};
 }
 
 ValidationStatus validate(const Operation& operation, ValidationContext& context,
                           const ProgramMIR& program) {
-    TypeClasses classes;
-    return validate_in_run(operation, context, program, classes);
+    const tavex_type::EnsuredTypeTable types;
+    return validate_kind(operation, context, program);
 }
 
 }  // namespace tavex_compiler_backend::validators

@@ -1,34 +1,224 @@
 #include "tavex_compiler_backend/validation_report.hpp"
 
+#include <algorithm>
+#include <limits>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "basic_types/debug_text.hpp"
+#include "tavex_type/type_table.hpp"
+
 namespace tavex_compiler_backend::validators::report {
+
+namespace {
+
+using basic_types::CappedText;
+using tavex_type::TavexType;
+using tavex_type::TavexTypeKind;
+
+std::uint64_t text_length_of(const TavexType& type, bool debug) {
+    return debug ? type.measures().debug_text_length : type.measures().text_length;
+}
+
+void write_type(CappedText& out, const TavexType& type, bool debug) {
+    if (out.full()) {
+        out.count_left_out(text_length_of(type, debug));
+    } else if (debug) {
+        type.write_debug_text(out);
+    } else {
+        type.write_text(out);
+    }
+}
+
+// Walks a report's line: `separator` for the joining texts, `message` for each issue's text.
+template <class Separator, class Message>
+void visit_line(const ValidationReport& report, Separator&& separator, Message&& message) {
+    bool empty = true;
+    for (const IssueMessage& issue : report.issues) {
+        if (!issue.source_ref) {
+            separator(" (");
+            message(issue.message);
+            separator(")");
+            empty = false;
+            continue;
+        }
+        if (!empty) separator(": ");
+        message(issue.message);
+        if (issue.message.length() != 0) empty = false;
+    }
+}
+
+// The bytes that quoting adds to a type's text. A type's text is words, digits and punctuation
+// that quoting keeps, except in the names of Object members, which it shows quoted already:
+// there quoting again adds one byte for each `"` and `\`. Worked out once per node.
+class QuotedTypeLengths {
+  public:
+    std::uint64_t added_by_quoting(const TavexType& type) {
+        if (!type.measures().has_object) return 0;
+        // Post order on an explicit stack: a node is taken up twice, first to push its
+        // children, then to add up theirs.
+        struct Frame {
+            const TavexType* type;
+            bool children_done;
+        };
+        std::vector<Frame> frames{{&type, false}};
+        std::uint64_t visited = 0;
+        while (!frames.empty()) {
+            const Frame frame = frames.back();
+            frames.pop_back();
+            const TavexType& node = *frame.type;
+            if (!node.measures().has_object || added_.contains(node_of(node))) continue;
+            ++visited;
+            if (!frame.children_done) {
+                frames.push_back({&node, true});
+                node.visit_children([&](const TavexType& child) {
+                    frames.push_back({&child, false});
+                });
+                continue;
+            }
+            std::uint64_t added = 0;
+            node.visit_children([&](const TavexType& child) { added += known(child); });
+            if (node.to_type_kind() == TavexTypeKind::Object) {
+                for (const auto& [name, member] : node.object().types) {
+                    const std::string quoted = basic_types::quote_debug(name);
+                    added += static_cast<std::uint64_t>(
+                        std::count_if(quoted.begin(), quoted.end(),
+                                      [](char c) { return c == '"' || c == '\\'; }));
+                }
+            }
+            added_.emplace(node_of(node), added);
+        }
+        tavex_type::TypeTable::count_active_visits(visited);
+        return known(type);
+    }
+
+  private:
+    // A compound node by the address of its fields, which the node holds for its lifetime.
+    static const void* node_of(const TavexType& type) {
+        switch (type.to_type_kind()) {
+            case TavexTypeKind::Array:
+                return &type.array();
+            case TavexTypeKind::Tuple:
+                return &type.tuple();
+            case TavexTypeKind::NTuple:
+                return &type.n_tuple();
+            default:
+                return &type.object();
+        }
+    }
+
+    std::uint64_t known(const TavexType& type) const {
+        return type.measures().has_object ? added_.at(node_of(type)) : 0;
+    }
+
+    std::unordered_map<const void*, std::uint64_t> added_;
+};
+
+// Appends a type's text as quoting shows it, making no more of it than `out` has room for.
+void write_quoted_type(CappedText& out, const TavexType& type, bool debug,
+                       QuotedTypeLengths& lengths) {
+    const std::uint64_t length = text_length_of(type, debug);
+    const std::uint64_t quoted = length + lengths.added_by_quoting(type);
+    if (out.full()) {
+        out.count_left_out(quoted);
+        return;
+    }
+    // Quoting never shortens a text, so the room of `out` in raw text fills it. The raw text
+    // is cut at a code point boundary, at most three bytes short of its own room.
+    constexpr std::size_t kRawSlack = 4 + CappedText::MARKER_ROOM;
+    const std::size_t room = out.room();
+    const bool whole = length <= room || room > std::numeric_limits<std::size_t>::max() - kRawSlack;
+    CappedText raw = whole ? CappedText() : CappedText(room + kRawSlack);
+    write_type(raw, type, debug);
+    const bool cut = raw.full();
+    const std::size_t kept = raw.length() - raw.left_out();
+    std::string made = std::move(raw).finish();
+    made.resize(kept);
+    const std::size_t before = out.length();
+    basic_types::write_debug_escaped(out, made);
+    if (cut) out.count_left_out(quoted - (out.length() - before));
+}
+
+}  // namespace
+
+FindingText& FindingText::append_number(std::uint64_t number) {
+    text_ += std::to_string(number);
+    return *this;
+}
+
+FindingText& FindingText::append_type(const TavexType& type) {
+    types_.push_back({text_.size(), type, false});
+    return *this;
+}
+
+FindingText& FindingText::append_debug_type(const TavexType& type) {
+    types_.push_back({text_.size(), type, true});
+    return *this;
+}
+
+std::uint64_t FindingText::length() const noexcept {
+    std::uint64_t length = text_.size();
+    for (const NamedType& named : types_) length += text_length_of(named.type, named.debug);
+    return length;
+}
+
+void FindingText::write(CappedText& out) const {
+    visit([&out](std::string_view text) { out += text; },
+          [&out](const TavexType& type, bool debug) { write_type(out, type, debug); });
+}
+
+std::string FindingText::to_string() const {
+    CappedText out;
+    write(out);
+    return std::move(out).finish();
+}
+
+void ValidationReport::write_line(CappedText& out) const {
+    visit_line(*this, [&out](std::string_view separator) { out += separator; },
+               [&out](const FindingText& message) { message.write(out); });
+}
 
 std::vector<std::string> ValidationContext::into_report_lines() && {
     std::vector<std::string> lines;
     lines.reserve(reports.size());
-    for (ValidationReport& report : reports) {
-        std::string line;
-        for (IssueMessage& issue : report.issues) {
-            if (!issue.source_ref) {
-                line += " (" + issue.message + ")";
-            } else if (line.empty()) {
-                line = std::move(issue.message);
-            } else {
-                line += ": " + issue.message;
-            }
-        }
-        lines.push_back(std::move(line));
+    for (const ValidationReport& report : reports) {
+        CappedText line;
+        report.write_line(line);
+        lines.push_back(std::move(line).finish());
     }
     reports.clear();
     return lines;
 }
 
+void ValidationContext::write_quoted_lines(CappedText& out, std::string_view separator) const {
+    QuotedTypeLengths lengths;
+    const auto escaped = [&out](std::string_view text) {
+        basic_types::write_debug_escaped(out, text);
+    };
+    bool first = true;
+    for (const ValidationReport& report : reports) {
+        if (!first) out += separator;
+        first = false;
+        out += '"';
+        visit_line(report, escaped, [&](const FindingText& message) {
+            message.visit(escaped, [&](const TavexType& type, bool debug) {
+                write_quoted_type(out, type, debug, lengths);
+            });
+        });
+        out += '"';
+    }
+}
+
 void report_incompatible_type_with_source_ref(ValidationContext& context,
-                                              const tavex_type::TavexType& expected,
-                                              const tavex_type::TavexType& found,
+                                              const TavexType& expected, const TavexType& found,
                                               mir_model::SourceRefIndex source_ref) {
-    detail::append_single_issue(
-        context, "expected `" + expected.debug_string() + "`, found `" + found.debug_string() + "`",
-        source_ref);
+    FindingText message = "expected `";
+    message.append_debug_type(expected);
+    message += "`, found `";
+    message.append_debug_type(found);
+    message += "`";
+    detail::append_single_issue(context, std::move(message), source_ref);
 }
 
 namespace detail {
@@ -40,7 +230,7 @@ basic_types::Result<mir_model::SourceRefIndex, ValidationError> checked_source_r
     return index;
 }
 
-void append_single_issue(ValidationContext& context, std::string message,
+void append_single_issue(ValidationContext& context, FindingText message,
                          mir_model::SourceRefIndex source_ref) {
     std::vector<IssueMessage> issues;
     issues.push_back({std::move(message), source_ref});

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "tavex_compiler_backend/validation.hpp"
-#include "type_classes.hpp"
+#include "tavex_type/type_table.hpp"
 
 namespace tavex_compiler_backend::validators {
 
@@ -210,7 +210,7 @@ ValidationStatus validate(const mir_model::model::NotEquals& operation, Validati
 ValidationStatus validate(const mir_model::model::Not& operation, ValidationContext& context,
                           const ProgramMIR& program) {
     ZARNEL_TRY(const Operation& operand, detail::lookup_operation(program, operation.this_));
-    if (operand.ty() == operation.ty || is_any_boolean(operand.ty())) return {};
+    if (is_any_boolean(operand.ty()) || detail::same_type(operand.ty(), operation.ty)) return {};
     return report_error(context, operation, "not operation is not supported for the given type",
                         program);
 }
@@ -220,13 +220,14 @@ ValidationStatus validate(const mir_model::model::Reveal& operation, ValidationC
                           const ProgramMIR& program) {
     ZARNEL_TRY(const Operation& operand, detail::lookup_operation(program, operation.this_));
     if (operand.ty().is_public()) {
-        return report_error(context, operation,
-                            "reveal input type is public: " + operand.ty().debug_string(), program);
+        report::FindingText message = "reveal input type is public: ";
+        message.append_debug_type(operand.ty());
+        return report_error(context, operation, std::move(message), program);
     }
     if (!operation.ty.is_public()) {
-        return report_error(context, operation,
-                            "reveal output type is not public: " + operation.ty.debug_string(),
-                            program);
+        report::FindingText message = "reveal output type is not public: ";
+        message.append_debug_type(operation.ty);
+        return report_error(context, operation, std::move(message), program);
     }
     return {};
 }
@@ -286,7 +287,7 @@ ValidationStatus validate(const mir_model::model::ArrayAccessor& operation, Vali
     if (operation.index >= array.size) {
         ZARNEL_TRY_VOID(report_error(context, operation, "array accessor out of bounds", program));
     }
-    if (!(operation.ty == array.inner_type)) {
+    if (!detail::same_type(operation.ty, array.inner_type)) {
         return report_error(context, operation, "invalid array accessor type", program);
     }
     return {};
@@ -302,7 +303,7 @@ ValidationStatus validate(const mir_model::model::TupleAccessor& operation, Vali
     }
     const TavexType& chosen =
         operation.index == mir_model::model::TupleIndex::Left ? tuple->left_type : tuple->right_type;
-    if (!(operation.ty == chosen)) {
+    if (!detail::same_type(operation.ty, chosen)) {
         return report_error(context, operation, "invalid tuple accessor type", program);
     }
     return {};
@@ -338,15 +339,9 @@ ValidationStatus validate(const mir_model::model::InnerProduct& operation, Valid
 
 ValidationStatus validate(const mir_model::model::New& operation, ValidationContext& context,
                           const ProgramMIR& program) {
-    TypeClasses classes;
-    return validate(operation, context, program, classes);
-}
-
-ValidationStatus validate(const mir_model::model::New& operation, ValidationContext& context,
-                          const ProgramMIR& program, TypeClasses& classes) {
     switch (operation.ty.to_type_kind()) {
         case TavexTypeKind::Array:
-            return validate_new_array(operation, context, program, classes);
+            return validate_new_array(operation, context, program);
         case TavexTypeKind::Tuple:
             return validate_new_tuple(operation, context, program);
         case TavexTypeKind::NTuple:
@@ -361,61 +356,59 @@ ValidationStatus validate(const mir_model::model::New& operation, ValidationCont
     }
 }
 
-ValidationStatus validate_new_array(const mir_model::model::New& operation, ValidationContext& context,
-                                    const ProgramMIR& program) {
-    TypeClasses classes;
-    return validate_new_array(operation, context, program, classes);
-}
-
 // Every element has the first element's type; each one that does not is reported with its
 // position. The array type's own inner type and size are not compared.
 //
 // A program can name one operation of a huge type as thousands of elements, so the findings of
-// one New hold at most about kNewFindingsText bytes of text: once the next finding would pass
-// that, the elements that differ from there on are counted in one closing finding instead.
+// one New hold at most about kNewFindingsText bytes of text, measured from the types: once the
+// next finding would pass that, the elements that differ from there on are counted in one
+// closing finding instead.
 ValidationStatus validate_new_array(const mir_model::model::New& operation, ValidationContext& context,
-                                    const ProgramMIR& program, TypeClasses& classes) {
-    constexpr std::size_t kNewFindingsText = std::size_t{1} << 20;
+                                    const ProgramMIR& program) {
+    constexpr std::uint64_t kNewFindingsText = std::uint64_t{1} << 20;
     if (operation.elements.empty()) {
         return report_error(context, operation,
                             "malformed array new operation: expected at least one element",
                             program);
     }
+    const tavex_type::EnsuredTypeTable types;
     ZARNEL_TRY(const Operation& first, detail::lookup_operation(program, operation.elements[0]));
-    // Written out at the first element that differs, not before: many News may name the same
-    // first element without any difference.
-    std::string expected;
-    std::size_t text_left = kNewFindingsText;
+    report::FindingText expected =
+        "malformed array new operation: expected all elements to have type ";
+    expected.append_type(first.ty());
+    std::uint64_t text_left = kNewFindingsText;
     std::size_t summed = 0;  // elements left to the closing finding, from `summed_from` on
     std::size_t summed_from = 0;
     for (std::size_t position = 0; position < operation.elements.size(); ++position) {
         ZARNEL_TRY(const Operation& element,
                    detail::lookup_operation(program, operation.elements[position]));
-        if (classes.same_type(element, first)) continue;
+        if (detail::same_type(element.ty(), first.ty())) continue;
         if (summed != 0) {
             ++summed;
             continue;
         }
-        if (expected.empty()) {
-            expected = "malformed array new operation: expected all elements to have type " +
-                       first.ty().to_string();
-        }
-        std::string message = expected + ", but element " + std::to_string(position) +
-                              " has type " + element.ty().to_string();
-        if (message.size() > text_left && text_left != kNewFindingsText) {
+        report::FindingText message = expected;
+        message += ", but element ";
+        message.append_number(position);
+        message += " has type ";
+        message.append_type(element.ty());
+        const std::uint64_t length = message.length();
+        if (length > text_left && text_left != kNewFindingsText) {
             summed = 1;
             summed_from = position;
             continue;
         }
-        text_left -= std::min(text_left, message.size());
+        text_left -= std::min(text_left, length);
         ZARNEL_TRY_VOID(report_error(context, operation, std::move(message), program));
     }
     if (summed == 0) return {};
-    return report_error(context, operation,
-                        expected + ", but " + std::to_string(summed) +
-                            " more elements from element " + std::to_string(summed_from) +
-                            " on have other types",
-                        program);
+    report::FindingText closing = std::move(expected);
+    closing += ", but ";
+    closing.append_number(summed);
+    closing += " more elements from element ";
+    closing.append_number(summed_from);
+    closing += " on have other types";
+    return report_error(context, operation, std::move(closing), program);
 }
 
 // At least two elements (only the first two are used) of the kinds of the tuple's two sides.
@@ -431,10 +424,9 @@ ValidationStatus validate_new_tuple(const mir_model::model::New& operation, Vali
     ZARNEL_TRY(const Operation& second, detail::lookup_operation(program, operation.elements[1]));
     const TavexType::Tuple* tuple = operation.ty.as_tuple();
     if (tuple == nullptr) {
-        return report_error(context, operation,
-                            "malformed tuple new operation: expected tuple type, got " +
-                                operation.ty.to_string(),
-                            program);
+        report::FindingText message = "malformed tuple new operation: expected tuple type, got ";
+        message.append_type(operation.ty);
+        return report_error(context, operation, std::move(message), program);
     }
     const TavexTypeKind left = tuple->left_type.to_type_kind();
     const TavexTypeKind right = tuple->right_type.to_type_kind();

@@ -1,5 +1,7 @@
 #include <cstddef>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 
@@ -12,6 +14,18 @@ namespace {
 
 // Kind lines pad to this many bytes before the source information.
 constexpr std::size_t KIND_LINE_WIDTH = 100;
+
+void append_all(basic_types::CappedText& out, std::initializer_list<std::string_view> pieces) {
+    for (const std::string_view piece : pieces) out += piece;
+}
+
+// "{name}: ty({type})", the type written as far as `out` has room.
+void append_typed_name(basic_types::CappedText& out, std::string_view name,
+                       const tavex_type::TavexType& type) {
+    append_all(out, {name, ": ty("});
+    type.write_text(out);
+    out += ')';
+}
 
 void append_number(basic_types::CappedText& out, OperationId id) {
     out += std::to_string(id.value());
@@ -34,7 +48,7 @@ template <class R>
 void append_kind_line(basic_types::CappedText& out, const R& record) {
     append_oid(out, record.id);
     out += " rty(";
-    out += ty(record).to_string();
+    ty(record).write_text(out);
     out += ") = ";
     out += kind_name(R::kind);
     if constexpr (BinaryOperation<R>) {
@@ -127,35 +141,43 @@ void ProgramMIR::write_text_repr(basic_types::CappedText& out) const {
     detail::SourceLookup lookup(*this);
     out += "Parties:\n";
     for (const Party& party : parties) {
-        out += "  " + party.name;
+        append_all(out, {"  ", party.name});
         append_line_end(out, "   ", party.source_ref_index, lookup);
     }
     out += "Inputs:\n";
     for (const Input& input : inputs) {
-        out += "  " + input.name + ": ty(" + input.ty.to_string() + ") party(" + input.party +
-               ") doc(" + input.doc + ")";
+        out += "  ";
+        append_typed_name(out, input.name, input.ty);
+        append_all(out, {" party(", input.party, ") doc(", input.doc, ")"});
         append_line_end(out, "   ", input.source_ref_index, lookup);
     }
     out += "Literals:\n";
     for (const Literal& literal : literals) {
-        out += "  " + literal.name + ": ty(" + literal.ty.to_string() + ") val(" + literal.value +
-               ")\n";
+        out += "  ";
+        append_typed_name(out, literal.name, literal.ty);
+        append_all(out, {" val(", literal.value, ")\n"});
     }
     out += "Outputs:\n";
     for (const Output& output : outputs) {
-        out += "  " + output.name + ": ty(" + output.ty.to_string() + ") oid(" +
-               std::to_string(output.operation_id.value()) + ") party(" + output.party + ")";
+        out += "  ";
+        append_typed_name(out, output.name, output.ty);
+        out += " oid(";
+        append_number(out, output.operation_id);
+        append_all(out, {") party(", output.party, ")"});
         append_line_end(out, "   ", output.source_ref_index, lookup);
     }
     out += "Functions:\n";
     for (const TavexFunction& function : functions) {
-        out += "  " + function.name + ": args(";
+        append_all(out, {"  ", function.name, ": args("});
         for (std::size_t i = 0; i < function.args.size(); ++i) {
             if (i != 0) out += ',';
-            out += function.args[i].name + ": ty(" + function.args[i].ty.to_string() + ")";
+            append_typed_name(out, function.args[i].name, function.args[i].ty);
         }
-        out += ") rty(" + function.return_type.to_string() + ") roid(" +
-               std::to_string(function.return_operation_id.value()) + ")";
+        out += ") rty(";
+        function.return_type.write_text(out);
+        out += ") roid(";
+        append_number(out, function.return_operation_id);
+        out += ")";
         append_line_end(out, "    ", function.source_ref_index, lookup);
         for (const auto& [key, operation] : function.operations) {
             out += "    ";

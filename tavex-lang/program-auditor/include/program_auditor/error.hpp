@@ -10,18 +10,20 @@
 //   CompilationFailed  "program compilation error"  the compiler's error is the cause only
 //   InvalidMIR         "program MIR is not valid: [\"...\", ...]"  validation findings
 //
-// Only CompilationFailed has a cause; a `JitCompilerError` converts into it.
+// Only CompilationFailed has a cause; a `JitCompilerError` converts into it. InvalidMIR holds
+// the findings themselves, whose texts are made only when the error's text is written: into a
+// capped text, no further than its cap.
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
 #include <variant>
-#include <vector>
 
 #include "basic_types/capped_text.hpp"
 #include "basic_types/error_ref.hpp"
 #include "jit_compiler/jit_compiler_error.hpp"
+#include "tavex_compiler_backend/validation_report.hpp"
 
 namespace program_auditor {
 
@@ -46,8 +48,10 @@ class ProgramAuditorError {
     static ProgramAuditorError unexpected(std::string message) {
         return ProgramAuditorError(Payload(std::in_place_index<1>, std::move(message)));
     }
-    static ProgramAuditorError invalid_mir(std::vector<std::string> reports) {
-        return ProgramAuditorError(Payload(std::in_place_index<3>, std::move(reports)));
+    using Findings = tavex_compiler_backend::validators::report::ValidationContext;
+
+    static ProgramAuditorError invalid_mir(Findings findings) {
+        return ProgramAuditorError(Payload(std::in_place_index<3>, std::move(findings)));
     }
     ProgramAuditorError(jit_compiler::JitCompilerError error)
         : payload_(std::in_place_index<2>, std::move(error)) {}
@@ -59,7 +63,7 @@ class ProgramAuditorError {
     const jit_compiler::JitCompilerError* compiler_error() const noexcept {
         return std::get_if<2>(&payload_);
     }
-    const std::vector<std::string>* reports() const noexcept { return std::get_if<3>(&payload_); }
+    const Findings* findings() const noexcept { return std::get_if<3>(&payload_); }
 
     std::string to_string() const;
     // The same text appended to `out`, which may cap it (`basic_types::CappedText`).
@@ -71,8 +75,8 @@ class ProgramAuditorError {
     }
 
   private:
-    using Payload = std::variant<PolicyViolation, std::string, jit_compiler::JitCompilerError,
-                                 std::vector<std::string>>;
+    using Payload =
+        std::variant<PolicyViolation, std::string, jit_compiler::JitCompilerError, Findings>;
     explicit ProgramAuditorError(Payload payload) : payload_(std::move(payload)) {}
 
     Payload payload_;

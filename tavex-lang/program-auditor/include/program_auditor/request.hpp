@@ -39,7 +39,7 @@ struct ProgramAuditorRequest {
         std::span<const std::uint8_t> bytes);
 
     // In order: validation (a failed step is Unexpected "error during MIR validation: {top
-    // message}", findings are InvalidMIR with the report texts), compilation of a copy
+    // message}", findings are InvalidMIR holding them), compilation of a copy
     // (CompilationFailed), the requirements (an overflow is Unexpected "error calculating
     // pre-processing elements {message}"), the memory size, the instruction counts.
     static basic_types::Result<ProgramAuditorRequest, ProgramAuditorError> from_mir(

@@ -315,6 +315,11 @@ class TavexType {
     // other kind, NTuple and Object included.
     std::vector<const TavexType*> compound_inner_types() const&;
     std::vector<const TavexType*> compound_inner_types() const&& = delete;
+    // Calls `visit(const TavexType&)` with each direct child in declaration order: an Array's
+    // element type once, a Tuple's left then right side, an NTuple's elements, an Object's
+    // members in insertion order; never for a primitive type.
+    template <class Visit>
+    void visit_children(Visit&& visit) const;
 
     // The number of levels: a primitive type, an empty NTuple and an empty Object count 1, and
     // an Array counts its element type once whatever its size.
@@ -473,6 +478,27 @@ inline const TavexType::Object& TavexType::object() const noexcept {
 }
 inline const TavexType::Tuple* TavexType::as_tuple() const noexcept {
     return to_type_kind() == TavexTypeKind::Tuple ? &fields<Tuple>() : nullptr;
+}
+
+template <class Visit>
+void TavexType::visit_children(Visit&& visit) const {
+    switch (to_type_kind()) {
+        case TavexTypeKind::Array:
+            visit(array().inner_type);
+            break;
+        case TavexTypeKind::Tuple:
+            visit(tuple().left_type);
+            visit(tuple().right_type);
+            break;
+        case TavexTypeKind::NTuple:
+            for (const TavexType& element : n_tuple().types) visit(element);
+            break;
+        case TavexTypeKind::Object:
+            for (const auto& [name, member] : object().types) visit(member);
+            break;
+        default:
+            break;
+    }
 }
 
 inline void TavexType::retain(Node* node) noexcept {
