@@ -113,6 +113,19 @@ Build fixed(TavexType left, TavexType right, std::string protocol) {
     };
 }
 
+// One choice between two input arrays of `uses` wide elements: rebuilt whole, element by
+// element.
+Build choice_of_arrays() {
+    return [](ProgramBuilder& program, std::uint64_t fields, std::uint64_t uses) {
+        const TavexType branch = array_of(wide(fields, SI), uses);
+        const bc::BytecodeAddress c = program.input(SB);
+        const bc::BytecodeAddress x = program.input(branch);
+        const bc::BytecodeAddress y = program.input(branch);
+        program.operation(bc::IfElse{.ty = branch, .cond = c, .left = x, .right = y});
+        return std::string("IfElse");
+    };
+}
+
 Build reveal() {
     return [](ProgramBuilder& program, std::uint64_t fields, std::uint64_t uses) {
         const bc::BytecodeAddress x = program.input(wide(fields, SI));
@@ -223,6 +236,7 @@ TEST(SecondPassCost, UsesOfALargeTypeAddUp) {
         {"choice on a public condition between public values",
          choice(B, I, "IfElsePublicCond")},
         {"choice between public values", choice(SB, I, "IfElsePublicBranches")},
+        {"choice between arrays of wide elements", choice_of_arrays()},
         {"reveal", reveal()},
         {"inner product of shares", inner_product(SI, SI, "InnerProductShares")},
         {"public inner product", inner_product(I, I, "InnerProductPublic")},
