@@ -166,8 +166,9 @@ TEST(TypeTable, IdentitiesTellTypesApart) {
     TypeTable table;
     const TypeTable::Scope scope(table);
     const std::vector<TavexType> types = {
-        TavexType::new_integer(), TavexType::new_secret_integer(), array_of(wide(3), 2),
-        array_of(wide(3), 3),     array_of(wide(4), 2),            tuple_of(wide(3), wide(3)),
+        TavexType::new_integer(), TavexType::new_secret_integer(),
+        array_of(wide(3), 2),     array_of(wide(3), 3),
+        array_of(wide(4), 2),     tuple_of(wide(3), wide(3)),
         n_tuple_of({}),           TavexType::make_object(Members{}),
     };
     for (std::size_t i = 0; i < types.size(); ++i) {

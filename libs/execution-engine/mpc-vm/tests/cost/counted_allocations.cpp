@@ -14,7 +14,9 @@ std::uint64_t allocated = 0;
 
 namespace cost_test {
 
-std::uint64_t allocated_bytes() noexcept { return allocated; }
+std::uint64_t allocated_bytes() noexcept {
+    return allocated;
+}
 
 }  // namespace cost_test
 
@@ -24,6 +26,10 @@ void* operator new(std::size_t size) {
     throw std::bad_alloc();
 }
 
-void operator delete(void* memory) noexcept { std::free(memory); }
+void operator delete(void* memory) noexcept {
+    std::free(memory);
+}
 
-void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
+void operator delete(void* memory, std::size_t) noexcept {
+    std::free(memory);
+}

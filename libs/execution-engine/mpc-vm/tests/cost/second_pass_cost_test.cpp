@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <type_traits>
 #include <vector>
 
 #include "../catalogue_test_support.hpp"
@@ -57,7 +56,8 @@ Cost plan_cost(const Build& build, std::uint64_t fields, std::uint64_t uses) {
     return cost;
 }
 
-// One two-operand operation, declared with the wide type, per use over the same two inputs.
+// One two-operand operation per use over the same two inputs, declared with the wide type
+// (the record's result type where its family converts the declared one).
 template <class Record>
 Build declared(TavexType left, TavexType right, std::string protocol) {
     return [=](ProgramBuilder& program, std::uint64_t fields, std::uint64_t uses) {
@@ -96,20 +96,14 @@ Build inner_product(TavexType left_leaf, TavexType right_leaf, std::string proto
     };
 }
 
-// One operation of a fixed result type per use; the declared type is the wide one.
-template <class Record>
-Build fixed(TavexType left, TavexType right, std::string protocol) {
-    return [=](ProgramBuilder& program, std::uint64_t fields, std::uint64_t uses) {
-        const bc::BytecodeAddress a = program.input(left);
-        const bc::BytecodeAddress b = program.input(right);
+// One negation per use; its declared type, the wide one, is not read.
+Build negation() {
+    return [](ProgramBuilder& program, std::uint64_t fields, std::uint64_t uses) {
+        const bc::BytecodeAddress a = program.input(SB);
         for (std::uint64_t i = 0; i < uses; ++i) {
-            if constexpr (std::is_same_v<Record, bc::Not>) {
-                program.operation(bc::Not{.ty = wide(fields, SB), .operand = a});
-            } else {
-                program.operation(Record{.ty = wide(fields, SI), .left = a, .right = b});
-            }
+            program.operation(bc::Not{.ty = wide(fields, SB), .operand = a});
         }
-        return protocol;
+        return std::string("Not");
     };
 }
 
@@ -144,17 +138,24 @@ Build random(TavexType ty, std::string protocol) {
     };
 }
 
-// An array built by a `New` whose elements all stand for one wide input.
+// An array built by a `New` of the values at `sources`, each of type `element`, delivered
+// to an output.
+void gather(ProgramBuilder& program, const TavexType& element,
+            const std::vector<bc::BytecodeAddress>& sources) {
+    const TavexType gathered = array_of(element, sources.size());
+    const bc::BytecodeAddress built = program.operation(bc::New{.ty = gathered});
+    for (const bc::BytecodeAddress source : sources) {
+        program.operation(bc::Get{.ty = element, .source = source});
+    }
+    program.output(built, gathered);
+}
+
+// An array whose elements all stand for one wide input.
 Build array_elements() {
     return [](ProgramBuilder& program, std::uint64_t fields, std::uint64_t uses) {
         const TavexType element = wide(fields, SI);
         const bc::BytecodeAddress x = program.input(element);
-        const TavexType gathered = array_of(element, uses);
-        const bc::BytecodeAddress built = program.operation(bc::New{.ty = gathered});
-        for (std::uint64_t i = 0; i < uses; ++i) {
-            program.operation(bc::Get{.ty = element, .source = x});
-        }
-        program.output(built, gathered);
+        gather(program, element, std::vector<bc::BytecodeAddress>(uses, x));
         return std::string("NewArray");
     };
 }
@@ -171,12 +172,7 @@ Build tuple_members() {
             program.operation(bc::Get{.ty = member, .source = x});
             program.operation(bc::Get{.ty = member, .source = x});
         }
-        const TavexType gathered = array_of(pair, uses);
-        const bc::BytecodeAddress built = program.operation(bc::New{.ty = gathered});
-        for (const bc::BytecodeAddress each : pairs) {
-            program.operation(bc::Get{.ty = pair, .source = each});
-        }
-        program.output(built, gathered);
+        gather(program, pair, pairs);
         return std::string("NewTuple");
     };
 }
@@ -201,8 +197,7 @@ TEST(SecondPassCost, UsesOfALargeTypeAddUp) {
         {"public addition", declared<bc::Addition>(I, I, "Addition")},
         {"subtraction", declared<bc::Subtraction>(SI, I, "Subtraction")},
         {"public multiplication", declared<bc::Multiplication>(I, I, "MultiplicationPublic")},
-        {"multiplication of shares",
-         declared<bc::Multiplication>(SI, SI, "MultiplicationShares")},
+        {"multiplication of shares", declared<bc::Multiplication>(SI, SI, "MultiplicationShares")},
         {"multiplication of a share and a public value",
          declared<bc::Multiplication>(I, SI, "MultiplicationSharePublic")},
         {"power", declared<bc::Power>(I, I, "PowerPublicBasePublicExponent")},
@@ -219,22 +214,21 @@ TEST(SecondPassCost, UsesOfALargeTypeAddUp) {
         {"public right shift", declared<bc::RightShift>(I, U, "RightShiftPublic")},
         {"right shift of shares", declared<bc::RightShift>(SI, U, "RightShiftShares")},
         {"probabilistic truncation", declared<bc::TruncPr>(SI, U, "TruncPr")},
-        {"public less-than", fixed<bc::LessThan>(I, I, "LessThanPublic")},
-        {"less-than of shares", fixed<bc::LessThan>(SI, I, "LessThanShares")},
-        {"public equality", fixed<bc::Equals>(I, I, "EqualsPublic")},
-        {"secret equality", fixed<bc::Equals>(SI, SI, "EqualsSecret")},
+        {"public less-than", declared<bc::LessThan>(I, I, "LessThanPublic")},
+        {"less-than of shares", declared<bc::LessThan>(SI, I, "LessThanShares")},
+        {"public equality", declared<bc::Equals>(I, I, "EqualsPublic")},
+        {"secret equality", declared<bc::Equals>(SI, SI, "EqualsSecret")},
         {"public output equality",
-         fixed<bc::PublicOutputEquality>(SI, I, "PublicOutputEquality")},
+         declared<bc::PublicOutputEquality>(SI, I, "PublicOutputEquality")},
         {"public output equality of public values",
-         fixed<bc::PublicOutputEquality>(I, I, "EqualsPublic")},
-        {"negation", fixed<bc::Not>(SB, SB, "Not")},
-        {"signature", fixed<bc::EcdsaSign>(Key, Digest, "EcdsaSign")},
+         declared<bc::PublicOutputEquality>(I, I, "EqualsPublic")},
+        {"negation", negation()},
+        {"signature", declared<bc::EcdsaSign>(Key, Digest, "EcdsaSign")},
         {"random integer", random(SI, "RandomInteger")},
         {"random boolean", random(SB, "RandomBoolean")},
         {"choice", choice(SB, SI, "IfElse")},
         {"choice on a public condition", choice(B, SI, "IfElsePublicCond")},
-        {"choice on a public condition between public values",
-         choice(B, I, "IfElsePublicCond")},
+        {"choice on a public condition between public values", choice(B, I, "IfElsePublicCond")},
         {"choice between public values", choice(SB, I, "IfElsePublicBranches")},
         {"choice between arrays of wide elements", choice_of_arrays()},
         {"reveal", reveal()},
