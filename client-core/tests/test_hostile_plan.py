@@ -228,6 +228,46 @@ def test_declared_types_that_fit_are_measured(pb):
         True, 5, {"Reveal": 1, "NewTuple": 1})
 
 
+def choice(program, cond, first, second, ty):
+    op_id, op = program._op(ty)
+    op.Ifelse.cond, op.Ifelse.first, op.Ifelse.second = cond, first, second
+    return op_id
+
+
+def wide_elements_declared_over_narrow_branches(pb, n, fields):
+    """A choice declared Array[Array[NTuple of `fields`, 0], n] over two Array[SecretInteger, n]."""
+    program = pb.program()
+    cond = program.input("c", pb.ty("SecretBoolean"))
+    branch = array(pb, secret(pb), n)
+    declared = array(pb, array(pb, n_tuple(pb, fields, "SecretInteger"), 0), n)
+    chosen = choice(program, cond, program.input("x", branch), program.input("y", branch), declared)
+    return program.output("out", chosen, declared).bytes()
+
+
+def elements_of_one_wide_cell(pb, n, fields):
+    """A New of n elements, all one input whose type is an empty array of a wide tuple."""
+    program = pb.program()
+    wide = array(pb, n_tuple(pb, fields, "SecretInteger"), 0)
+    value = program.input("x", wide)
+    ty = array(pb, wide, n)
+    return program.output("out", new(program, [value] * n, ty), ty).bytes()
+
+
+@pytest.mark.parametrize("build, n, fields", [
+    (wide_elements_declared_over_narrow_branches, 4096, 2**13),
+    (wide_elements_declared_over_narrow_branches, 4096, 2**16),
+    (elements_of_one_wide_cell, 2**11, 2**11 - 8),
+], ids=["choice 66 KB", "choice 524 KB", "elements"])
+def test_wide_types_read_per_element_stay_within_bounds(pb, build, n, fields):
+    # Each element read its wide type once: 518 MB and 1.6 s for the 66 KB choice, 4.2 GB for
+    # the 524 KB one. Measured or refused, a call stays within 40 times its program plus 64 MiB.
+    program_bytes = build(pb, n, fields)
+    outcome = measure_limited(program_bytes, address_space=GIB, timeout=60)
+    assert outcome["ok"] or outcome["message_head"] == REFUSED, outcome
+    assert outcome["peak_bytes"] <= 40 * len(program_bytes) + (64 << 20), outcome
+    assert outcome["seconds"] < 5, outcome
+
+
 def many_reveals(pb, count):
     """Each reveal of a 2^19-cell input reserves 2^19 cells of protocol memory; the first
     2^20 + 1 cells hold the inputs and the input's adapter."""

@@ -568,6 +568,19 @@ bool operator==(const TavexType& a, const TavexType& b) {
     return equal;
 }
 
+std::uintptr_t TavexType::identity() const noexcept {
+    const Node* node = node_ptr();
+    // Without an Object below, a node of a table is its class; with one, the table knows the
+    // class's node.
+    if (node != nullptr && node->measures.has_object && node->table != 0) {
+        const TypeTable* table = TypeTable::active();
+        if (table != nullptr && table->id_ == node->table) {
+            return reinterpret_cast<std::uintptr_t>(table->class_of_.at(node));
+        }
+    }
+    return word_;
+}
+
 std::string TavexType::to_string() const {
     return render(*this, false);
 }

@@ -150,12 +150,36 @@ TEST(TypeTable, ObjectsInAnotherMemberOrderStayThemselves) {
     EXPECT_NE(&ab.array(), &ba.array());
     EXPECT_EQ(ab, ba);
     EXPECT_EQ(ab.hash(), ba.hash());
+    EXPECT_EQ(ab.identity(), ba.identity());
     EXPECT_NE(ab.to_string(), ba.to_string());
     EXPECT_NE(ab, array_of(object(true), 3));
     Members other;
     other.insert_or_assign("a", TavexType::new_boolean());
     other.insert_or_assign("b", TavexType::new_integer());
     EXPECT_NE(ab, array_of(TavexType::make_object(std::move(other)), 2));
+}
+
+// Equal types of one table have one identity, different ones different identities; a type
+// made outside the table has its own until it is interned.
+TEST(TypeTable, IdentitiesTellTypesApart) {
+    const TavexType foreign = array_of(wide(3), 2);
+    TypeTable table;
+    const TypeTable::Scope scope(table);
+    const std::vector<TavexType> types = {
+        TavexType::new_integer(), TavexType::new_secret_integer(),
+        array_of(wide(3), 2),     array_of(wide(3), 3),
+        array_of(wide(4), 2),     tuple_of(wide(3), wide(3)),
+        n_tuple_of({}),           TavexType::make_object(Members{}),
+    };
+    for (std::size_t i = 0; i < types.size(); ++i) {
+        for (std::size_t j = 0; j < types.size(); ++j) {
+            EXPECT_EQ(types[i].identity() == types[j].identity(), i == j) << i << " " << j;
+        }
+    }
+    EXPECT_EQ(array_of(wide(3), 2).identity(), types[2].identity());
+    EXPECT_EQ(TavexType::new_integer().identity(), types[0].identity());
+    EXPECT_NE(foreign.identity(), types[2].identity());
+    EXPECT_EQ(table.intern(foreign).identity(), types[2].identity());
 }
 
 // N comparisons of two equal types of K nodes, made apart, cost N + K once they are in a

@@ -371,6 +371,14 @@ TEST(Bytecode2Protocol, AdapterMembersAreBounded) {
 TEST(Bytecode2ProtocolContext, PublicValuesAreAlsoLinkedAsShares) {
     const TavexType digest = TavexType::new_ecdsa_digest_message();
     const TavexType key = TavexType::new_ecdsa_public_key();
+    // Objects are equal whatever the order of their members, so a value is found under either.
+    const auto pairs_of = [](std::vector<std::pair<std::string, TavexType>> members) {
+        TavexType::MemberMap map;
+        for (auto& [name, member] : members) map.insert_or_assign(name, member);
+        return array_of(TavexType::make_object(std::move(map)), 2);
+    };
+    const TavexType ab = pairs_of({{"a", kShare}, {"b", kInteger}});
+    const TavexType ba = pairs_of({{"b", kInteger}, {"a", kShare}});
     const struct {
         TavexType linked;
         std::vector<TavexType> found;
@@ -384,6 +392,7 @@ TEST(Bytecode2ProtocolContext, PublicValuesAreAlsoLinkedAsShares) {
          {}},
         {digest, {digest}, {}},
         {key, {key}, {}},
+        {ab, {ab, ba}, {pairs_of({{"a", kShare}, {"b", kShare}})}},
     };
     for (const auto& c : cases) {
         const bc::ProgramBytecode bytecode;

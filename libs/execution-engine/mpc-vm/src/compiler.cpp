@@ -4,6 +4,7 @@
 #include "jit_compiler/mir2bytecode.hpp"
 #include "mpc_vm/protocol_factory.hpp"
 #include "tavex_compiler_backend/program_contract.hpp"
+#include "tavex_type/type_table.hpp"
 
 namespace mpc_vm {
 
@@ -40,6 +41,8 @@ MPCCompiler::compile_with_bytecode(mir_model::model::ProgramMIR program) {
 basic_types::Result<std::pair<MPCCompiler::Compiled, ProgramBytecode>, JitCompilerError>
 MPCCompiler::compile_with_bytecode(mir_model::model::ProgramMIR program,
                                    const mir_model::model::InputNames& names) {
+    // Both passes under one table: each distinct type of the program is made and measured once.
+    const tavex_type::EnsuredTypeTable types;
     ZARNEL_TRY(auto first_steps, contract_and_bytecode(std::move(program), names));
     auto& [contract, bytecode] = first_steps;
     ZARNEL_TRY(auto protocols_model,

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "basic_types/capped_text.hpp"
 #include "binary_case_support.hpp"
 
 namespace {
@@ -31,6 +32,17 @@ TEST(LogicProtocols, NotOfABooleanKind) {
         {array_of(B, 3), B, "operation not Array [Boolean:3] is not supported is not supported"},
     };
     for (const auto& c : cases) EXPECT_EQ(unary_plan<bc::Not>(c.operand, c.declared), c.line);
+}
+
+TEST(LogicProtocols, RefusalNamesAWideTypeWithinTheCap) {
+    // The operand's text is nearly 2 MiB; the refusal shows its first MiB and counts the rest.
+    const TavexType wide = array_of(
+        TavexType::make_n_tuple(std::vector<TavexType>(std::size_t{1} << 17, SI)), 0);
+    ASSERT_GT(wide.measures().text_length, 3 * basic_types::FAILURE_TEXT_CAP / 2);
+    const std::string refused = unary_plan<bc::Not>(wide, B);
+    EXPECT_LT(refused.size(), basic_types::FAILURE_TEXT_CAP + 64);
+    EXPECT_EQ(refused.rfind("operation not Array [NTuple { types: [SecretInteger, ", 0), 0u);
+    EXPECT_TRUE(refused.ends_with(" bytes left out] is not supported is not supported"));
 }
 
 TEST(LogicProtocols, RevealAsksForSharesAndGivesThePublicForm) {

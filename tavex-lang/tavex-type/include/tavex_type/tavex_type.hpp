@@ -326,7 +326,15 @@ class TavexType {
     std::uint64_t recursion_depth() const noexcept { return measures().depth; }
 
     // Equal types hash equally; Object members are hashed without regard to their order.
+    // Anyone who writes a program can make distinct types of one hash: a map of types from a
+    // program is keyed by `identity()` instead.
     std::size_t hash() const noexcept { return measures().hash; }
+
+    // A word that stands for this type among the types of its table, for keys of maps: two
+    // types of one table are equal exactly when their words are (a primitive type's word is
+    // its kind's index, below any node's address). A type made outside the table stands for
+    // its own node only; `TypeTable::intern` gives its equal of the table.
+    std::uintptr_t identity() const noexcept;
 
     // Display text, the form in which types appear in messages: "Array [Integer:3]",
     // "Tuple (Integer, Boolean)", and the debug text for every other kind.

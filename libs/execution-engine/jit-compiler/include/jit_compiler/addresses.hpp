@@ -73,8 +73,8 @@ class AddressCountError {
 };
 
 // The cells of a value of `type` laid out in full: one per node of the type tree, an array's
-// element type counted once per element (so an array of size 0 counts 1). Walks the tree with
-// an explicit stack; fails with MemoryOverflow at the first sum or product that does not fit.
+// element type counted once per element (so an array of size 0 counts 1). Read from the type's
+// measures in O(1); fails with MemoryOverflow when the count does not fit in 64 bits.
 basic_types::Result<std::uint64_t, AddressCountError> address_count(
     const tavex_type::TavexType& type);
 

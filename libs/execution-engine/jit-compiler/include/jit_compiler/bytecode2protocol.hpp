@@ -39,6 +39,7 @@
 #include "tavex_type/metadata.hpp"
 #include "tavex_type/tavex_type.hpp"
 #include "tavex_type/type_error.hpp"
+#include "tavex_type/type_table.hpp"
 
 namespace jit_compiler::bytecode2protocol {
 
@@ -52,6 +53,10 @@ struct Bytecode2Protocol;
 
 // The state of one run of the pass: the bytecode (read only), the model being built and the
 // bookkeeping that maps bytecode values to protocol addresses. `F`, the factory, has no state.
+//
+// Every type the pass meets is a type of one table (the active one, or the context's own while
+// it lives): a type is linked and looked up by its identity in that table, and its forms are
+// derived once, so no question the pass asks of a type costs more than O(1) after the first.
 template <class P, class F>
     requires models::protocols::Protocol<P> && models::protocols::ProtocolDependencies<P>
 class Bytecode2ProtocolContext {
@@ -60,7 +65,8 @@ class Bytecode2ProtocolContext {
     // The books are dense over the bytecode's cells (and, for protocol addresses, over as many
     // heap cells as a program of primitive values takes).
     explicit Bytecode2ProtocolContext(const ProgramBytecode& bytecode)
-        : bytecode_(&bytecode),
+        : types_(tavex_type::TypeTable::active()),
+          bytecode_(&bytecode),
           model_(bytecode.source_files, bytecode.source_refs),
           links_(bytecode_cells(bytecode)),
           back_links_(protocol_cells(bytecode)),
@@ -104,13 +110,13 @@ class Bytecode2ProtocolContext {
         const BytecodeAddress resolved = resolve_pointer(address);
         back_links_.insert_or_assign(protocol_address, resolved);
         TypeLinks& by_type = links_[resolved];
-        const std::size_t type = type_id(ty);
+        const std::uintptr_t type = type_key(ty);
         if (find_link(resolved, by_type, type)) {
             return basic_types::Err{Bytecode2ProtocolError::duplicate_transformation()};
         }
         if (ty.is_public() && !ty.is_ecdsa_digest_message()) {
             ZARNEL_TRY(const tavex_type::TavexType share_type, ty.as_shamir_share());
-            set_link(resolved, by_type, type_id(share_type), protocol_address);
+            set_link(resolved, by_type, type_key(share_type), protocol_address);
         }
         if (!find_link(resolved, by_type, type)) {
             set_link(resolved, by_type, type, protocol_address);
@@ -124,9 +130,7 @@ class Bytecode2ProtocolContext {
         const BytecodeAddress resolved = resolve_pointer(address);
         const TypeLinks* by_type = links_.find(resolved);
         if (by_type == nullptr) return std::nullopt;
-        const auto type = type_ids_.find(ty);
-        if (type == type_ids_.end()) return std::nullopt;
-        return find_link(resolved, *by_type, type->second);
+        return find_link(resolved, *by_type, type_key(ty));
     }
 
     // The bytecode address whose value a protocol address holds: for a heap address the latest
@@ -141,7 +145,8 @@ class Bytecode2ProtocolContext {
     }
 
     // Counts one read of the value at `protocol_address`: every cell its bytecode type takes
-    // laid out in full (an array of tuples 1 + 3 x size cells), as one run.
+    // laid out in full (an array of tuples 1 + 3 x size cells), as one run; the count is the
+    // type's measure, whatever its size.
     basic_types::Result<void, Bytecode2ProtocolError> update_reads(
         ProtocolAddress protocol_address) {
         ZARNEL_TRY(const tavex_type::TavexType* const ty,
@@ -179,19 +184,40 @@ class Bytecode2ProtocolContext {
   private:
     friend struct Bytecode2Protocol;
 
-    // The protocol addresses of one bytecode value by type id: a value is linked under its
-    // own type and, when public, its share form, which stay in place; the links of any
+    // `declared` under the output shape rule, derived once per distinct type.
+    basic_types::Result<tavex_type::TavexType, Bytecode2ProtocolError> output_type(
+        const tavex_type::TavexType& declared) {
+        using tavex_type::TavexTypeMetadata;
+        const std::uintptr_t key = type_key(declared);
+        if (const auto known = output_types_.find(key); known != output_types_.end()) {
+            return known->second;
+        }
+        // The metadata walks every node of the type once.
+        tavex_type::TypeTable::count_active_visits(declared.node_count());
+        const TavexTypeMetadata shaped = TavexTypeMetadata::from(declared).with_shape_if(
+            tavex_type::Shape::ShamirShare, [](const TavexTypeMetadata& leaf) {
+                return leaf.is_private().value_or(false) &&
+                       leaf.tavex_primitive_type() !=
+                           tavex_type::TavexPrimitiveType::EcdsaSignature;
+            });
+        ZARNEL_TRY(tavex_type::TavexType shaped_type, tavex_type::TavexType::try_from(shaped));
+        output_types_.emplace(key, shaped_type);
+        return shaped_type;
+    }
+
+    // The protocol addresses of one bytecode value by type identity: a value is linked under
+    // its own type and, when public, its share form, which stay in place; the links of any
     // further type (adapters asked for in other types) lie in `extra_links_`. Addresses are
     // kept as index and kind apart, which packs them without padding.
     struct TypeLinks {
         static constexpr std::size_t IN_PLACE = 2;
-        std::array<std::size_t, IN_PLACE> types{};
+        std::array<std::uintptr_t, IN_PLACE> types{};
         std::array<std::uint64_t, IN_PLACE> indexes{};
         std::array<models::memory::AddressType, IN_PLACE> kinds{};
         std::uint8_t count = 0;
 
         ProtocolAddress address(std::size_t i) const noexcept { return {indexes[i], kinds[i]}; }
-        void set(std::size_t i, std::size_t type, ProtocolAddress address) noexcept {
+        void set(std::size_t i, std::uintptr_t type, ProtocolAddress address) noexcept {
             types[i] = type;
             indexes[i] = address.index;
             kinds[i] = address.kind;
@@ -199,7 +225,7 @@ class Bytecode2ProtocolContext {
     };
     struct ExtraLink {
         BytecodeAddress address;
-        std::size_t type;
+        std::uintptr_t type;
         friend bool operator==(const ExtraLink&, const ExtraLink&) = default;
     };
     struct ExtraLinkHash {
@@ -208,6 +234,13 @@ class Bytecode2ProtocolContext {
             hasher.write_u64(link.address.index);
             hasher.write_u64(static_cast<std::uint64_t>(link.address.kind));
             hasher.write_u64(link.type);
+            return static_cast<std::size_t>(hasher.finish());
+        }
+    };
+    struct IdentityHash {
+        std::size_t operator()(std::uintptr_t identity) const noexcept {
+            basic_types::SipHasher13 hasher = basic_types::keyed_hasher();
+            hasher.write_u64(identity);
             return static_cast<std::size_t>(hasher.finish());
         }
     };
@@ -231,12 +264,13 @@ class Bytecode2ProtocolContext {
         return sizes;
     }
 
-    // The id of `ty`, numbered in the order types are first linked.
-    std::size_t type_id(const tavex_type::TavexType& ty) {
-        return type_ids_.try_emplace(ty, type_ids_.size()).first->second;
+    // The word `ty` is linked under: one per distinct type, O(1) for a type of the table (a
+    // type made outside it is interned once).
+    std::uintptr_t type_key(const tavex_type::TavexType& ty) const {
+        return types_->intern(ty).identity();
     }
     std::optional<ProtocolAddress> find_link(BytecodeAddress resolved, const TypeLinks& by_type,
-                                             std::size_t type) const {
+                                             std::uintptr_t type) const {
         for (std::size_t i = 0; i < by_type.count; ++i) {
             if (by_type.types[i] == type) return by_type.address(i);
         }
@@ -246,7 +280,7 @@ class Bytecode2ProtocolContext {
         return extra->second;
     }
     // Links (or re-links) `type` of the value at `resolved` to `protocol_address`.
-    void set_link(BytecodeAddress resolved, TypeLinks& by_type, std::size_t type,
+    void set_link(BytecodeAddress resolved, TypeLinks& by_type, std::uintptr_t type,
                   ProtocolAddress protocol_address) {
         for (std::size_t i = 0; i < by_type.count; ++i) {
             if (by_type.types[i] == type) {
@@ -262,14 +296,16 @@ class Bytecode2ProtocolContext {
         extra_links_.insert_or_assign(ExtraLink{resolved, type}, protocol_address);
     }
 
+    // First, so that the table outlives every type the context holds.
+    tavex_type::EnsuredTypeTable ensured_types_;
+    tavex_type::TypeTable* types_;
     const ProgramBytecode* bytecode_;
     ProtocolAddressProvider address_provider_;
     ProtocolsModel<P> model_;
     models::memory::AddressTable<BytecodeAddress, TypeLinks> links_;
     std::unordered_map<ExtraLink, ProtocolAddress, ExtraLinkHash> extra_links_;
-    // Every type linked so far. Types come from the program; the map is as large as the
-    // program's distinct types.
-    std::unordered_map<tavex_type::TavexType, std::size_t> type_ids_;
+    // Each distinct output type under the output shape rule, by identity.
+    std::unordered_map<std::uintptr_t, tavex_type::TavexType, IdentityHash> output_types_;
     models::memory::AddressTable<ProtocolAddress, BytecodeAddress> back_links_;
     models::memory::AddressTable<BytecodeAddress, BytecodeAddress> pointers_;
     // Adapters being built right now, one inside the other.
@@ -462,15 +498,8 @@ struct Bytecode2Protocol {
     template <class P, class F>
     static basic_types::Result<void, Bytecode2ProtocolError> create_output_memory_scheme(
         Bytecode2ProtocolContext<P, F>& context) {
-        using tavex_type::TavexTypeMetadata;
         for (const models::bytecode::Output& output : context.bytecode().outputs()) {
-            TavexTypeMetadata shaped = TavexTypeMetadata::from(output.ty).with_shape_if(
-                tavex_type::Shape::ShamirShare, [](const TavexTypeMetadata& leaf) {
-                    return leaf.is_private().value_or(false) &&
-                           leaf.tavex_primitive_type() !=
-                               tavex_type::TavexPrimitiveType::EcdsaSignature;
-                });
-            ZARNEL_TRY(tavex_type::TavexType ty, tavex_type::TavexType::try_from(shaped));
+            ZARNEL_TRY(tavex_type::TavexType ty, context.output_type(output.ty));
             ZARNEL_TRY(const ProtocolAddress address, adapted_protocol(context, output.inner, ty));
             ZARNEL_TRY_VOID(context.update_reads(address));
             context.model().output_memory_scheme.insert_or_assign(

@@ -25,18 +25,21 @@ Fallible<OperandTypes> same_primitive_operands(const Context& context, const Ope
                                                std::string_view symbol) {
     using tavex_type::TavexPrimitiveType;
     using tavex_type::TavexTypeMetadata;
+    // A compound type has no primitive type; only a primitive one is looked at.
+    const auto primitive_type = [](const TavexType& type) -> std::optional<TavexPrimitiveType> {
+        if (!type.is_primitive()) return std::nullopt;
+        return TavexTypeMetadata::from(type).tavex_primitive_type();
+    };
     ZARNEL_TRY(TavexType left, element_type(context, operation.left));
-    const std::optional<TavexPrimitiveType> left_primitive =
-        TavexTypeMetadata::from(left).tavex_primitive_type();
+    const std::optional<TavexPrimitiveType> left_primitive = primitive_type(left);
     ZARNEL_TRY(TavexType right, element_type(context, operation.right));
-    const std::optional<TavexPrimitiveType> right_primitive =
-        TavexTypeMetadata::from(right).tavex_primitive_type();
+    const std::optional<TavexPrimitiveType> right_primitive = primitive_type(right);
     const bool arithmetic = left_primitive == TavexPrimitiveType::Integer ||
                             left_primitive == TavexPrimitiveType::UnsignedInteger ||
                             left_primitive == TavexPrimitiveType::Boolean;
     if (!arithmetic || left_primitive != right_primitive) {
-        return not_supported("type " + left.to_string() + " " + std::string(symbol) + " " +
-                             right.to_string() + " not supported");
+        return not_supported("type " + type_text(left) + " " + std::string(symbol) + " " +
+                             type_text(right) + " not supported");
     }
     return OperandTypes{std::move(left), std::move(right)};
 }

@@ -58,8 +58,8 @@ Fallible<Comparison> compared_operands(const Context& context, const Operation& 
     const std::optional<ComparedOperand> left_operand = compared_operand(left);
     const std::optional<ComparedOperand> right_operand = compared_operand(right);
     if (!left_operand || !right_operand || left_operand->family != right_operand->family) {
-        return not_supported("type " + left.to_string() + " " + std::string(symbol) + " " +
-                             right.to_string() + " not supported");
+        return not_supported("type " + type_text(left) + " " + std::string(symbol) + " " +
+                             type_text(right) + " not supported");
     }
     const bool is_secret = left_operand->is_secret || right_operand->is_secret;
     return Comparison{std::move(left), std::move(right), is_secret};

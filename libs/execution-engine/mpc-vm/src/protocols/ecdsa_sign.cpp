@@ -9,12 +9,12 @@ ProtocolResult EcdsaSign::transform(Context& context, const bytecode::EcdsaSign&
     ZARNEL_TRY(const TavexType digest, support::element_type(context, operation.right));
     if (!digest.is_public()) {
         return support::not_supported("The message digest should be public. " +
-                                      digest.to_string() + " not supported");
+                                      support::type_text(digest) + " not supported");
     }
     ZARNEL_TRY(const TavexType key, support::element_type(context, operation.left));
     if (key.is_public()) {
         return support::not_supported("Ecdsa private key detected as public. " +
-                                      key.to_string() + " not supported");
+                                      support::type_text(key) + " not supported");
     }
     return ecdsa_protocol(context, operation);
 }

@@ -33,7 +33,8 @@ ProtocolResult Not::transform(Context& context, const bytecode::Not& operation) 
             result = TavexType::new_shamir_share_boolean();
             break;
         default:
-            return support::not_supported("not " + operand.to_string() + " is not supported");
+            return support::not_supported("not " + support::type_text(operand) +
+                                          " is not supported");
     }
     ZARNEL_TRY(const ProtocolAddress operand_address,
                support::adapt(context, operation.operand, result));

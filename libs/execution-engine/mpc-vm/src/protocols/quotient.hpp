@@ -41,8 +41,8 @@ ProtocolResult quotient_transform(Context& context, const Operation& operation,
     const std::optional<IntegerOperand> left = integer_operand(dividend);
     const std::optional<IntegerOperand> right = integer_operand(divisor);
     if (!left || !right || left->is_unsigned != right->is_unsigned) {
-        return not_supported("type " + dividend.to_string() + " " + std::string(symbol) + " " +
-                             divisor.to_string() + " not supported");
+        return not_supported("type " + type_text(dividend) + " " + std::string(symbol) + " " +
+                             type_text(divisor) + " not supported");
     }
     if (right->is_secret) return SecretDivisor::share_protocol(context, operation);
     if (left->is_secret) return SecretDividend::share_protocol(context, operation);

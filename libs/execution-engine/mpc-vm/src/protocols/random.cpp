@@ -35,7 +35,7 @@ ProtocolResult Random::transform(Context& context, const bytecode::Random& opera
         case TavexTypeKind::SecretBoolean:
             return RandomBoolean::transform(context, operation);
         default:
-            return support::not_supported("type " + operation.ty.to_string() +
+            return support::not_supported("type " + support::type_text(operation.ty) +
                                           " not supported for random()");
     }
 }

@@ -25,7 +25,7 @@ template <class Public, class Shares, class Operation>
 ProtocolResult shift_transform(Context& context, const Operation& operation) {
     ZARNEL_TRY(const TavexType amount, element_type(context, operation.right));
     if (!amount.is_public()) {
-        return not_supported("The amount of shift should be public. " + amount.to_string() +
+        return not_supported("The amount of shift should be public. " + type_text(amount) +
                              " not supported");
     }
     ZARNEL_TRY(const TavexType value, element_type(context, operation.left));

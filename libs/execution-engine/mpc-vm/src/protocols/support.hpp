@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "basic_types/capped_text.hpp"
 #include "mpc_vm/protocol_factory.hpp"
 
 namespace mpc_vm::protocols::support {
@@ -42,6 +43,14 @@ inline Fallible<TavexType> share_form_if_secret(TavexType type) {
 inline Fallible<ProtocolAddress> adapt(Context& context, BytecodeAddress address,
                                        const TavexType& type) {
     return Bytecode2Protocol::adapted_protocol(context, address, type);
+}
+
+// A type's display text for a refusal, capped: a program's type can be far longer than any
+// message needs to show.
+inline std::string type_text(const TavexType& type) {
+    basic_types::CappedText text(basic_types::FAILURE_TEXT_CAP);
+    type.write_text(text);
+    return std::move(text).finish();
 }
 
 inline basic_types::Err<Bytecode2ProtocolError> not_supported(std::string text) {

@@ -10,15 +10,14 @@ template <class Context>
 ProtocolResult TruncPr::transform(Context& context, const bytecode::TruncPr& operation) {
     ZARNEL_TRY(const TavexType amount, support::element_type(context, operation.right));
     if (!amount.is_public()) {
-        return support::not_supported(
-            "The amount of probabilistic truncation should be public. " + amount.to_string() +
-            " not supported");
+        return support::not_supported("The amount of probabilistic truncation should be public. " +
+                                      support::type_text(amount) + " not supported");
     }
     ZARNEL_TRY(const TavexType value, support::element_type(context, operation.left));
     if (value.is_public()) {
         return support::not_supported(
             "Public left type for probabilistic truncation detected, use '>>' instead. " +
-            value.to_string() + " not supported");
+            support::type_text(value) + " not supported");
     }
     return share_protocol(context, operation);
 }
