@@ -73,8 +73,9 @@ class AddressCountError {
 };
 
 // The cells of a value of `type` laid out in full: one per node of the type tree, an array's
-// element type counted once per element (so an array of size 0 counts 1). Walks the tree with
-// an explicit stack; fails with MemoryOverflow at the first sum or product that does not fit.
+// element type counted once per element (so an array of size 0 counts 1). Read from the
+// type's measures, so it costs the same for any type; fails with MemoryOverflow when the count
+// does not fit in 64 bits.
 basic_types::Result<std::uint64_t, AddressCountError> address_count(
     const tavex_type::TavexType& type);
 
@@ -82,6 +83,13 @@ basic_types::Result<std::uint64_t, AddressCountError> address_count(
 // type. The walk stops once the count passes `limit`, so the result is at most `limit` + 1 and
 // the cost at most that many nodes.
 std::uint64_t compound_type_nodes(const tavex_type::TavexType& type, std::uint64_t limit);
+
+// The direct members of a value of `type`: an Array's size, 2 for a Tuple, an NTuple's and an
+// Object's member count; none for a primitive type.
+std::optional<std::uint64_t> member_count(const tavex_type::TavexType& type) noexcept;
+// The type of member `index` (< `member_count(type)`) of a value of `type`.
+const tavex_type::TavexType& member_type(const tavex_type::TavexType& type,
+                                         std::uint64_t index) noexcept;
 
 // The cells one protocol result reserves: a header and one per direct member (Array size + 1,
 // Tuple 3, NTuple and Object members + 1, a primitive 1). An array of size 2^64 - 1 gives

@@ -1,5 +1,6 @@
 #include "jit_compiler/addresses.hpp"
 
+#include <optional>
 #include <vector>
 
 #include "basic_types/debug_text.hpp"
@@ -38,47 +39,9 @@ std::string_view address_type_name(AddressType kind) noexcept {
 }
 
 basic_types::Result<std::uint64_t, AddressCountError> address_count(const TavexType& type) {
-    struct Pending {
-        const TavexType* type;
-        std::uint64_t multiplicity;
-    };
-    std::uint64_t count = 0;
-    std::vector<Pending> pending{{&type, 1}};
-    while (!pending.empty()) {
-        const auto [node, multiplicity] = pending.back();
-        pending.pop_back();
-        if (count > UINT64_MAX - multiplicity) {
-            return basic_types::Err{AddressCountError::memory_overflow()};
-        }
-        count += multiplicity;
-        switch (node->to_type_kind()) {
-            case TavexTypeKind::Array: {
-                const auto& array = node->array();
-                if (array.size != 0 && multiplicity > UINT64_MAX / array.size) {
-                    return basic_types::Err{AddressCountError::memory_overflow()};
-                }
-                pending.push_back({&array.inner_type, multiplicity * array.size});
-                break;
-            }
-            case TavexTypeKind::Tuple:
-                pending.push_back({&node->tuple().left_type, multiplicity});
-                pending.push_back({&node->tuple().right_type, multiplicity});
-                break;
-            case TavexTypeKind::NTuple:
-                for (const TavexType& member : node->n_tuple().types) {
-                    pending.push_back({&member, multiplicity});
-                }
-                break;
-            case TavexTypeKind::Object:
-                for (const auto& [name, member] : node->object().types) {
-                    pending.push_back({&member, multiplicity});
-                }
-                break;
-            default:
-                break;
-        }
-    }
-    return count;
+    const std::optional<std::uint64_t> cells = type.cell_count();
+    if (!cells) return basic_types::Err{AddressCountError::memory_overflow()};
+    return *cells;
 }
 
 std::uint64_t compound_type_nodes(const TavexType& type, std::uint64_t limit) {
@@ -112,21 +75,37 @@ std::uint64_t compound_type_nodes(const TavexType& type, std::uint64_t limit) {
     return count;
 }
 
-std::uint64_t result_element_address_count(const TavexType& type) noexcept {
+std::optional<std::uint64_t> member_count(const TavexType& type) noexcept {
     switch (type.to_type_kind()) {
-        case TavexTypeKind::Array: {
-            const std::uint64_t size = type.array().size;
-            return size == UINT64_MAX ? size : size + 1;
-        }
+        case TavexTypeKind::Array:
+            return type.array().size;
         case TavexTypeKind::Tuple:
-            return 3;
+            return 2;
         case TavexTypeKind::NTuple:
-            return type.n_tuple().types.size() + 1;
+            return type.n_tuple().types.size();
         case TavexTypeKind::Object:
-            return type.object().types.size() + 1;
+            return type.object().types.size();
         default:
-            return 1;
+            return std::nullopt;
     }
+}
+
+const TavexType& member_type(const TavexType& type, std::uint64_t index) noexcept {
+    switch (type.to_type_kind()) {
+        case TavexTypeKind::Array:
+            return type.array().inner_type;
+        case TavexTypeKind::Tuple:
+            return index == 0 ? type.tuple().left_type : type.tuple().right_type;
+        case TavexTypeKind::NTuple:
+            return type.n_tuple().types[index];
+        default:
+            return type.object().types.entry(index).second;
+    }
+}
+
+std::uint64_t result_element_address_count(const TavexType& type) noexcept {
+    const std::uint64_t members = member_count(type).value_or(0);
+    return members == UINT64_MAX ? members : members + 1;
 }
 
 }  // namespace jit_compiler::models::memory
