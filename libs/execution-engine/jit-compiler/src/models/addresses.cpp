@@ -1,7 +1,6 @@
 #include "jit_compiler/addresses.hpp"
 
 #include <optional>
-#include <vector>
 
 #include "basic_types/debug_text.hpp"
 
@@ -42,37 +41,6 @@ basic_types::Result<std::uint64_t, AddressCountError> address_count(const TavexT
     const std::optional<std::uint64_t> cells = type.cell_count();
     if (!cells) return basic_types::Err{AddressCountError::memory_overflow()};
     return *cells;
-}
-
-std::uint64_t compound_type_nodes(const TavexType& type, std::uint64_t limit) {
-    if (type.is_primitive()) return 0;
-    std::uint64_t count = 0;
-    std::vector<const TavexType*> pending{&type};
-    while (!pending.empty() && count <= limit) {
-        const TavexType* node = pending.back();
-        pending.pop_back();
-        ++count;
-        switch (node->to_type_kind()) {
-            case TavexTypeKind::Array:
-                pending.push_back(&node->array().inner_type);
-                break;
-            case TavexTypeKind::Tuple:
-                pending.push_back(&node->tuple().left_type);
-                pending.push_back(&node->tuple().right_type);
-                break;
-            case TavexTypeKind::NTuple:
-                for (const TavexType& member : node->n_tuple().types) pending.push_back(&member);
-                break;
-            case TavexTypeKind::Object:
-                for (const auto& [name, member] : node->object().types) {
-                    pending.push_back(&member);
-                }
-                break;
-            default:
-                break;
-        }
-    }
-    return count;
 }
 
 std::optional<std::uint64_t> member_count(const TavexType& type) noexcept {
