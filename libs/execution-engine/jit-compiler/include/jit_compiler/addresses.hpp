@@ -49,12 +49,12 @@ inline constexpr std::uint64_t MAX_MEMORY_CELLS = std::uint64_t{1} << 20;
 
 // The most elements that the `New` operations of one program hold together: 2^20, and at most
 // `MAX_REPEATED_NEW_ELEMENTS` more than the program has operations. A program names an element
-// in a byte, but each becomes a heap operation (a `Get`, 96 bytes) and a member of the adapter
-// that rebuilds the value (about 100 bytes more in the second pass): elements beyond one per
-// operation, which no operation of their own pays for, are held to a fixed number. Like input
-// cells, they are counted before any is made.
+// in a byte, but compiling it costs about 300 bytes: a heap operation (a `Get`, 96 bytes) and
+// its share of the second pass's tables and of the adapter that rebuilds the value. Elements
+// beyond one per operation, which no operation of their own pays for, are held to a fixed
+// number. Like input cells, they are counted before any is made.
 inline constexpr std::uint64_t MAX_NEW_ELEMENTS = std::uint64_t{1} << 20;
-inline constexpr std::uint64_t MAX_REPEATED_NEW_ELEMENTS = std::uint64_t{1} << 18;
+inline constexpr std::uint64_t MAX_REPEATED_NEW_ELEMENTS = std::uint64_t{1} << 17;
 // The `New` elements a program of `operations` operations may hold.
 constexpr std::uint64_t new_elements_limit(std::uint64_t operations) noexcept {
     return operations < MAX_NEW_ELEMENTS - MAX_REPEATED_NEW_ELEMENTS
