@@ -70,7 +70,7 @@ Outcome<const TavexType*> operand_type(const MIR2BytecodeContext& context,
 
 // How a two-operand kind gives its result type from its operands' types.
 enum class ResultRule : std::uint8_t {
-    // A number or truth value of both operands' kind and shape.
+    // The shape and leaf kinds of both operands.
     BothOperands,
     // The left operand's (the shifted or truncated value's); the right is an amount.
     LeftOperand,
