@@ -194,6 +194,110 @@ def array_new(pb):
     return program
 
 
+def if_else(program, ty, cond, first, second):
+    op_id, op = program._op(ty)
+    op.Ifelse.cond, op.Ifelse.first, op.Ifelse.second = cond, first, second
+    return op_id
+
+
+def declared_wider(pb, kind):
+    """A choice between, or a New of, two arrays of three secrets declared with five elements;
+    each array is followed by two one-cell secrets that wider adapters would take."""
+    program = pb.program()
+    secret = pb.ty("SecretInteger")
+    cond = program.input("c", pb.ty("SecretBoolean"))
+    x = program.input("x", pb.ty("Array", size=3, left="SecretInteger"))
+    a, b = program.input("a", secret), program.input("b", secret)
+    y = program.input("y", pb.ty("Array", size=3, left="SecretInteger"))
+    d, e = program.input("d", secret), program.input("e", secret)
+    wide = pb.ty("Array", size=5, left="SecretInteger")
+    if kind == "if-else":
+        program.output("chosen", if_else(program, wide, cond, x, y), wide)
+    else:
+        both = pb.types.TavexType()
+        both.Array.contained_type.CopyFrom(wide)
+        both.Array.size = 2
+        op_id, op = program._op(both)
+        op.New.elements.extend([x, y])
+        program.output("both", op_id, both)
+    total = program.binary("ADDITION", program.binary("ADDITION", a, b, secret),
+                           program.binary("ADDITION", d, e, secret), secret)
+    program.output("sum", total, secret)
+    return program
+
+
+def element_of_a_reveal(pb):
+    """Element 2 of a revealed array of three, times a secret placed three operations later."""
+    program = pb.program()
+    secret = pb.ty("SecretInteger")
+    x = program.input("x", pb.ty("Array", size=3, left="SecretInteger"))
+    s = program.input("s", secret)
+    opened_id, opened = program._op(pb.ty("Array", size=3, left="Integer"))
+    opened.Unary.variant = pb.ops.REVEAL
+    opened.Unary.this = x
+    third_id, third = program._op(pb.ty("Integer"))
+    third.ArrayAccessor.source, third.ArrayAccessor.index = opened_id, 2
+    chain = program.binary("ADDITION", program.binary("MULTIPLICATION", s, s, secret), s, secret)
+    chain = program.binary("ADDITION", chain, s, secret)
+    program.output("out", program.binary("MULTIPLICATION", third_id, chain, secret), secret)
+    return program
+
+
+def hidden_type(pb, fields, leaf="Integer"):
+    """An empty array of a tuple of `fields` leaves: one cell, `fields` nodes."""
+    tuple_type = pb.types.TavexType()
+    for _ in range(fields):
+        tuple_type.Ntuple.fields.add().CopyFrom(pb.ty(leaf))
+    hidden = pb.types.TavexType()
+    hidden.Array.contained_type.CopyFrom(tuple_type)
+    hidden.Array.size = 0
+    return hidden
+
+
+def members_after_a_hidden_type(pb):
+    """256 right accessors of a tuple whose left member hides 2^13 type nodes in one cell."""
+    program = pb.program()
+    secret = pb.ty("SecretInteger")
+    pair = pb.types.TavexType()
+    pair.Tuple.left.CopyFrom(hidden_type(pb, 1 << 13))
+    pair.Tuple.right.CopyFrom(secret)
+    source = program.input("v", pair)
+    total = program.input("s", secret)
+    for _ in range(256):
+        member_id, member = program._op(secret)
+        member.TupleAccessor.index = pb.ops.RIGHT
+        member.TupleAccessor.source = source
+        total = program.binary("ADDITION", total, member_id, secret)
+    program.output("out", total, secret)
+    return program
+
+
+def wide_declaration_over_a_choice(pb):
+    """A choice over two arrays of 4,096 secrets declared as 4,096 empty arrays of 2^13-member
+    tuples."""
+    program = pb.program()
+    cond = program.input("c", pb.ty("SecretBoolean"))
+    x = program.input("x", pb.ty("Array", size=4096, left="SecretInteger"))
+    y = program.input("y", pb.ty("Array", size=4096, left="SecretInteger"))
+    declared = pb.types.TavexType()
+    declared.Array.contained_type.CopyFrom(hidden_type(pb, 1 << 13, "SecretInteger"))
+    declared.Array.size = 4096
+    program.output("out", if_else(program, declared, cond, x, y), declared)
+    return program
+
+
+def new_flood(pb):
+    """One New of 2^17 + 3 elements, all one input: one past what two operations may hold."""
+    program = pb.program()
+    count = (1 << 17) + 3
+    a = program.input("a", pb.ty("SecretInteger"))
+    array = pb.ty("Array", size=count, left="SecretInteger")
+    op_id, op = program._op(array)
+    op.New.elements.extend([a] * count)
+    program.output("out", op_id, array)
+    return program
+
+
 # name: (builder, targets)
 SEEDS = {
     "many_inputs_and_outputs": (many_inputs_and_outputs, ("decode_program", "first_pass", "audit")),
@@ -209,6 +313,12 @@ SEEDS = {
     "long_findings": (long_findings, ("audit",)),
     "long_source": (long_source, ("decode_program", "first_pass", "audit")),
     "array_new": (array_new, ("decode_program", "first_pass", "audit")),
+    "choice_declared_wider": (lambda pb: declared_wider(pb, "if-else"), ("first_pass", "audit")),
+    "new_declared_wider": (lambda pb: declared_wider(pb, "new"), ("first_pass", "audit")),
+    "element_of_a_reveal": (element_of_a_reveal, ("first_pass", "audit")),
+    "members_after_a_hidden_type": (members_after_a_hidden_type, ("first_pass", "audit")),
+    "wide_declaration_over_a_choice": (wide_declaration_over_a_choice, ("first_pass", "audit")),
+    "new_flood": (new_flood, ("first_pass", "audit")),
 }
 
 

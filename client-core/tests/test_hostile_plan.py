@@ -159,7 +159,9 @@ def elements_of_one_wide_value(pb):
 
 @pytest.mark.parametrize("build", [wide_cells_of_an_input, elements_of_one_wide_value])
 def test_types_repeated_per_cell_are_bounded(pb, build):
-    # Each cell or element used to hold a deep copy of its type: 1.4 GB and more.
+    # Each cell or element used to hold a deep copy of its type: 1.4 GB and more. Shared and
+    # measured once, they cost what cells cost; the adapters refuse the last empty array, which
+    # no operation follows, and no protocol makes a random tuple.
     outcome = measure_limited(build(pb), address_space=GIB, timeout=60)
     assert not outcome["ok"]
     assert (outcome["type"], outcome["message_head"]) == ("TypeError", REFUSED)
@@ -306,3 +308,150 @@ def test_largest_admitted_programs_stay_within_bounds(pb, shape):
     outcome = measure_limited(program.bytes(), address_space=GIB, timeout=60)
     assert outcome["ok"], outcome
     assert outcome["memory_size"] <= 1 << 21
+
+
+def if_else(program, cond, first, second, ty):
+    op_id, op = program._op(ty)
+    op.Ifelse.cond, op.Ifelse.first, op.Ifelse.second = cond, first, second
+    return op_id
+
+
+def left_member(program, source, ty):
+    op_id, op = program._op(ty)
+    op.TupleAccessor.index = program.pb.ops.LEFT
+    op.TupleAccessor.source = source
+    return op_id
+
+
+def choice_between_arrays(pb, declared):
+    """c ? x : y over two arrays of three secrets, each followed by two one-cell secret inputs:
+    a choice declared wider took them as its last elements."""
+    program = pb.program()
+    cond = program.input("c", pb.ty("SecretBoolean"))
+    x = program.input("x", array(pb, secret(pb), 3))
+    a, b = program.input("a", secret(pb)), program.input("b", secret(pb))
+    y = program.input("y", array(pb, secret(pb), 3))
+    d, e = program.input("d", secret(pb)), program.input("e", secret(pb))
+    chosen = if_else(program, cond, x, y, array(pb, secret(pb), declared))
+    both = program.binary("ADDITION", a, b, secret(pb))
+    total = program.binary("ADDITION", both, program.binary("ADDITION", d, e, secret(pb)), secret(pb))
+    program.output("chosen", chosen, array(pb, secret(pb), declared))
+    return program.output("sum", total, secret(pb)).bytes()
+
+
+def new_of_arrays(pb, declared):
+    """New [x, y] of two arrays of three secrets, each followed by two one-cell secret inputs."""
+    program = pb.program()
+    x = program.input("x", array(pb, secret(pb), 3))
+    a, b = program.input("a", secret(pb)), program.input("b", secret(pb))
+    y = program.input("y", array(pb, secret(pb), 3))
+    d, e = program.input("d", secret(pb)), program.input("e", secret(pb))
+    ty = array(pb, array(pb, secret(pb), declared), 2)
+    both = new(program, [x, y], ty)
+    total = program.binary("ADDITION", program.binary("ADDITION", a, b, secret(pb)),
+                           program.binary("ADDITION", d, e, secret(pb)), secret(pb))
+    program.output("both", both, ty)
+    return program.output("sum", total, secret(pb)).bytes()
+
+
+@pytest.mark.parametrize("build, fits, memory_size, instructions", [
+    (choice_between_arrays, 3, 28, {"NewArray": 2, "IfElse": 1, "Addition": 3}),
+    (new_of_arrays, 3, 26, {"NewArray": 3, "Addition": 3}),
+], ids=["if-else", "new"])
+def test_compound_results_declared_wider_than_their_operands(pb, build, fits, memory_size, instructions):
+    measured = measure_limited(build(pb, fits), address_space=GIB, timeout=60)
+    assert (measured["ok"], measured["memory_size"], measured["instructions"]) == (
+        True, memory_size, instructions)
+    # Declared with five elements, the adapters read the two inputs after each array as
+    # elements 3 and 4, and the program was measured.
+    wider = measure_limited(build(pb, 5), address_space=GIB, timeout=60)
+    assert not wider["ok"], wider
+    assert wider["message_head"] == REFUSED
+
+
+def element_of_a_whole_value(pb, producer):
+    """Element 2 of a three-element value that an operation holds whole, times a secret: the
+    element used to resolve to the secret operation placed third after the value."""
+    program = pb.program()
+    if producer == "reveal":
+        x = program.input("x", array(pb, secret(pb), 3))
+        whole = unary(program, "REVEAL", x, array(pb, pb.ty("Integer"), 3))
+    else:
+        cond = program.input("c", pb.ty("Boolean"))
+        x = program.input("x", array(pb, pb.ty("Integer"), 3))
+        y = program.input("y", array(pb, pb.ty("Integer"), 3))
+        whole = if_else(program, cond, x, y, array(pb, pb.ty("Integer"), 3))
+    s = program.input("s", secret(pb))
+    third = element(program, whole, 2, pb.ty("Integer"))
+    chain = program.binary("MULTIPLICATION", s, s, secret(pb))
+    chain = program.binary("ADDITION", program.binary("ADDITION", chain, s, secret(pb)), s, secret(pb))
+    product = program.binary("MULTIPLICATION", third, chain, secret(pb))
+    return program.output("out", product, secret(pb)).bytes()
+
+
+@pytest.mark.parametrize("producer", ["reveal", "if-else"])
+def test_elements_of_values_held_whole_are_refused(pb, producer):
+    # Measured as a product of shares (MultiplicationShares) before.
+    outcome = measure_limited(element_of_a_whole_value(pb, producer), address_space=GIB, timeout=60)
+    assert not outcome["ok"], outcome
+    assert outcome["message_head"] == REFUSED
+
+
+def members_after_a_hidden_type(pb, count, right):
+    """count accessors of the secret member of a tuple whose other member is an empty array of
+    a 2^17-member tuple (one cell, 2^17 nodes): the right member behind it or the left one."""
+    program = pb.program()
+    hidden = array(pb, n_tuple(pb, 1 << 17), 0)
+    source = program.input("v", pair(pb, hidden, secret(pb)) if right else pair(pb, secret(pb), hidden))
+    total = program.input("s", secret(pb))
+    for _ in range(count):
+        member = (right_member if right else left_member)(program, source, secret(pb))
+        total = program.binary("ADDITION", total, member, secret(pb))
+    return program.output("out", total, secret(pb)).bytes()
+
+
+def test_accessors_cost_the_same_whatever_the_type_they_step_over(pb):
+    # 4,096 right accessors walked the hidden 2^17 nodes once each: 1.7 s against 0.05 s.
+    left = fastest(members_after_a_hidden_type(pb, 4096, False), 2)
+    right = fastest(members_after_a_hidden_type(pb, 4096, True), 2)
+    assert (left["memory_size"], right["memory_size"]) == (4100, 4100)
+    assert right["seconds"] < 5 * left["seconds"] + 0.2, (left["seconds"], right["seconds"])
+
+
+def test_wide_declaration_over_a_narrow_choice_is_refused(pb):
+    """A choice declared as an array of 4,096 empty arrays of 2^13-member tuples over two
+    arrays of 4,096 secrets (66 KB): measured as success before."""
+    program = pb.program()
+    cond = program.input("c", pb.ty("SecretBoolean"))
+    x = program.input("x", array(pb, secret(pb), 4096))
+    y = program.input("y", array(pb, secret(pb), 4096))
+    declared = array(pb, array(pb, n_tuple(pb, 1 << 13, "SecretInteger"), 0), 4096)
+    program.output("out", if_else(program, cond, x, y, declared), declared)
+    outcome = measure_limited(program.bytes(), address_space=GIB, timeout=60)
+    assert not outcome["ok"], outcome
+    assert outcome["message_head"] == REFUSED
+    assert outcome["peak_bytes"] < 64 << 20
+
+
+def one_new_of_repeated_elements(pb, count):
+    program = pb.program()
+    a = program.input("a", secret(pb))
+    ty = array(pb, secret(pb), count)
+    return program.output("out", new(program, [a] * count, ty), ty).bytes()
+
+
+def test_new_elements_are_bounded_before_they_are_made(pb):
+    # Two operations: the input reference and the New, which may hold 2^17 + 2 elements.
+    most = one_new_of_repeated_elements(pb, (1 << 17) + 2)
+    fits = measure_limited(most, address_space=GIB, timeout=60)
+    assert (fits["ok"], fits["instructions"]) == (True, {"NewArray": 1}), fits
+    assert fits["peak_bytes"] < 40 * len(most) + (64 << 20)
+    past = measure_limited(one_new_of_repeated_elements(pb, (1 << 17) + 3), address_space=GIB, timeout=60)
+    assert not past["ok"], past
+    assert past["message_head"] == REFUSED
+    # 2^22 elements of one byte each (a 4 MB program) peaked at 1.26 GB before the refusal.
+    flood = one_new_of_repeated_elements(pb, 1 << 22)
+    refused = measure_limited(flood, address_space=GIB, timeout=60)
+    assert not refused["ok"], refused
+    assert refused["message_head"] == REFUSED
+    assert refused["peak_bytes"] < 40 * len(flood) + (64 << 20)

@@ -8,8 +8,11 @@
 
 #include "jit_compiler/mir2bytecode.hpp"
 #include "mir_model/proto.hpp"
+#include "tavex_type/type_table.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    // Decoded and compiled under one table, as the auditor does.
+    const tavex_type::EnsuredTypeTable types;
     auto program =
         mir_model::proto::ConvertProto<mir_model::model::ProgramMIR>::try_decode(std::span(data, size));
     if (!program) return 0;

@@ -20,10 +20,14 @@ using jit_compiler::models::SourceRefIndex;
 using jit_compiler::models::bytecode::Addition;
 using jit_compiler::models::bytecode::BytecodeAddress;
 using jit_compiler::models::bytecode::BytecodeMemory;
+using jit_compiler::models::bytecode::Get;
 using jit_compiler::models::bytecode::Input;
 using jit_compiler::models::bytecode::Literal;
 using jit_compiler::models::bytecode::LiteralValue;
+using jit_compiler::models::bytecode::Load;
 using jit_compiler::models::bytecode::MemoryPool;
+using jit_compiler::models::bytecode::New;
+using jit_compiler::models::bytecode::Reveal;
 using jit_compiler::models::bytecode::Output;
 using jit_compiler::models::bytecode::ProgramBytecode;
 using jit_compiler::models::bytecode::memory::BytecodeMemoryError;
@@ -261,6 +265,51 @@ TEST(BytecodeMemory, HeapChildrenOfAHugeArrayTypeAreRefused) {
               BytecodeMemoryError::Kind::CapacityExceeded);
     memory.add_operation(Addition{.ty = pair(), .address = addr(1)});
     EXPECT_EQ(*memory.inner_addresses(addr(1)), (std::vector{addr(2), addr(3)}));
+}
+
+// Only a value headed by a `New` has cells of its members: laid out in full behind the header
+// (an input's loads, where a `New` or `Load` follows it) or one `Get` each.
+TEST(BytecodeMemory, MemberAddresses) {
+    const TavexType array_of_pairs = TavexType::make_array(pair(), 2);
+    const TavexType tuple_of_array = TavexType::make_tuple(TavexType::make_array(secret(), 3), secret());
+    BytecodeMemory memory;
+    const auto place = [&](auto record) { memory.add_operation(std::move(record)); };
+    // addr(0..6): an input array of two pairs, laid out in full.
+    place(New{.ty = array_of_pairs});
+    for (int element = 0; element < 2; ++element) {
+        place(New{.ty = pair()});
+        place(Load{.ty = secret()});
+        place(Load{.ty = secret()});
+    }
+    // addr(7..12): an input tuple whose left member is an array of three.
+    place(New{.ty = tuple_of_array});
+    place(New{.ty = TavexType::make_array(secret(), 3)});
+    for (int element = 0; element < 3; ++element) place(Load{.ty = secret()});
+    place(Load{.ty = secret()});
+    // addr(13..15): a pair built from two values, one `Get` each; addr(16): a reveal.
+    place(New{.ty = array_of_pairs});
+    place(Get{.ty = pair(), .source = addr(1)});
+    place(Get{.ty = pair(), .source = addr(4)});
+    place(Reveal{.ty = TavexType::make_array(TavexType::new_integer(), 3), .operand = addr(8)});
+
+    const struct {
+        BytecodeAddress value;
+        std::uint64_t index;
+        std::optional<BytecodeAddress> member;
+    } cases[] = {
+        {addr(0), 0, addr(1)},   {addr(0), 1, addr(4)},  {addr(4), 1, addr(6)},
+        {addr(7), 0, addr(8)},   {addr(7), 1, addr(12)}, {addr(8), 2, addr(11)},
+        {addr(13), 0, addr(14)}, {addr(13), 1, addr(15)}, {addr(16), 2, std::nullopt},
+        {addr(2), 0, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const auto member = memory.member_address(c.value, c.index);
+        ASSERT_TRUE(member) << c.value.to_string();
+        EXPECT_EQ(*member, c.member) << c.value.to_string() << " member " << c.index;
+    }
+    EXPECT_EQ(memory.member_address(addr(17), 0).error().to_string(),
+              "out of memory BytecodeAddress(17, Heap): operation not found");
+    EXPECT_EQ(memory.member_address(iaddr(0), 0).error().to_string(), "illegal memory access");
 }
 
 TEST(BytecodeMemory, CopiedPoolsOwnTheirCells) {

@@ -45,6 +45,10 @@ TEST(MIR2BytecodeError, Texts) {
         {MIR2BytecodeError::new_element_count_mismatch(OperationId(2), 3, 1),
          "operation OperationId(2) builds a value of 3 members from 1 elements",
          "NewElementCountMismatch(OperationId(2), 3, 1)"},
+        {MIR2BytecodeError::member_of_whole_value(OperationId(7), "Reveal"),
+         "operation OperationId(7) reads a member of the result of Reveal, which keeps its "
+         "members in one cell",
+         "MemberOfWholeValue(\"OperationId(7)\", \"Reveal\")"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.error.to_string(), c.text);

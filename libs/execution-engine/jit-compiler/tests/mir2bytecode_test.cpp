@@ -201,17 +201,21 @@ TEST(MIR2Bytecode, AccessorsIntoInputs) {
         Program program;
         program.input("x", c.input).reference(1, "x", c.input);
         std::int64_t source = 1;
+        TavexType member = c.input;
         for (const auto& [is_array, index] : c.steps) {
             const std::int64_t next = source + 1;
             if (is_array) {
-                program.array_accessor(next, source, index);
+                member = TavexType(member.array().inner_type);
+                program.array_accessor(next, source, index, member);
             } else {
+                member = TavexType(index == 0 ? member.tuple().left_type : member.tuple().right_type);
                 program.tuple_accessor(next, source,
-                                       index == 0 ? mir::model::TupleIndex::Left : mir::model::TupleIndex::Right);
+                                       index == 0 ? mir::model::TupleIndex::Left : mir::model::TupleIndex::Right,
+                                       member);
             }
             source = next;
         }
-        program.output("o", source);
+        program.output("o", source, member);
         const auto bytecode = program.compile();
         ASSERT_TRUE(bytecode) << c.name << ": " << bytecode.error().to_string();
         EXPECT_EQ(inner_of_output(*bytecode, 0), addr(c.expected)) << c.name;
@@ -564,27 +568,6 @@ TEST(MIR2Bytecode, FailureTexts) {
                          "InnerProduct OperationId(2) is declared as Array [SecretInteger:1000000] "
                          "but its value is SecretInteger"});
     }
-    // Operations keep their own types: one type node too many is refused before it is copied.
-    const TavexType wide_tuple = TavexType::make_n_tuple(std::vector<TavexType>(999, secret()));
-    {
-        // An empty array of 999-member tuples is one cell of 1,001 nodes: 4,192 of them pass
-        // 4,194,304 nodes, though the input has only 4,193 cells.
-        Program p;
-        const TavexType input =
-            TavexType::make_array(TavexType::make_array(wide_tuple, 0), 4'192);
-        p.input("x", input).reference(1, "x", input).output("o", 1, input);
-        cases.push_back({"input cells of wide types", p, Kind::TypeNodesLimitExceeded,
-                         "types of the program's operations exceed the limit of 4194304 nodes"});
-    }
-    {
-        Program p = base();
-        p.op(mir::model::Random{.id = id(2), .ty = wide_tuple});
-        const TavexType array = TavexType::make_array(wide_tuple, 4'200);
-        p.op(mir::model::New{.id = id(3), .ty = array, .elements = std::vector<OperationId>(4'200, id(2))});
-        p.output("o", 3, array);
-        cases.push_back({"elements of one wide type", p, Kind::TypeNodesLimitExceeded,
-                         "types of the program's operations exceed the limit of 4194304 nodes"});
-    }
     for (const Case& c : cases) {
         const auto bytecode = c.program.compile();
         ASSERT_FALSE(bytecode) << c.name;
@@ -708,6 +691,279 @@ TEST(MIR2Bytecode, CellsAreCheckedFromTheTypesAlone) {
     overflowing.input("x", TavexType::make_array(wide, 4));
     ASSERT_FALSE(check(overflowing));
     EXPECT_EQ(check(overflowing).error().kind(), Kind::MemoryLimitExceeded);
+}
+
+}  // namespace
+
+namespace {
+
+namespace model = mir::model;
+
+TavexType integer() { return TavexType::new_integer(); }
+TavexType array(TavexType inner, std::uint64_t size) {
+    return TavexType::make_array(std::move(inner), size);
+}
+
+// Inputs read by references 1 to 11, for the operations of the cases below (ids from 20).
+Program with_inputs() {
+    const std::vector<std::pair<std::string, TavexType>> inputs = {
+        {"s", secret()},
+        {"p", integer()},
+        {"b", TavexType::new_secret_boolean()},
+        {"u", TavexType::new_unsigned_integer()},
+        {"x", array(secret(), 3)},
+        {"y", array(secret(), 3)},
+        {"k", TavexType::new_ecdsa_private_key()},
+        {"d", TavexType::new_ecdsa_digest_message()},
+        {"q", array(integer(), 3)},
+        {"c", TavexType::new_boolean()},
+        {"t", TavexType::make_tuple(array(secret(), 3), secret())},
+    };
+    Program program;
+    std::int64_t op_id = 1;
+    for (const auto& [name, ty] : inputs) program.input(name, ty).reference(op_id++, name, ty);
+    return program;
+}
+
+template <class Record>
+model::Operation two(std::int64_t left, std::int64_t right, TavexType ty) {
+    return Record{.id = id(20), .left = id(left), .right = id(right), .ty = std::move(ty)};
+}
+template <class Record>
+model::Operation one(std::int64_t operand, TavexType ty) {
+    return Record{.id = id(20), .this_ = id(operand), .ty = std::move(ty)};
+}
+model::Operation choice(std::int64_t cond, std::int64_t left, std::int64_t right, TavexType ty) {
+    return model::IfElse{.id = id(20), .this_ = id(cond), .arg_0 = id(left), .arg_1 = id(right), .ty = std::move(ty)};
+}
+model::Operation made(std::vector<std::int64_t> elements, TavexType ty) {
+    model::New record{.id = id(20), .ty = std::move(ty)};
+    for (const std::int64_t element : elements) record.elements.push_back(id(element));
+    return record;
+}
+
+// Each operation's declared type against what its operands give: the same tree over leaves of
+// the same kinds, each leaf's visibility the declaration's. The operation is read by one
+// output of its own declared type; an empty text means it compiles.
+TEST(MIR2Bytecode, DeclaredTypesFollowTheirOperands) {
+    const TavexType secret_boolean = TavexType::new_secret_boolean();
+    const TavexType unsigned_integer = TavexType::new_unsigned_integer();
+    struct Case {
+        const char* name;
+        model::Operation operation;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {"addition of a secret and a public number", two<model::Addition>(1, 2, secret()), ""},
+        {"addition declared public over a secret", two<model::Addition>(1, 2, integer()), ""},
+        {"addition declared as an array", two<model::Addition>(1, 1, array(secret(), 2)),
+         "Addition OperationId(20) is declared as Array [SecretInteger:2] but its value is "
+         "SecretInteger"},
+        {"addition of another kind on the right", two<model::Addition>(2, 10, integer()),
+         "Addition OperationId(20) is declared as Integer but its value is Boolean"},
+        {"subtraction of arrays", two<model::Subtraction>(5, 6, array(secret(), 3)), ""},
+        {"multiplication declared wider", two<model::Multiplication>(5, 6, array(secret(), 4)),
+         "Multiplication OperationId(20) is declared as Array [SecretInteger:4] but its value "
+         "is Array [SecretInteger:3]"},
+        {"division", two<model::Division>(1, 2, unsigned_integer),
+         "Division OperationId(20) is declared as UnsignedInteger but its value is "
+         "SecretInteger"},
+        {"modulo", two<model::Modulo>(1, 2, secret()), ""},
+        {"power of public arrays declared wider", two<model::Power>(9, 9, array(integer(), 5)),
+         "Power OperationId(20) is declared as Array [Integer:5] but its value is "
+         "Array [Integer:3]"},
+        {"left shift", two<model::LeftShift>(1, 4, secret()), ""},
+        {"right shift declared as its amount", two<model::RightShift>(1, 4, unsigned_integer),
+         "RightShift OperationId(20) is declared as UnsignedInteger but its value is "
+         "SecretInteger"},
+        {"truncation of an array declared wider", two<model::TruncPr>(5, 4, array(secret(), 5)),
+         "TruncPr OperationId(20) is declared as Array [SecretInteger:5] but its value is "
+         "Array [SecretInteger:3]"},
+        {"less than", two<model::LessThan>(1, 2, secret_boolean), ""},
+        {"less than declared as a number", two<model::LessThan>(1, 2, secret()),
+         "LessThan OperationId(20) is declared as SecretInteger but its value is "
+         "SecretBoolean"},
+        {"equality declared as a number", two<model::Equals>(2, 2, integer()),
+         "Equals OperationId(20) is declared as Integer but its value is Boolean"},
+        {"public output equality", two<model::PublicOutputEquality>(1, 1, TavexType::new_boolean()), ""},
+        {"public output equality declared as a number",
+         two<model::PublicOutputEquality>(1, 1, secret()),
+         "PublicOutputEquality OperationId(20) is declared as SecretInteger but its value is "
+         "Boolean"},
+        {"signature", two<model::EcdsaSign>(7, 8, TavexType::new_ecdsa_signature()), ""},
+        {"signature declared as a number", two<model::EcdsaSign>(7, 8, secret()),
+         "EcdsaSign OperationId(20) is declared as SecretInteger but its value is "
+         "EcdsaSignature"},
+        {"inner product declared as its vectors' element", two<model::InnerProduct>(5, 9, secret()), ""},
+        {"inner product declared as a truth value", two<model::InnerProduct>(5, 9, secret_boolean),
+         "InnerProduct OperationId(20) is declared as SecretBoolean but its value is "
+         "SecretInteger"},
+        {"not", one<model::Not>(3, secret_boolean), ""},
+        {"not declared as a number", one<model::Not>(3, integer()),
+         "Not OperationId(20) is declared as Integer but its value is SecretBoolean"},
+        {"reveal declared secret: its protocol opens it all the same", one<model::Reveal>(1, secret()), ""},
+        {"reveal of an array", one<model::Reveal>(5, array(integer(), 3)), ""},
+        {"reveal of an array declared wider", one<model::Reveal>(5, array(integer(), 4)),
+         "Reveal OperationId(20) is declared as Array [Integer:4] but its value is "
+         "Array [Integer:3]"},
+        {"choice between arrays declared wider", choice(3, 5, 6, array(secret(), 5)),
+         "IfElse OperationId(20) is declared as Array [SecretInteger:5] but its value is "
+         "Array [SecretInteger:3]"},
+        {"choice between a public and a secret array", choice(3, 9, 5, array(secret(), 3)), ""},
+        {"choice whose second branch is another kind", choice(3, 5, 1, array(secret(), 3)),
+         "IfElse OperationId(20) is declared as Array [SecretInteger:3] but its value is "
+         "SecretInteger"},
+        {"new of arrays declared wider", made({5, 6}, array(array(secret(), 5), 2)),
+         "element 0 of New OperationId(20) is declared as Array [SecretInteger:5] but its value "
+         "is Array [SecretInteger:3]"},
+        {"new tuple declared secret over a public member", made({2, 1}, pair()), ""},
+        {"new tuple of another member kind",
+         made({2, 1}, TavexType::make_tuple(integer(), TavexType::new_boolean())),
+         "element 1 of New OperationId(20) is declared as Boolean but its value is "
+         "SecretInteger"},
+        {"new of an n-tuple", made({1, 2}, TavexType::make_n_tuple({secret(), integer()})), ""},
+        {"array accessor declared public over its secret element",
+         model::ArrayAccessor{.id = id(20), .index = 1, .source = id(5), .ty = integer()}, ""},
+        {"array accessor of another kind",
+         model::ArrayAccessor{.id = id(20), .index = 1, .source = id(5),
+                              .ty = TavexType::new_boolean()},
+         "ArrayAccessor OperationId(20) is declared as Boolean but its value is SecretInteger"},
+        {"tuple accessor declared wider",
+         model::TupleAccessor{.id = id(20), .index = model::TupleIndex::Left, .source = id(11),
+                              .ty = array(secret(), 4)},
+         "TupleAccessor OperationId(20) is declared as Array [SecretInteger:4] but its value is "
+         "Array [SecretInteger:3]"},
+        {"tuple accessor after a compound member",
+         model::TupleAccessor{.id = id(20), .index = model::TupleIndex::Right, .source = id(11),
+                              .ty = secret()},
+         ""},
+    };
+    for (const Case& c : cases) {
+        Program program = with_inputs();
+        program.op(c.operation).output("o", 20, c.operation.ty());
+        const auto bytecode = program.compile();
+        if (c.text.empty()) {
+            EXPECT_TRUE(bytecode) << c.name << ": " << bytecode.error().to_string();
+            continue;
+        }
+        ASSERT_FALSE(bytecode) << c.name;
+        EXPECT_EQ(bytecode.error().kind(), Kind::DeclaredTypeMismatch) << c.name;
+        EXPECT_EQ(bytecode.error().to_string(), c.text) << c.name;
+    }
+}
+
+// Outputs: a primitive one is held to the same rule, a compound one must be its value's type.
+TEST(MIR2Bytecode, DeclaredOutputTypes) {
+    const struct {
+        std::int64_t value;
+        TavexType declared;
+        std::string text;
+    } cases[] = {
+        {1, integer(), ""},
+        {1, TavexType::new_boolean(), "output o is declared as Boolean but its value is SecretInteger"},
+        {9, array(integer(), 3), ""},
+        {9, array(secret(), 3),
+         "output o is declared as Array [SecretInteger:3] but its value is Array [Integer:3]"},
+    };
+    for (const auto& c : cases) {
+        Program program = with_inputs();
+        program.output("o", c.value, c.declared);
+        const auto bytecode = program.compile();
+        if (c.text.empty()) {
+            EXPECT_TRUE(bytecode) << c.declared.to_string() << ": " << bytecode.error().to_string();
+        } else {
+            ASSERT_FALSE(bytecode) << c.declared.to_string();
+            EXPECT_EQ(bytecode.error().to_string(), c.text);
+        }
+    }
+}
+
+// Every producer of a compound value other than `New` and an input's loads holds it in its one
+// cell: an accessor into it is refused instead of reading the operation placed next.
+TEST(MIR2Bytecode, AccessorsIntoValuesHeldWhole) {
+    const TavexType opened = array(integer(), 3);
+    const TavexType tuple_of_array = TavexType::make_tuple(array(secret(), 3), secret());
+    struct Case {
+        model::Operation producer;
+        std::string record;
+    };
+    const std::vector<Case> cases = {
+        {one<model::Reveal>(5, opened), "Reveal"},
+        {choice(10, 9, 9, opened), "IfElse"},
+        {choice(3, 11, 11, tuple_of_array), "IfElse"},
+        {model::Random{.id = id(20), .ty = array(secret(), 3)}, "Random"},
+        {two<model::Power>(9, 9, opened), "Power"},
+        {two<model::LeftShift>(9, 4, opened), "LeftShift"},
+        {two<model::TruncPr>(5, 4, array(secret(), 3)), "TruncPr"},
+        {two<model::Addition>(5, 6, array(secret(), 3)), "Addition"},
+    };
+    for (const Case& c : cases) {
+        for (const bool through_new : {false, true}) {
+            Program program = with_inputs();
+            const TavexType& whole = c.producer.ty();
+            program.op(c.producer);
+            std::int64_t source = 20;
+            if (through_new) {
+                // Read through the `Get` of a `New` that holds the value as its element.
+                program.op(model::New{.id = id(21), .ty = array(whole, 1), .elements = {id(20)}});
+                program.array_accessor(22, 21, 0, whole);
+                source = 22;
+            }
+            const bool tuple = whole.to_type_kind() == tavex_type::TavexTypeKind::Tuple;
+            if (tuple) {
+                program.tuple_accessor(30, source, model::TupleIndex::Right, secret());
+            } else {
+                program.array_accessor(30, source, 2, TavexType(whole.array().inner_type));
+            }
+            // Secret operations placed after the producer: the accessor used to land on one.
+            program.add(31, 1, 1).add(32, 31, 1).add(33, 32, 1);
+            program.op(model::Multiplication{.id = id(34), .left = id(30), .right = id(33), .ty = secret()});
+            program.output("o", 34);
+            const auto bytecode = program.compile();
+            ASSERT_FALSE(bytecode) << c.record;
+            EXPECT_EQ(bytecode.error().kind(), Kind::MemberOfWholeValue) << c.record;
+            EXPECT_EQ(bytecode.error().to_string(),
+                      "operation OperationId(30) reads a member of the result of " + c.record +
+                          ", which keeps its members in one cell");
+        }
+    }
+}
+
+// The `New` elements of one program are bounded together, before any `Get` is made; the bound
+// grows with the program's operations.
+TEST(MIR2Bytecode, NewElementsOnABudget) {
+    using jit_compiler::models::memory::new_elements_limit;
+    const std::uint64_t repeated = jit_compiler::models::memory::MAX_REPEATED_NEW_ELEMENTS;
+    EXPECT_EQ(new_elements_limit(0), repeated);
+    EXPECT_EQ(new_elements_limit(10), repeated + 10);
+    EXPECT_EQ(new_elements_limit(UINT64_MAX), jit_compiler::models::memory::MAX_NEW_ELEMENTS);
+
+    // Two operations: a reference and one `New` one element past the limit.
+    Program one_new;
+    one_new.input("a", secret()).reference(1, "a");
+    const std::uint64_t past = new_elements_limit(2) + 1;
+    one_new.op(model::New{.id = id(2), .ty = array(secret(), past), .elements = std::vector<OperationId>(past, id(1))});
+    one_new.output("o", 2, array(secret(), past));
+    const auto refused = one_new.compile();
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().to_string(),
+              "elements of the program's New operations exceed the limit of " +
+                  std::to_string(repeated + 2));
+    EXPECT_EQ(refused.error().debug_string(),
+              "NewElementsLimitExceeded(" + std::to_string(repeated + 2) + ")");
+
+    // Four operations: two `New` arrays, each within the limit, past it together.
+    const std::uint64_t half = new_elements_limit(4) / 2 + 1;
+    Program two_news;
+    two_news.input("a", secret()).reference(1, "a");
+    for (const std::int64_t op_id : {2, 3}) {
+        two_news.op(model::New{.id = id(op_id), .ty = array(secret(), half), .elements = std::vector<OperationId>(half, id(1))});
+    }
+    two_news.op(model::InnerProduct{.id = id(4), .left = id(2), .right = id(3), .ty = secret()});
+    two_news.output("o", 4);
+    const auto together = two_news.compile();
+    ASSERT_FALSE(together);
+    EXPECT_EQ(together.error().kind(), Kind::NewElementsLimitExceeded);
 }
 
 }  // namespace

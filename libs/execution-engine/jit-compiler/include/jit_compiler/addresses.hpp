@@ -47,13 +47,20 @@ std::string_view address_type_name(AddressType kind) noexcept;
 // 10^12 cells, and no declared size is laid out before it has been checked against this bound.
 inline constexpr std::uint64_t MAX_MEMORY_CELLS = std::uint64_t{1} << 20;
 
-// The most nodes of compound types that the bytecode operations of one program hold together
-// (2^22), counted as if each held its own tree. Operations share their types' nodes, but one
-// cell can declare a whole subtree (the element type of an array of size 0), and every later
-// step that reads a type node by node (hash, equality, share form) pays per operation: an
-// operation per cell or per element of a wide type would let a program of a few kilobytes
-// cost 10^8 node visits. Primitive types hold no nodes beside their kind and are not counted.
-inline constexpr std::uint64_t MAX_TYPE_NODES = std::uint64_t{1} << 22;
+// The most elements that the `New` operations of one program hold together: 2^20, and at most
+// `MAX_REPEATED_NEW_ELEMENTS` more than the program has operations. A program names an element
+// in a byte, but compiling it costs about 300 bytes: a heap operation (a `Get`, 96 bytes) and
+// its share of the second pass's tables and of the adapter that rebuilds the value. Elements
+// beyond one per operation, which no operation of their own pays for, are held to a fixed
+// number. Like input cells, they are counted before any is made.
+inline constexpr std::uint64_t MAX_NEW_ELEMENTS = std::uint64_t{1} << 20;
+inline constexpr std::uint64_t MAX_REPEATED_NEW_ELEMENTS = std::uint64_t{1} << 17;
+// The `New` elements a program of `operations` operations may hold.
+constexpr std::uint64_t new_elements_limit(std::uint64_t operations) noexcept {
+    return operations < MAX_NEW_ELEMENTS - MAX_REPEATED_NEW_ELEMENTS
+               ? operations + MAX_REPEATED_NEW_ELEMENTS
+               : MAX_NEW_ELEMENTS;
+}
 
 // The most cells of protocol memory one program may plan (2^24): a declared result type
 // reserves its cells whatever its operands hold, so the plan is bounded apart from the pools.
@@ -78,10 +85,12 @@ class AddressCountError {
 basic_types::Result<std::uint64_t, AddressCountError> address_count(
     const tavex_type::TavexType& type);
 
-// The nodes of a compound type, an array's element type counted once; 0 for a primitive
-// type. The walk stops once the count passes `limit`, so the result is at most `limit` + 1 and
-// the cost at most that many nodes.
-std::uint64_t compound_type_nodes(const tavex_type::TavexType& type, std::uint64_t limit);
+// The direct members of a value of `type`: an Array's size, 2 for a Tuple, an NTuple's and an
+// Object's member count; none for a primitive type.
+std::optional<std::uint64_t> member_count(const tavex_type::TavexType& type) noexcept;
+// The type of member `index` (< `member_count(type)`) of a value of `type`.
+const tavex_type::TavexType& member_type(const tavex_type::TavexType& type,
+                                         std::uint64_t index) noexcept;
 
 // The cells one protocol result reserves: a header and one per direct member (Array size + 1,
 // Tuple 3, NTuple and Object members + 1, a primitive 1). An array of size 2^64 - 1 gives

@@ -170,6 +170,8 @@ class BytecodeMemory {
     // Appends the operation unchanged (the caller has given it this same address) and gives
     // its address, (number of operations so far, Heap).
     BytecodeAddress add_operation(Operation operation);
+    // Room for `count` operations in all, so that a heap whose size is known is made once.
+    void reserve_operations(std::uint64_t count) { operations_.reserve(count); }
     const std::vector<Operation>& operations() const noexcept { return operations_; }
     std::size_t operations_count() const noexcept { return operations_.size(); }
     // Null past the end; an address not of kind Heap fails with IllegalMemoryAccess.
@@ -181,6 +183,17 @@ class BytecodeMemory {
     // "operation not found, trying to get element type" or "literal not found".
     basic_types::Result<const TavexType*, memory::BytecodeMemoryError> memory_element_type(
         BytecodeAddress address) const;
+    // Where member `index` (< `memory::member_count` of its type) of the compound value at the heap
+    // address lies. Only a value headed by a `New` has cells of its members: either one `Get`
+    // per member right behind the header (a value built from elements), or each member's
+    // complete cells, one after the other (an input's loads, where the operation behind the
+    // header is the first member's `New` or `Load`). Every other operation holds its compound
+    // result in its one cell, and so does a laid-out NTuple or Object (none is made): nothing.
+    // Costs the same for any type. A missing operation fails with OutOfMemory "operation not
+    // found", a non-heap address with IllegalMemoryAccess, an address past 2^64 - 1 with
+    // Overflow.
+    basic_types::Result<std::optional<BytecodeAddress>, memory::BytecodeMemoryError>
+    member_address(BytecodeAddress address, std::uint64_t index) const;
     // The addresses of the direct members of the value at the first cell of an input or
     // output, or at a heap address (members laid out in full behind the header). A literal
     // address fails with IllegalMemoryAccess, a missing operation with OutOfMemory

@@ -19,13 +19,24 @@
 //     before any of their cells is laid out; `check_memory_cells` finds the same from the
 //     types alone, for a caller that refuses such programs before any other work;
 //   - a `New` whose element count differs from the members its type declares
-//     (NewElementCountMismatch);
+//     (NewElementCountMismatch), and `New` elements past `new_elements_limit` in all
+//     (NewElementsLimitExceeded), before any of them is made;
 //   - an input reference whose type differs from the input's declared type
 //     (InputTypeMismatch);
-//   - an array accessor whose index lies past the array it reads (ArrayAccessorOffset).
-// Accessors into an input step over each earlier member's complete cells, so members that are
+//   - an array accessor whose index lies past the array it reads (ArrayAccessorOffset);
+//   - a declared type that does not describe the value that its operands give
+//     (DeclaredTypeMismatch): each operation's value type follows from its operands' by its
+//     kind's rule, once, and every result, `New` element, accessor and primitive output must
+//     be the same tree over leaves of the same kinds, each leaf's visibility the
+//     declaration's (the protocols choose it from the operands); a compound output and a
+//     literal reference must be exactly their value's type;
+//   - an accessor into a compound value that an operation holds whole, in one cell, such as
+//     the result of a `Reveal` or an `IfElse` (MemberOfWholeValue).
+// Only a value headed by a `New` has cells of its members (`BytecodeMemory::member_address`):
+// accessors into an input step over each earlier member's complete cells, so members that are
 // themselves arrays or tuples are found; into a value built by `New` they count one cell per
-// member, where its `Get` stands.
+// member, where its `Get` stands. Every question about a type reads its measures, so a
+// reference costs the same whatever the size of the type it names.
 
 #include <cstddef>
 #include <cstdint>
@@ -112,19 +123,13 @@ class MIR2BytecodeContext {
     // Whether an address is recorded for `id`.
     bool is_compiled(mir_model::OperationId id) const;
 
-    // The nodes of compound types that operations may still hold, of `MAX_TYPE_NODES`.
-    std::uint64_t type_nodes_left() const noexcept { return type_nodes_left_; }
-    // Takes the compound type nodes of `operations` from what is left; past the limit fails
-    // with TypeNodesLimitExceeded and takes nothing.
-    Outcome<void> charge_type_nodes(const OperationList& operations);
-
-    // Marks the heap so far as input loads: every value there is laid out in full.
-    void end_input_loads() noexcept { input_loads_end_ = bytecode_.operations_count(); }
-    // Whether the heap address holds part of an input's loads.
-    bool is_input_load(BytecodeAddress address) const noexcept {
-        return address.kind == models::memory::AddressType::Heap &&
-               address.index < input_loads_end_;
-    }
+    // The `New` elements that operations may still hold, of `new_elements_limit` of the
+    // operations of the context's table.
+    std::uint64_t new_elements_left() const noexcept { return new_elements_left_; }
+    // Takes `count` (at most what is left) from the elements left.
+    void take_new_elements(std::uint64_t count) noexcept { new_elements_left_ -= count; }
+    // Makes room on the heap for `count` operations in all.
+    void reserve_operations(std::uint64_t count) { bytecode_.reserve_operations(count); }
 
   private:
     ProgramBytecode bytecode_;
@@ -144,8 +149,7 @@ class MIR2BytecodeContext {
     mutable std::size_t likely_party_name_ = 0;
     basic_types::NameTable literal_names_;
     std::vector<std::uint64_t> literal_indexes_;
-    std::uint64_t input_loads_end_ = 0;
-    std::uint64_t type_nodes_left_ = models::memory::MAX_TYPE_NODES;
+    std::uint64_t new_elements_left_ = models::memory::new_elements_limit(0);
 };
 
 // The translation, without state of its own.
@@ -180,13 +184,12 @@ struct MIR2Bytecode {
     static Outcome<OperationTransformation> transform_input_reference(
         const MIR2BytecodeContext& context, const mir_model::model::InputReference& reference);
     // One `New` per array or tuple node and one `Load` per primitive leaf of `ty`, in
-    // pre-order, the k-th reading input cell `first` + k. Each `New` holds its node's subtree;
-    // when these pass `type_node_limit` nodes together, fails with TypeNodesLimitExceeded
-    // before they are made.
+    // pre-order, the k-th reading input cell `first` + k; each holds its node's type, which
+    // it shares. Past `MAX_MEMORY_CELLS` cells fails with MemoryLimitExceeded before any is
+    // made.
     static Outcome<OperationList> create_input_load_operations(
         BytecodeAddress first, const tavex_type::TavexType& ty,
-        models::SourceRefIndex source_ref_index,
-        std::uint64_t type_node_limit = models::memory::MAX_TYPE_NODES);
+        models::SourceRefIndex source_ref_index);
     static Outcome<OperationTransformation> from_array_accessor(
         const MIR2BytecodeContext& context, const mir_model::model::ArrayAccessor& accessor);
     static Outcome<OperationTransformation> from_tuple_accessor(
@@ -205,11 +208,19 @@ Outcome<OperationTransformation> from_mir(const MIR2BytecodeContext& context,
                                           const mir_model::model::OneOperandRecord<K>& record);
 Outcome<OperationTransformation> from_mir(const MIR2BytecodeContext& context,
                                           const mir_model::model::IfElse& record);
-// The header, then one `Get` per element typed from the bytecode at the element's address;
-// each `Get` holds that type and is counted against the context's type nodes left as it is
-// made.
+// The header, then one `Get` per element typed from the bytecode at the element's address,
+// each element's type held against the declared member type; the elements must fit in the
+// context's `New` elements left.
 Outcome<OperationTransformation> from_mir(const MIR2BytecodeContext& context,
                                           const mir_model::model::New& record);
+// The two steps of that translation, with which the pass places a `New`'s elements on the heap
+// as they are made, rather than beside it in a list: the header, once the element count and
+// the elements left admit the record; then the `Get` of each element by position.
+Outcome<models::bytecode::New> new_header(const MIR2BytecodeContext& context,
+                                          const mir_model::model::New& record);
+Outcome<models::bytecode::Get> new_element(const MIR2BytecodeContext& context,
+                                           const mir_model::model::New& record,
+                                           std::uint64_t position);
 Outcome<OperationTransformation> from_mir(const MIR2BytecodeContext& context,
                                           const mir_model::model::Random& record);
 Outcome<OperationTransformation> from_mir(const MIR2BytecodeContext& context,

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -52,11 +53,14 @@ using models::memory::AddressCountError;
 //                                  elements"
 //   InputTypeMismatch              "input {} is read as {} but declared as {}", with the
 //                                  types' display texts
-//   TypeNodesLimitExceeded         "types of the program's operations exceed the limit of
-//                                  4194304 nodes"
+//   NewElementsLimitExceeded       "elements of the program's New operations exceed the limit
+//                                  of {}", the program's `new_elements_limit`
 //   DeclaredTypeMismatch           "{} is declared as {} but its value is {}", what was
 //                                  declared (such as "output out") and the types' display
 //                                  texts
+//   MemberOfWholeValue             "operation {} reads a member of the result of {}, which
+//                                  keeps its members in one cell", the accessor's id and the
+//                                  bytecode record that made the value
 class MIR2BytecodeError {
   public:
     enum class Kind : std::uint8_t {
@@ -82,8 +86,9 @@ class MIR2BytecodeError {
         MemoryLimitExceeded,
         NewElementCountMismatch,
         InputTypeMismatch,
-        TypeNodesLimitExceeded,
+        NewElementsLimitExceeded,
         DeclaredTypeMismatch,
+        MemberOfWholeValue,
     };
 
     static MIR2BytecodeError party_not_found(std::string name) {
@@ -153,15 +158,20 @@ class MIR2BytecodeError {
                 Texts{std::move(name), std::move(read_as), std::move(declared)}};
     }
 
-    static MIR2BytecodeError type_nodes_limit_exceeded() {
-        return {Kind::TypeNodesLimitExceeded, std::monostate{}};
+    static MIR2BytecodeError new_elements_limit_exceeded(std::uint64_t limit) {
+        return {Kind::NewElementsLimitExceeded, Limit{limit}};
     }
     // `element` names what carries the declaration: "output out", "literal reference seven",
-    // "Reveal of OperationId(4)".
+    // "Reveal OperationId(4)", "element 1 of New OperationId(5)".
     static MIR2BytecodeError declared_type_mismatch(std::string element, std::string declared,
                                                     std::string actual) {
         return {Kind::DeclaredTypeMismatch,
                 Texts{std::move(element), std::move(declared), std::move(actual)}};
+    }
+    // `record` is the name of the bytecode record that holds the whole value ("Reveal").
+    static MIR2BytecodeError member_of_whole_value(mir_model::OperationId accessor,
+                                                   std::string_view record) {
+        return {Kind::MemberOfWholeValue, Texts{accessor.to_string(), std::string(record)}};
     }
 
     // A memory error becomes MemoryAllocation, a parsing error LiteralValueParsingFailed, a
@@ -214,7 +224,11 @@ class MIR2BytecodeError {
         std::uint64_t elements = 0;
         friend bool operator==(const Ids&, const Ids&) = default;
     };
-    using Payload = std::variant<std::monostate, Texts, Ids, BytecodeMemoryError,
+    struct Limit {
+        std::uint64_t value;
+        friend bool operator==(const Limit&, const Limit&) = default;
+    };
+    using Payload = std::variant<std::monostate, Texts, Ids, Limit, BytecodeMemoryError,
                                  tavex_compiler_backend::literal_value::LiteralValueError, AddressCountError>;
 
     MIR2BytecodeError(Kind kind, Payload payload) : kind_(kind), payload_(std::move(payload)) {}

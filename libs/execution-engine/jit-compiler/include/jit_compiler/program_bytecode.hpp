@@ -65,6 +65,7 @@ struct ProgramBytecode {
     BytecodeAddress add_operation(Operation operation) {
         return memory.add_operation(std::move(operation));
     }
+    void reserve_operations(std::uint64_t count) { memory.reserve_operations(count); }
     basic_types::Result<const Operation*, memory::BytecodeMemoryError> operation(
         BytecodeAddress address) const {
         return memory.operation(address);
@@ -74,6 +75,10 @@ struct ProgramBytecode {
     basic_types::Result<const TavexType*, memory::BytecodeMemoryError> memory_element_type(
         BytecodeAddress address) const {
         return memory.memory_element_type(address);
+    }
+    basic_types::Result<std::optional<BytecodeAddress>, memory::BytecodeMemoryError>
+    member_address(BytecodeAddress address, std::uint64_t index) const {
+        return memory.member_address(address, index);
     }
     basic_types::Result<std::vector<BytecodeAddress>, memory::BytecodeMemoryError>
     inner_addresses(BytecodeAddress address) const {

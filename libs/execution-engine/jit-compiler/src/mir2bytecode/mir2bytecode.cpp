@@ -5,7 +5,9 @@
 #include <type_traits>
 #include <utility>
 
+#include "declared_type.hpp"
 #include "tavex_compiler_backend/literal_value.hpp"
+#include "tavex_type/type_table.hpp"
 
 namespace jit_compiler::mir2bytecode {
 
@@ -81,6 +83,38 @@ Outcome<std::size_t> lookup(const OperationTable& operations, OperationId id) {
     return *position;
 }
 
+// The heap a plan makes, when every operation compiles: one operation per input cell (each
+// input is read by one reference of its type), a `New` with one more per element, nothing for
+// an accessor, one for every other operation. Nothing when the `New` elements pass their
+// bound, which refuses the program before its heap is made.
+std::optional<std::uint64_t> heap_size(const MIR2BytecodeContext& context,
+                                       const std::vector<std::size_t>& plan) {
+    const OperationTable& operations = context.operations();
+    std::vector<bool> counted(operations.size(), false);
+    std::uint64_t elements = 0;
+    std::uint64_t size = context.bytecode().input_memory_size();
+    for (const std::size_t position : plan) {
+        if (counted[position]) continue;
+        counted[position] = true;
+        const mir_model::model::Operation& operation = operations.operation(position);
+        switch (operation.kind()) {
+            case OperationKind::InputReference:
+            case OperationKind::ArrayAccessor:
+            case OperationKind::TupleAccessor:
+                break;
+            case OperationKind::New:
+                elements += operation.get_if<mir_model::model::New>()->elements.size();
+                if (elements > context.new_elements_left()) return std::nullopt;
+                ++size;
+                break;
+            default:
+                ++size;
+                break;
+        }
+    }
+    return size + elements;
+}
+
 }  // namespace
 
 // ---- context --------------------------------------------------------------------------------
@@ -93,6 +127,7 @@ MIR2BytecodeContext MIR2BytecodeContext::with_bytecode(ProgramBytecode bytecode)
 MIR2BytecodeContext MIR2BytecodeContext::with_operations(OperationTable operations) && {
     operations_ = std::move(operations);
     operation_addresses_.assign(operations_.size(), std::nullopt);
+    new_elements_left_ = models::memory::new_elements_limit(operations_.size());
     return std::move(*this);
 }
 
@@ -184,16 +219,6 @@ Outcome<BytecodeAddress> MIR2BytecodeContext::operation_address(OperationId id) 
     return Err{MIR2BytecodeError::operation_not_found(id)};
 }
 
-Outcome<void> MIR2BytecodeContext::charge_type_nodes(const OperationList& operations) {
-    std::uint64_t nodes = 0;
-    for (const bytecode::Operation& operation : operations) {
-        nodes += models::memory::compound_type_nodes(operation.ty(), type_nodes_left_ - nodes);
-        if (nodes > type_nodes_left_) return Err{MIR2BytecodeError::type_nodes_limit_exceeded()};
-    }
-    type_nodes_left_ -= nodes;
-    return {};
-}
-
 bool MIR2BytecodeContext::is_compiled(OperationId id) const {
     const std::optional<std::size_t> position = operations_.position(id);
     return position && operation_addresses_[*position];
@@ -222,13 +247,16 @@ Outcome<bytecode::Output> MIR2Bytecode::transform_output(const MIR2BytecodeConte
                                                                    inner.error().to_string())};
     }
     // The output's cells and its adapter follow its declared type: a compound one that is not
-    // its value's would take whatever follows the value for the members it lacks.
-    if (!output.ty.is_primitive()) {
-        ZARNEL_TRY(const TavexType* value_type, context.bytecode().memory_element_type(*inner));
-        if (!(*value_type == output.ty)) {
-            return Err{MIR2BytecodeError::declared_type_mismatch(
-                "output " + output.name, output.ty.to_string(), value_type->to_string())};
-        }
+    // exactly its value's would take whatever follows the value for the members it lacks, or
+    // ask for a value held whole in a form it is not kept in. A primitive one is held to the
+    // rule of every declaration.
+    ZARNEL_TRY(const TavexType* value_type, context.bytecode().memory_element_type(*inner));
+    const auto element = [&] { return "output " + output.name; };
+    if (output.ty.is_primitive()) {
+        ZARNEL_TRY_VOID(check_declared_type(element, output.ty, *value_type));
+    } else if (!same_type(*value_type, output.ty)) {
+        return Err{MIR2BytecodeError::declared_type_mismatch(element(), output.ty.to_string(),
+                                                             value_type->to_string())};
     }
     return bytecode::Output(party, output.name, *inner, output.ty,
                             source_ref(output.source_ref_index));
@@ -354,22 +382,19 @@ Outcome<OperationTransformation> MIR2Bytecode::transform_input_reference(
     // reference of another type would read past its input or leave cells out.
     ZARNEL_TRY(const bytecode::Input* input, context.bytecode().input(*first));
     if (input == nullptr) return Err{MIR2BytecodeError::input_not_found(reference.refers_to)};
-    if (input->ty != reference.ty) {
+    if (!same_type(input->ty, reference.ty)) {
         return Err{MIR2BytecodeError::input_type_mismatch(
             reference.refers_to, reference.ty.to_string(), input->ty.to_string())};
     }
-    ZARNEL_TRY(OperationList loads,
-               create_input_load_operations(*first, reference.ty,
-                                            source_ref(reference.source_ref_index),
-                                            context.type_nodes_left()));
+    ZARNEL_TRY(OperationList loads, create_input_load_operations(
+                                        *first, reference.ty, source_ref(reference.source_ref_index)));
     return loads;
 }
 
 Outcome<OperationList> MIR2Bytecode::create_input_load_operations(
-    BytecodeAddress first, const TavexType& ty, models::SourceRefIndex source_ref_index,
-    std::uint64_t type_node_limit) {
+    BytecodeAddress first, const TavexType& ty, models::SourceRefIndex source_ref_index) {
     // One operation per cell: counted, and bounded like the pools, before any is made.
-    auto count = address_count(ty);
+    const std::optional<std::uint64_t> count = ty.cell_count();
     if (!count || *count > MAX_MEMORY_CELLS) {
         return Err{MIR2BytecodeError::memory_limit_exceeded(
             BytecodeMemoryError::capacity_exceeded())};
@@ -383,14 +408,9 @@ Outcome<OperationList> MIR2Bytecode::create_input_load_operations(
     };
     std::vector<Pending> pending{{&ty, 1}};
     BytecodeAddress cell = first;
-    std::uint64_t type_nodes = 0;
     while (!pending.empty()) {
         const TavexType& node = *pending.back().type;
         if (--pending.back().copies == 0) pending.pop_back();
-        type_nodes += models::memory::compound_type_nodes(node, type_node_limit - type_nodes);
-        if (type_nodes > type_node_limit) {
-            return Err{MIR2BytecodeError::type_nodes_limit_exceeded()};
-        }
         switch (node.to_type_kind()) {
             case TavexTypeKind::Array:
                 operations.push_back(bytecode::New{
@@ -420,46 +440,51 @@ Outcome<OperationList> MIR2Bytecode::create_input_load_operations(
     return operations;
 }
 
+namespace {
+
+// An accessor's member: its cell by `BytecodeMemory::member_address`, which only a value headed
+// by a `New` has, and the member's type against the accessor's declared one. `index` is the
+// member's position (0 or 1 for a tuple's left or right member).
+Outcome<OperationTransformation> member_of(const MIR2BytecodeContext& context,
+                                           OperationId accessor, std::string_view record,
+                                           BytecodeAddress source, std::uint64_t index,
+                                           const TavexType& declared) {
+    ZARNEL_TRY(const std::optional<BytecodeAddress> member,
+               context.bytecode().member_address(source, index));
+    if (!member) {
+        ZARNEL_TRY(const bytecode::Operation* holder, context.bytecode().operation(source));
+        return Err{MIR2BytecodeError::member_of_whole_value(
+            accessor, bytecode::operation_kind_name(holder->kind()))};
+    }
+    ZARNEL_TRY(const TavexType* member_type, context.bytecode().memory_element_type(*member));
+    ZARNEL_TRY_VOID(check_declared_type(
+        [&] { return std::string(record) + " " + accessor.to_string(); }, declared, *member_type));
+    return MemoryIndirection{accessor, *member};
+}
+
+}  // namespace
+
 Outcome<OperationTransformation> MIR2Bytecode::from_array_accessor(
     const MIR2BytecodeContext& context, const mir_model::model::ArrayAccessor& accessor) {
     ZARNEL_TRY(const BytecodeAddress source, context.operation_address(accessor.source));
     ZARNEL_TRY(const TavexType* type, context.bytecode().memory_element_type(source));
-    std::uint64_t offset = 0;
-    if (type->to_type_kind() == TavexTypeKind::Array) {
-        // An index past the array would resolve to whatever value follows it.
-        if (accessor.index >= type->array().size) {
-            return Err{MIR2BytecodeError::array_accessor_offset()};
-        }
-        // An input's elements follow one another in full; the elements of a `New` are one
-        // `Get` each. An input's cells were counted when it was placed, so this cannot fail.
-        std::uint64_t stride = 1;
-        if (context.is_input_load(source)) {
-            ZARNEL_TRY(stride, address_count(type->array().inner_type));
-        }
-        offset = 1 + accessor.index * stride;
-    } else {
-        if (accessor.index == UINT64_MAX) return Err{MIR2BytecodeError::array_accessor_offset()};
-        offset = accessor.index + 1;
+    // An index past the members would resolve to whatever value follows them.
+    const std::optional<std::uint64_t> members = models::memory::member_count(*type);
+    if (!members || accessor.index >= *members) {
+        return Err{MIR2BytecodeError::array_accessor_offset()};
     }
-    ZARNEL_TRY(const BytecodeAddress element, source.advance(offset));
-    return MemoryIndirection{accessor.id, element};
+    return member_of(context, accessor.id, "ArrayAccessor", source, accessor.index, accessor.ty);
 }
 
 Outcome<OperationTransformation> MIR2Bytecode::from_tuple_accessor(
     const MIR2BytecodeContext& context, const mir_model::model::TupleAccessor& accessor) {
     ZARNEL_TRY(const BytecodeAddress source, context.operation_address(accessor.source));
-    std::uint64_t offset = accessor.index == mir_model::model::TupleIndex::Left ? 1 : 2;
-    if (context.is_input_load(source) && accessor.index == mir_model::model::TupleIndex::Right) {
-        // In an input the right member follows the left member's complete cells.
-        ZARNEL_TRY(const TavexType* type, context.bytecode().memory_element_type(source));
-        if (type->to_type_kind() != TavexTypeKind::Tuple) {
-            return Err{MIR2BytecodeError::tuple_accessor_incompatible_type()};
-        }
-        ZARNEL_TRY(const std::uint64_t left, address_count(type->tuple().left_type));
-        offset = 1 + left;
+    ZARNEL_TRY(const TavexType* type, context.bytecode().memory_element_type(source));
+    if (type->to_type_kind() != TavexTypeKind::Tuple) {
+        return Err{MIR2BytecodeError::tuple_accessor_incompatible_type()};
     }
-    ZARNEL_TRY(const BytecodeAddress member, source.advance(offset));
-    return MemoryIndirection{accessor.id, member};
+    const std::uint64_t index = accessor.index == mir_model::model::TupleIndex::Left ? 0 : 1;
+    return member_of(context, accessor.id, "TupleAccessor", source, index, accessor.ty);
 }
 
 // ---- the program --------------------------------------------------------------------------
@@ -487,6 +512,8 @@ Outcome<ProgramBytecode> MIR2Bytecode::transform(const mir_model::model::Program
 
 Outcome<ProgramBytecode> MIR2Bytecode::transform(const mir_model::model::ProgramMIR& program,
                                                  const mir_model::model::InputNames& names) {
+    // Types are compared and their forms derived in O(1) only within a table.
+    const tavex_type::EnsuredTypeTable types;
     ProgramBytecode bytecode =
         ProgramBytecode()
             .with_source_files(models::SourceFiles(program.source_files))
@@ -510,22 +537,34 @@ Outcome<ProgramBytecode> MIR2Bytecode::transform(const mir_model::model::Program
     }
 
     ZARNEL_TRY(const std::vector<std::size_t> plan, create_plan(program, context.operations(), names));
+    if (const std::optional<std::uint64_t> size = heap_size(context, plan)) {
+        context.reserve_operations(*size);
+    }
     for (const std::size_t position : plan) {
         const mir_model::model::Operation* operation = &context.operations().operation(position);
         const OperationId id = operation->id();
         if (context.is_compiled(id)) continue;
+        // A `New`'s elements go to the heap as they are made: a list of them beside the heap
+        // would double what they cost.
+        if (const auto* made = operation->get_if<mir_model::model::New>()) {
+            ZARNEL_TRY(bytecode::New header, new_header(context, *made));
+            context.add_operation(id, std::move(header));
+            for (std::uint64_t index = 0; index < made->elements.size(); ++index) {
+                ZARNEL_TRY(bytecode::Get element, new_element(context, *made, index));
+                context.add_operation(id, std::move(element));
+            }
+            context.take_new_elements(made->elements.size());
+            continue;
+        }
         ZARNEL_TRY(OperationTransformation transformation,
                    transform_operation(context, *operation));
         if (auto* indirection = std::get_if<MemoryIndirection>(&transformation)) {
             context.resolve_memory_indirection(indirection->id, indirection->address);
             continue;
         }
-        ZARNEL_TRY_VOID(context.charge_type_nodes(std::get<OperationList>(transformation)));
         for (bytecode::Operation& placed : std::get<OperationList>(transformation)) {
             context.add_operation(id, std::move(placed));
         }
-        // Input references come first in the plan: up to here the heap is input loads.
-        if (operation->kind() == OperationKind::InputReference) context.end_input_loads();
     }
 
     for (const mir_model::model::Output& output : program.outputs) {

@@ -81,11 +81,14 @@ std::string MIR2BytecodeError::to_string() const {
                    std::to_string(ids->elements) + " elements";
         case Kind::InputTypeMismatch:
             return "input " + text[0] + " is read as " + text[1] + " but declared as " + text[2];
-        case Kind::TypeNodesLimitExceeded:
-            return "types of the program's operations exceed the limit of " +
-                   std::to_string(models::memory::MAX_TYPE_NODES) + " nodes";
+        case Kind::NewElementsLimitExceeded:
+            return "elements of the program's New operations exceed the limit of " +
+                   std::to_string(std::get<Limit>(payload_).value);
         case Kind::DeclaredTypeMismatch:
             return text[0] + " is declared as " + text[1] + " but its value is " + text[2];
+        case Kind::MemberOfWholeValue:
+            return "operation " + text[0] + " reads a member of the result of " + text[1] +
+                   ", which keeps its members in one cell";
     }
     return {};
 }
@@ -114,8 +117,9 @@ std::string MIR2BytecodeError::debug_string() const {
         "MemoryLimitExceeded",
         "NewElementCountMismatch",
         "InputTypeMismatch",
-        "TypeNodesLimitExceeded",
+        "NewElementsLimitExceeded",
         "DeclaredTypeMismatch",
+        "MemberOfWholeValue",
     };
     std::string payload;
     if (kind_ == Kind::InputsNotExist) {
@@ -131,6 +135,8 @@ std::string MIR2BytecodeError::debug_string() const {
         if (kind_ == Kind::NewElementCountMismatch) {
             payload += ", " + std::to_string(ids->members) + ", " + std::to_string(ids->elements);
         }
+    } else if (const Limit* limit = std::get_if<Limit>(&payload_)) {
+        payload = std::to_string(limit->value);
     } else if (const auto* memory = memory_error()) {
         payload = memory->debug_string();
     } else if (const auto* literal = literal_value_error()) {

@@ -3,13 +3,16 @@
 #include <string>
 #include <string_view>
 
+#include "declared_type.hpp"
 #include "jit_compiler/mir2bytecode.hpp"
+#include "tavex_type/type_table.hpp"
 
 namespace jit_compiler::mir2bytecode {
 
 namespace bytecode = models::bytecode;
 using basic_types::Err;
 using mir_model::model::OperationKind;
+using tavex_type::TavexType;
 using tavex_type::TavexTypeKind;
 
 namespace {
@@ -58,57 +61,98 @@ OperationTransformation single(bytecode::Operation operation) {
     return list;
 }
 
-// The members a value of `ty` has, for the compound kinds.
-std::optional<std::uint64_t> declared_members(const tavex_type::TavexType& ty) {
-    switch (ty.to_type_kind()) {
-        case TavexTypeKind::Array:
-            return ty.array().size;
-        case TavexTypeKind::Tuple:
-            return 2;
-        case TavexTypeKind::NTuple:
-            return ty.n_tuple().types.size();
-        case TavexTypeKind::Object:
-            return ty.object().types.size();
+// The type at an operand's address: the result type of the operation there.
+Outcome<const TavexType*> operand_type(const MIR2BytecodeContext& context,
+                                       BytecodeAddress operand) {
+    ZARNEL_TRY(const TavexType* type, context.bytecode().memory_element_type(operand));
+    return type;
+}
+
+// How a two-operand kind gives its result type from its operands' types.
+enum class ResultRule : std::uint8_t {
+    // The shape and leaf kinds of both operands.
+    BothOperands,
+    // The left operand's (the shifted or truncated value's); the right is an amount.
+    LeftOperand,
+    // A truth value, secret when an operand is.
+    Comparison,
+    // A public truth value.
+    PublicComparison,
+    // One element of the vectors, when the left operand is an array; otherwise the protocol
+    // refuses the operands.
+    VectorElement,
+    // A signature.
+    Signature,
+};
+
+constexpr ResultRule result_rule(OperationKind kind) noexcept {
+    switch (kind) {
+        case OperationKind::LeftShift:
+        case OperationKind::RightShift:
+        case OperationKind::TruncPr:
+            return ResultRule::LeftOperand;
+        case OperationKind::LessThan:
+        case OperationKind::Equals:
+            return ResultRule::Comparison;
+        case OperationKind::PublicOutputEquality:
+            return ResultRule::PublicComparison;
+        case OperationKind::InnerProduct:
+            return ResultRule::VectorElement;
+        case OperationKind::EcdsaSign:
+            return ResultRule::Signature;
         default:
-            return std::nullopt;
+            return ResultRule::BothOperands;
     }
 }
 
-// Reveals and inner products reserve protocol memory by their declared result, whatever
-// their operands hold: a declaration wider than the value would plan cells nothing fills.
-MIR2BytecodeError declared_result_mismatch(std::string_view record_name, mir_model::OperationId id,
-                                           const tavex_type::TavexType& declared,
-                                           const tavex_type::TavexType& value) {
-    return MIR2BytecodeError::declared_type_mismatch(
-        std::string(record_name) + " " + id.to_string(), declared.to_string(), value.to_string());
-}
-
-// A reveal gives its operand's public form; an operand without one is left to the protocol,
-// which refuses it.
-Outcome<void> check_revealed_type(const MIR2BytecodeContext& context,
-                                  const mir_model::model::Reveal& record, BytecodeAddress operand) {
-    ZARNEL_TRY(const tavex_type::TavexType* operand_type,
-               context.bytecode().memory_element_type(operand));
-    auto revealed = operand_type->as_public();
-    if (!revealed || record.ty == *revealed) return {};
-    return Err{declared_result_mismatch(bytecode::Reveal::name, record.id, record.ty, *revealed)};
-}
-
-// An inner product gives one number of its vectors' element kind (its visibility is the
-// protocol's choice); operands that are not arrays are left to the protocol.
-Outcome<void> check_inner_product_type(const MIR2BytecodeContext& context,
-                                       const mir_model::model::InnerProduct& record,
-                                       BytecodeAddress left) {
-    ZARNEL_TRY(const tavex_type::TavexType* left_type,
-               context.bytecode().memory_element_type(left));
-    if (left_type->to_type_kind() != TavexTypeKind::Array) return {};
-    const tavex_type::TavexType& element = left_type->array().inner_type;
-    if (record.ty.is_primitive() && record.ty.has_same_underlying_type(element)) return {};
-    return Err{
-        declared_result_mismatch(bytecode::InnerProduct::name, record.id, record.ty, element)};
+// The declared result against what the kind's rule gives: the record reserves protocol memory
+// by it, and the operations that read the result take it for the value's type.
+template <OperationKind K>
+Outcome<void> check_result_type(const MIR2BytecodeContext& context,
+                                const mir_model::model::TwoOperandRecord<K>& record,
+                                BytecodeAddress left, BytecodeAddress right) {
+    using Record = typename RecordOf<K>::type;
+    ZARNEL_TRY(const TavexType* left_type, operand_type(context, left));
+    ZARNEL_TRY(const TavexType* right_type, operand_type(context, right));
+    const auto element = [&] { return std::string(Record::name) + " " + record.id.to_string(); };
+    switch (result_rule(K)) {
+        case ResultRule::BothOperands:
+            ZARNEL_TRY_VOID(check_declared_type(element, record.ty, *left_type));
+            return check_declared_type(element, record.ty, *right_type);
+        case ResultRule::LeftOperand:
+            return check_declared_type(element, record.ty, *left_type);
+        case ResultRule::Comparison: {
+            const TavexType value = left_type->is_secret() || right_type->is_secret()
+                                        ? TavexType::new_secret_boolean()
+                                        : TavexType::new_boolean();
+            return check_declared_type(element, record.ty, value);
+        }
+        case ResultRule::PublicComparison:
+            return check_declared_type(element, record.ty, TavexType::new_boolean());
+        case ResultRule::VectorElement:
+            if (left_type->to_type_kind() != TavexTypeKind::Array) return {};
+            return check_declared_type(element, record.ty, left_type->array().inner_type);
+        case ResultRule::Signature:
+            return check_declared_type(element, record.ty, TavexType::new_ecdsa_signature());
+    }
+    return {};
 }
 
 }  // namespace
+
+bool same_type(const TavexType& a, const TavexType& b) {
+    tavex_type::TypeTable* table = tavex_type::TypeTable::active();
+    if (table == nullptr) return a == b;
+    return table->intern(a) == table->intern(b);
+}
+
+bool describes(const TavexType& declared, const TavexType& value) {
+    if (same_type(declared, value)) return true;
+    const auto declared_form = declared.as_public();
+    if (!declared_form) return false;
+    const auto value_form = value.as_public();
+    return value_form && same_type(*declared_form, *value_form);
+}
 
 template <OperationKind K>
 Outcome<OperationTransformation> from_mir(const MIR2BytecodeContext& context,
@@ -116,9 +160,7 @@ Outcome<OperationTransformation> from_mir(const MIR2BytecodeContext& context,
     using Record = typename RecordOf<K>::type;
     ZARNEL_TRY(const BytecodeAddress left, operand_address(context, record.left, Record::name));
     ZARNEL_TRY(const BytecodeAddress right, operand_address(context, record.right, Record::name));
-    if constexpr (K == OperationKind::InnerProduct) {
-        ZARNEL_TRY_VOID(check_inner_product_type(context, record, left));
-    }
+    ZARNEL_TRY_VOID(check_result_type(context, record, left, right));
     return single(Record{.ty = record.ty,
                          .left = left,
                          .right = right,
@@ -132,8 +174,15 @@ Outcome<OperationTransformation> from_mir(const MIR2BytecodeContext& context,
     using Record = typename RecordOf<K>::type;
     ZARNEL_TRY(const BytecodeAddress operand,
                operand_address(context, record.this_, Record::name));
+    ZARNEL_TRY(const TavexType* operand_value, operand_type(context, operand));
+    const auto element = [&] { return std::string(Record::name) + " " + record.id.to_string(); };
     if constexpr (K == OperationKind::Reveal) {
-        ZARNEL_TRY_VOID(check_revealed_type(context, record, operand));
+        // A reveal gives its operand's public form; an operand without one is left to the
+        // protocol, which refuses it.
+        const auto revealed = operand_value->as_public();
+        if (revealed) ZARNEL_TRY_VOID(check_declared_type(element, record.ty, *revealed));
+    } else {
+        ZARNEL_TRY_VOID(check_declared_type(element, record.ty, *operand_value));
     }
     return single(Record{.ty = record.ty,
                          .operand = operand,
@@ -168,6 +217,12 @@ Outcome<OperationTransformation> from_mir(const MIR2BytecodeContext& context,
     ZARNEL_TRY(const BytecodeAddress cond, operand_address(context, record.this_, name));
     ZARNEL_TRY(const BytecodeAddress left, operand_address(context, record.arg_0, name));
     ZARNEL_TRY(const BytecodeAddress right, operand_address(context, record.arg_1, name));
+    // The choice has the branches' type: its protocol asks for both in the declared one.
+    const auto element = [&] { return std::string(name) + " " + record.id.to_string(); };
+    ZARNEL_TRY(const TavexType* left_type, operand_type(context, left));
+    ZARNEL_TRY_VOID(check_declared_type(element, record.ty, *left_type));
+    ZARNEL_TRY(const TavexType* right_type, operand_type(context, right));
+    ZARNEL_TRY_VOID(check_declared_type(element, record.ty, *right_type));
     return single(bytecode::IfElse{.ty = record.ty,
                                    .cond = cond,
                                    .left = left,
@@ -176,32 +231,46 @@ Outcome<OperationTransformation> from_mir(const MIR2BytecodeContext& context,
                                    .source_ref_index = source_ref(record.source_ref_index)});
 }
 
-Outcome<OperationTransformation> from_mir(const MIR2BytecodeContext& context,
-                                          const mir_model::model::New& record) {
-    // Accessors find a member one cell behind the header per earlier member, so a value with
-    // fewer or more elements than its type declares would hand out other operations' values.
-    const std::optional<std::uint64_t> members = declared_members(record.ty);
-    if (members && *members != record.elements.size()) {
-        return Err{MIR2BytecodeError::new_element_count_mismatch(record.id, *members,
+Outcome<bytecode::New> new_header(const MIR2BytecodeContext& context,
+                                  const mir_model::model::New& record) {
+    // Accessors find a member one cell behind the header per earlier member, and adapters ask
+    // for each member in its declared type: a value with fewer or more elements than its type
+    // declares, or an element of another type, would hand out other operations' values.
+    const std::uint64_t members = models::memory::member_count(record.ty).value_or(0);
+    if (members != record.elements.size()) {
+        return Err{MIR2BytecodeError::new_element_count_mismatch(record.id, members,
                                                                  record.elements.size())};
     }
-    const models::SourceRefIndex index = source_ref(record.source_ref_index);
-    // Every `Get` holds its element's type: counted as it is made, so that many elements of one
-    // wide type are refused before the passes read that type once per element.
-    const std::uint64_t limit = context.type_nodes_left();
-    std::uint64_t type_nodes = models::memory::compound_type_nodes(record.ty, limit);
-    if (type_nodes > limit) return Err{MIR2BytecodeError::type_nodes_limit_exceeded()};
+    if (members > context.new_elements_left()) {
+        return Err{MIR2BytecodeError::new_elements_limit_exceeded(
+            models::memory::new_elements_limit(context.operations().size()))};
+    }
+    return bytecode::New{
+        .ty = record.ty, .address = {}, .source_ref_index = source_ref(record.source_ref_index)};
+}
+
+Outcome<bytecode::Get> new_element(const MIR2BytecodeContext& context,
+                                   const mir_model::model::New& record, std::uint64_t position) {
+    ZARNEL_TRY(const BytecodeAddress source, context.operation_address(record.elements[position]));
+    ZARNEL_TRY(const TavexType* type, operand_type(context, source));
+    ZARNEL_TRY_VOID(check_declared_type(
+        [&] { return "element " + std::to_string(position) + " of New " + record.id.to_string(); },
+        models::memory::member_type(record.ty, position), *type));
+    return bytecode::Get{.ty = *type,
+                         .source = source,
+                         .address = {},
+                         .source_ref_index = source_ref(record.source_ref_index)};
+}
+
+Outcome<OperationTransformation> from_mir(const MIR2BytecodeContext& context,
+                                          const mir_model::model::New& record) {
+    ZARNEL_TRY(bytecode::New header, new_header(context, record));
     OperationList list;
     list.reserve(record.elements.size() + 1);
-    list.push_back(bytecode::New{.ty = record.ty, .address = {}, .source_ref_index = index});
-    for (const mir_model::OperationId element : record.elements) {
-        ZARNEL_TRY(const BytecodeAddress source, context.operation_address(element));
-        ZARNEL_TRY(const tavex_type::TavexType* type,
-                   context.bytecode().memory_element_type(source));
-        type_nodes += models::memory::compound_type_nodes(*type, limit - type_nodes);
-        if (type_nodes > limit) return Err{MIR2BytecodeError::type_nodes_limit_exceeded()};
-        list.push_back(bytecode::Get{
-            .ty = *type, .source = source, .address = {}, .source_ref_index = index});
+    list.push_back(std::move(header));
+    for (std::uint64_t position = 0; position < record.elements.size(); ++position) {
+        ZARNEL_TRY(bytecode::Get element, new_element(context, record, position));
+        list.push_back(std::move(element));
     }
     return list;
 }
@@ -219,7 +288,7 @@ Outcome<OperationTransformation> from_mir(const MIR2BytecodeContext& context,
     // make them take other operations' values for its members, or a public value for a
     // secret one.
     ZARNEL_TRY(const bytecode::Literal* value, context.bytecode().literal(literal));
-    if (value != nullptr && !(value->ty == record.ty)) {
+    if (value != nullptr && !same_type(value->ty, record.ty)) {
         return Err{MIR2BytecodeError::declared_type_mismatch(
             "literal reference " + record.refers_to, record.ty.to_string(),
             value->ty.to_string())};

@@ -1,7 +1,6 @@
 #include "jit_compiler/addresses.hpp"
 
 #include <optional>
-#include <vector>
 
 #include "basic_types/debug_text.hpp"
 
@@ -44,52 +43,37 @@ basic_types::Result<std::uint64_t, AddressCountError> address_count(const TavexT
     return *cells;
 }
 
-std::uint64_t compound_type_nodes(const TavexType& type, std::uint64_t limit) {
-    if (type.is_primitive()) return 0;
-    std::uint64_t count = 0;
-    std::vector<const TavexType*> pending{&type};
-    while (!pending.empty() && count <= limit) {
-        const TavexType* node = pending.back();
-        pending.pop_back();
-        ++count;
-        switch (node->to_type_kind()) {
-            case TavexTypeKind::Array:
-                pending.push_back(&node->array().inner_type);
-                break;
-            case TavexTypeKind::Tuple:
-                pending.push_back(&node->tuple().left_type);
-                pending.push_back(&node->tuple().right_type);
-                break;
-            case TavexTypeKind::NTuple:
-                for (const TavexType& member : node->n_tuple().types) pending.push_back(&member);
-                break;
-            case TavexTypeKind::Object:
-                for (const auto& [name, member] : node->object().types) {
-                    pending.push_back(&member);
-                }
-                break;
-            default:
-                break;
-        }
+std::optional<std::uint64_t> member_count(const TavexType& type) noexcept {
+    switch (type.to_type_kind()) {
+        case TavexTypeKind::Array:
+            return type.array().size;
+        case TavexTypeKind::Tuple:
+            return 2;
+        case TavexTypeKind::NTuple:
+            return type.n_tuple().types.size();
+        case TavexTypeKind::Object:
+            return type.object().types.size();
+        default:
+            return std::nullopt;
     }
-    return count;
+}
+
+const TavexType& member_type(const TavexType& type, std::uint64_t index) noexcept {
+    switch (type.to_type_kind()) {
+        case TavexTypeKind::Array:
+            return type.array().inner_type;
+        case TavexTypeKind::Tuple:
+            return index == 0 ? type.tuple().left_type : type.tuple().right_type;
+        case TavexTypeKind::NTuple:
+            return type.n_tuple().types[index];
+        default:
+            return type.object().types.entry(index).second;
+    }
 }
 
 std::uint64_t result_element_address_count(const TavexType& type) noexcept {
-    switch (type.to_type_kind()) {
-        case TavexTypeKind::Array: {
-            const std::uint64_t size = type.array().size;
-            return size == UINT64_MAX ? size : size + 1;
-        }
-        case TavexTypeKind::Tuple:
-            return 3;
-        case TavexTypeKind::NTuple:
-            return type.n_tuple().types.size() + 1;
-        case TavexTypeKind::Object:
-            return type.object().types.size() + 1;
-        default:
-            return 1;
-    }
+    const std::uint64_t members = member_count(type).value_or(0);
+    return members == UINT64_MAX ? members : members + 1;
 }
 
 }  // namespace jit_compiler::models::memory

@@ -262,6 +262,44 @@ basic_types::Result<const TavexType*, BytecodeMemoryError> BytecodeMemory::memor
     return Err{BytecodeMemoryError::illegal_memory_access()};
 }
 
+basic_types::Result<std::optional<BytecodeAddress>, BytecodeMemoryError>
+BytecodeMemory::member_address(BytecodeAddress address, std::uint64_t index) const {
+    ZARNEL_TRY(const Operation* header, operation(address));
+    if (header == nullptr) {
+        return Err{BytecodeMemoryError::out_of_memory("operation not found", address)};
+    }
+    if (header->get_if<New>() == nullptr) return std::optional<BytecodeAddress>{};
+    const TavexType& type = header->ty();
+    ZARNEL_TRY(const BytecodeAddress first, address.next());
+    ZARNEL_TRY(const Operation* behind, operation(first));
+    // A member standing for one value (a `Get` or a `Load`) takes one cell; a `New` behind the
+    // header heads the first member laid out in full, and every member then takes its cells.
+    const bool laid_out = behind != nullptr && behind->get_if<New>() != nullptr;
+    if (!laid_out || index == 0) {
+        ZARNEL_TRY(const BytecodeAddress member, first.advance(index));
+        return std::optional<BytecodeAddress>{member};
+    }
+    std::uint64_t before = 0;
+    switch (type.to_type_kind()) {
+        case TavexTypeKind::Array: {
+            ZARNEL_TRY(const std::uint64_t cells, address_count(type.array().inner_type));
+            if (cells != 0 && index > UINT64_MAX / cells) {
+                return Err{BytecodeMemoryError::overflow()};
+            }
+            before = index * cells;
+            break;
+        }
+        case TavexTypeKind::Tuple: {
+            ZARNEL_TRY(before, address_count(type.tuple().left_type));
+            break;
+        }
+        default:
+            return std::optional<BytecodeAddress>{};
+    }
+    ZARNEL_TRY(const BytecodeAddress member, first.advance(before));
+    return std::optional<BytecodeAddress>{member};
+}
+
 basic_types::Result<std::vector<BytecodeAddress>, BytecodeMemoryError>
 BytecodeMemory::inner_addresses(BytecodeAddress address) const {
     switch (address.kind) {
