@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "basic_types/result.hpp"
+#include "math_lib/gmp_memory.hpp"
 #include "math_lib/overflow.hpp"
 
 namespace math_lib {
@@ -275,12 +276,10 @@ struct FixedUint {
         return out;
     }
 
-    mpz_class to_mpz() const {
-        mpz_class out;
-        mp_limb_t* digits = mpz_limbs_write(out.get_mpz_t(), Limbs);
-        for (std::size_t i = 0; i < Limbs; ++i) digits[i] = limbs[i];
-        mpz_limbs_finish(out.get_mpz_t(), Limbs);
-        return out;
+    // The value, or its negative; a shortage of memory is std::bad_alloc (gmp_memory.hpp).
+    mpz_class to_mpz(bool negative = false) const {
+        static_assert(std::is_same_v<mp_limb_t, std::uint64_t>);
+        return gmp_memory::or_bad_alloc(gmp_memory::from_limbs(limbs, negative));
     }
 
     // Negative values and values of more than kBits bits overflow.
