@@ -66,9 +66,9 @@ PyResult<mpz_class> to_big_int(PyObject* object) {
     if (width > max_big_int_bits) return Err{out_of_range()};
     // The magnitude's bytes, least significant first; the overflow's sign is the value's.
     ZARNEL_TRY(PyRef magnitude, checked(PyNumber_Absolute(index.get())));
-    ZARNEL_TRY(PyRef bytes, checked(PyObject_CallMethod(magnitude.get(), "to_bytes", "ns",
-                                                        static_cast<Py_ssize_t>((width + 7) / 8),
-                                                        "little")));
+    ZARNEL_TRY(PyRef bytes,
+               checked(PyObject_CallMethod(magnitude.get(), "to_bytes", "ns",
+                                           static_cast<Py_ssize_t>((width + 7) / 8), "little")));
     char* data = nullptr;
     Py_ssize_t size = 0;
     ZARNEL_TRY_VOID(checked_status(PyBytes_AsStringAndSize(bytes.get(), &data, &size)));
@@ -228,8 +228,7 @@ PyResult<std::vector<PyRef>> to_item_list(PyObject* sequence) {
 PyResult<PyRef> to_python_int(const mpz_class& value) {
     if (mpz_fits_slong_p(value.get_mpz_t()))
         return checked(PyLong_FromLong(mpz_get_si(value.get_mpz_t())));
-    ZARNEL_TRY(const std::string digits,
-               or_memory_error(math_lib::gmp_memory::to_text(value, 16)));
+    ZARNEL_TRY(const std::string digits, or_memory_error(math_lib::gmp_memory::to_text(value, 16)));
     return checked(PyLong_FromString(digits.c_str(), nullptr, 16));
 }
 

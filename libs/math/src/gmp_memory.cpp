@@ -13,6 +13,19 @@ namespace math_lib::gmp_memory {
 static_assert(GMP_NAIL_BITS == 0 && GMP_NUMB_BITS == 64, "limbs are 64-bit words");
 static_assert(sizeof(mp_limb_t) == sizeof(unsigned long));
 
+// The memory functions' way into a reserve.
+struct ReserveAccess {
+    static void* take(Reserve& reserve, std::size_t bytes) noexcept { return reserve.take(bytes); }
+    static void* resize(Reserve& reserve, void* block, std::size_t old_bytes,
+                        std::size_t new_bytes) noexcept {
+        return reserve.resize(block, old_bytes, new_bytes);
+    }
+    static void give_back(Reserve& reserve, void* block, std::size_t bytes) noexcept {
+        reserve.give_back(block, bytes);
+    }
+    static Reserve* outer(const Reserve& reserve) noexcept { return reserve.outer_; }
+};
+
 namespace {
 
 constexpr std::size_t kAlignment = alignof(std::max_align_t);
@@ -49,7 +62,8 @@ void* take_prepared(ThreadMemory& memory) {
 }
 
 Reserve* owner_of(const ThreadMemory& memory, const void* block) {
-    for (Reserve* reserve = memory.reserve; reserve != nullptr; reserve = reserve->outer()) {
+    for (Reserve* reserve = memory.reserve; reserve != nullptr;
+         reserve = ReserveAccess::outer(*reserve)) {
         if (reserve->holds(block)) return reserve;
     }
     return nullptr;
@@ -59,7 +73,7 @@ void* allocate(std::size_t bytes) {
     ThreadMemory& memory = thread_memory;
     if (memory.prepared != nullptr && bytes == memory.prepared_bytes) return take_prepared(memory);
     if (memory.reserve != nullptr) {
-        if (void* block = memory.reserve->take(bytes)) {
+        if (void* block = ReserveAccess::take(*memory.reserve, bytes)) {
             ++memory.usage.served;
             return block;
         }
@@ -72,7 +86,7 @@ void* allocate(std::size_t bytes) {
 
 void release(void* block, std::size_t bytes) {
     if (Reserve* owner = owner_of(thread_memory, block)) {
-        owner->give_back(block, bytes);
+        ReserveAccess::give_back(*owner, block, bytes);
         return;
     }
     std::free(block);
@@ -89,7 +103,7 @@ void* reallocate(void* block, std::size_t old_bytes, std::size_t new_bytes) {
         return moved;
     }
     if (owner != nullptr && !prepared) {
-        if (void* same = owner->resize(block, old_bytes, new_bytes)) return same;
+        if (void* same = ReserveAccess::resize(*owner, block, old_bytes, new_bytes)) return same;
     }
     void* moved = allocate(new_bytes);
     std::memcpy(moved, block, std::min(old_bytes, new_bytes));
@@ -114,7 +128,7 @@ std::size_t bits_of_decimal_digits(std::size_t digits) {
     return digits * 3 + (digits * 32192810 + 99999999) / 100000000;
 }
 
-// No decimal number of more digits than this has limbs that an mpz can count.
+// Past this many digits the bound on bits could overflow; no such number fits in memory anyway.
 constexpr std::size_t kMaxDecimalDigits = std::size_t{1} << 32;
 
 }  // namespace
@@ -199,7 +213,8 @@ std::size_t decimal_text_scratch(std::size_t limbs) {
 
 Outcome<void> prepare_limbs(mpz_ptr number, std::size_t limbs) {
     install();
-    if (limbs == 0 || limbs > static_cast<std::size_t>(INT_MAX)) return basic_types::Err{OutOfMemory{}};
+    if (limbs == 0 || limbs > static_cast<std::size_t>(INT_MAX))
+        return basic_types::Err{OutOfMemory{}};
     const std::size_t bytes = limbs * sizeof(mp_limb_t);
     void* block = std::malloc(bytes);
     if (block == nullptr) return basic_types::Err{OutOfMemory{}};
@@ -241,8 +256,8 @@ Outcome<mpz_class> from_limbs(std::span<const mp_limb_t> limbs, bool negative) {
 }
 
 Outcome<mpz_class> from_long(long value) {
-    const mp_limb_t magnitude = value < 0 ? mp_limb_t{0} - static_cast<mp_limb_t>(value)
-                                          : static_cast<mp_limb_t>(value);
+    const mp_limb_t magnitude =
+        value < 0 ? mp_limb_t{0} - static_cast<mp_limb_t>(value) : static_cast<mp_limb_t>(value);
     return from_limbs(std::span(&magnitude, 1), value < 0);
 }
 

@@ -12,6 +12,16 @@
 #include <thread>
 #include <vector>
 
+// Under the address sanitizer, its allocator owns the address space: an allocation it cannot
+// serve stops the process instead of failing.
+#if defined(__SANITIZE_ADDRESS__)
+#define ZARNEL_ADDRESS_SPACE_IS_THE_SANITIZERS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZARNEL_ADDRESS_SPACE_IS_THE_SANITIZERS 1
+#endif
+#endif
+
 namespace math_lib::gmp_memory {
 namespace {
 
@@ -45,8 +55,8 @@ std::vector<unsigned char> digit_values(const std::string& text) {
 // Widths from one bit to the widest, a tenth apart, with the edges of a limb and the widths
 // where GMP's temporaries were measured at their largest.
 std::vector<std::size_t> sampled_widths() {
-    std::vector<std::size_t> widths{1, 63, 64, 65, 255, 256, 7010, 13914 * 64, 965'960,
-                                    kWidestBits - 1, kWidestBits};
+    std::vector<std::size_t> widths{
+        1, 63, 64, 65, 255, 256, 7010, 13914 * 64, 961'660, kWidestBits - 1, kWidestBits};
     for (std::size_t bits = 100; bits < kWidestBits; bits += bits / 10) widths.push_back(bits);
     return widths;
 }
@@ -102,7 +112,8 @@ TEST(GmpMemory, WidestOperandsNeverFallThrough) {
             ASSERT_TRUE(prepare_limbs(parsed.get_mpz_t(), room));
             const Reserve measure(64 << 20);
             mp_limb_t* out = mpz_limbs_write(parsed.get_mpz_t(), static_cast<mp_size_t>(room));
-            mpz_limbs_finish(parsed.get_mpz_t(), mpn_set_str(out, digits.data(), digits.size(), 10));
+            mpz_limbs_finish(parsed.get_mpz_t(),
+                             mpn_set_str(out, digits.data(), digits.size(), 10));
             parse_need = measure.high_water();
         }
         {
@@ -162,8 +173,7 @@ TEST(GmpMemory, WhatTheReserveCannotServeFallsThroughAndIsCounted) {
     EXPECT_GE(usage().largest_unreserved, 1024u);
     EXPECT_EQ(text.c_str(), number.get_str(10));
     // Outside any reserve the same asks are counted as unreserved.
-    const Usage outside =
-        usage_during([&] { mpz_get_str(text.data(), 10, number.get_mpz_t()); });
+    const Usage outside = usage_during([&] { mpz_get_str(text.data(), 10, number.get_mpz_t()); });
     EXPECT_EQ(outside.fell_through, 0u);
     EXPECT_GT(outside.unreserved, 0u);
 }
@@ -278,21 +288,16 @@ TEST(GmpMemory, EachThreadHasItsOwnReserve) {
 }
 
 TEST(GmpMemory, MemoryThatCannotBeHadIsAnError) {
+#ifndef ZARNEL_ADDRESS_SPACE_IS_THE_SANITIZERS
     const Reserve unavailable(SIZE_MAX / 2);
     EXPECT_FALSE(unavailable.armed());
+#endif
     mpz_class number;
     EXPECT_FALSE(prepare_limbs(number.get_mpz_t(), std::size_t{INT_MAX} + 1));
     EXPECT_FALSE(prepare_limbs(number.get_mpz_t(), 0));
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-#define ZARNEL_ADDRESS_SPACE_IS_THE_SANITIZERS 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ZARNEL_ADDRESS_SPACE_IS_THE_SANITIZERS 1
-#endif
-#endif
-
+#ifndef ZARNEL_ADDRESS_SPACE_IS_THE_SANITIZERS
 // Fills memory with wide numbers, parsed and written out, under an address space of
 // `room` bytes beyond what the process maps now; exits with 3 once one of them finds memory
 // short, as it must, and dies by GMP's abort should GMP itself find it short.
@@ -323,11 +328,12 @@ TEST(GmpMemory, MemoryThatCannotBeHadIsAnError) {
         std::exit(3);
     }
 }
+#endif
 
 // Wherever the limit falls, memory running short ends in OutOfMemory, never in GMP's abort.
 TEST(GmpMemoryDeathTest, ShortAddressSpaceEndsInOutOfMemory) {
 #ifdef ZARNEL_ADDRESS_SPACE_IS_THE_SANITIZERS
-    GTEST_SKIP() << "the address sanitizer reserves the address space";
+    GTEST_SKIP() << "the address sanitizer owns the address space";
 #else
     // Wide enough that GMP's temporaries leave its stack for the heap, narrow enough to be quick.
     const std::vector<unsigned char> digits = digit_values(all_ones(1 << 17).get_str(10));

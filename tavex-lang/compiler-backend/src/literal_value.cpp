@@ -103,7 +103,8 @@ basic_types::Result<LiteralValue, LiteralValueError> LiteralValueExt::from_str(
             return Err{LiteralValueError::parsing_failed(std::string(text), "integer")};
         case TavexTypeKind::UnsignedInteger:
             if (auto number = parse_decimal(text, false)) {
-                return LiteralValue::new_unsigned_integer(tavex_value::TavexUint(std::move(*number)));
+                return LiteralValue::new_unsigned_integer(
+                    tavex_value::TavexUint(std::move(*number)));
             }
             return Err{LiteralValueError::parsing_failed(std::string(text), "unsigned integer")};
         case TavexTypeKind::Boolean:

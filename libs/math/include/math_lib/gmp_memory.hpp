@@ -99,13 +99,13 @@ class Reserve {
     // Whether `block` lies in this reserve.
     bool holds(const void* block) const noexcept;
 
-    // The memory functions' side; nothing else calls these.
+  private:
+    friend struct ReserveAccess;  // the memory functions
+
     void* take(std::size_t bytes) noexcept;
     void* resize(void* block, std::size_t old_bytes, std::size_t new_bytes) noexcept;
     void give_back(void* block, std::size_t bytes) noexcept;
-    Reserve* outer() const noexcept { return outer_; }
 
-  private:
     std::byte* base_ = nullptr;
     std::size_t capacity_ = 0;
     std::size_t top_ = 0;

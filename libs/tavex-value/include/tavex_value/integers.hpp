@@ -30,7 +30,8 @@ inline mpz_class copied(const mpz_class& value) {
     return math_lib::gmp_memory::or_bad_alloc(math_lib::gmp_memory::copy(value));
 }
 inline mpz_class unsigned_value(unsigned long value) {
-    return math_lib::gmp_memory::or_bad_alloc(math_lib::gmp_memory::from_limbs(std::span(&value, 1)));
+    return math_lib::gmp_memory::or_bad_alloc(
+        math_lib::gmp_memory::from_limbs(std::span(&value, 1)));
 }
 inline std::string decimal(const mpz_class& value) {
     return math_lib::gmp_memory::or_bad_alloc(math_lib::gmp_memory::to_text(value, 10));
