@@ -4,6 +4,7 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <type_traits>
 
 #include "math_lib/gmp_memory.hpp"
 
@@ -13,11 +14,15 @@ static_assert(sizeof(long) == sizeof(long long), "the fast integer paths assume 
 
 namespace {
 
-// A number made through gmp_memory, or MemoryError when its memory could not be had.
+// MemoryError when gmp_memory could not have the memory.
 template <class T>
 PyResult<T> or_memory_error(math_lib::gmp_memory::Outcome<T>&& outcome) {
     if (!outcome) return Err{memory_error()};
-    return std::move(outcome).value();
+    if constexpr (std::is_void_v<T>) {
+        return {};
+    } else {
+        return std::move(outcome).value();
+    }
 }
 
 PyResult<std::int64_t> to_i64(PyObject* object) {
@@ -56,7 +61,9 @@ PyResult<mpz_class> to_big_int(PyObject* object) {
     const long small = PyLong_AsLongAndOverflow(index.get(), &overflow);
     if (overflow == 0) {
         if (small == -1 && PyErr_Occurred()) return Err{Error::fetch()};
-        return or_memory_error(math_lib::gmp_memory::from_long(small));
+        mpz_class number;
+        ZARNEL_TRY_VOID(or_memory_error(math_lib::gmp_memory::assign_long(number, small)));
+        return number;
     }
     ZARNEL_TRY(PyRef bits, checked(PyObject_CallMethod(index.get(), "bit_length", nullptr)));
     const unsigned long long width = PyLong_AsUnsignedLongLong(bits.get());
@@ -74,7 +81,10 @@ PyResult<mpz_class> to_big_int(PyObject* object) {
     ZARNEL_TRY_VOID(checked_status(PyBytes_AsStringAndSize(bytes.get(), &data, &size)));
     const std::span digits(reinterpret_cast<const std::uint8_t*>(data),
                            static_cast<std::size_t>(size));
-    return or_memory_error(math_lib::gmp_memory::from_bytes(digits, overflow < 0));
+    mpz_class number;
+    ZARNEL_TRY_VOID(
+        or_memory_error(math_lib::gmp_memory::assign_bytes(number, digits, overflow < 0)));
+    return number;
 }
 
 PyResult<mpz_class> to_big_uint(PyObject* object) {

@@ -233,66 +233,84 @@ Usage usage() noexcept {
 
 // ---- the operations ---------------------------------------------------------------------------
 
-Outcome<mpz_class> copy(const mpz_class& value) {
-    mpz_class out;
-    const std::size_t limbs = mpz_size(value.get_mpz_t());
-    if (limbs == 0) return out;
-    ZARNEL_TRY_VOID(prepare_limbs(out.get_mpz_t(), limbs));
-    mpz_set(out.get_mpz_t(), value.get_mpz_t());
-    return out;
+namespace {
+
+void assign_zero(mpz_class& number) {
+    mpz_class zero;  // no limbs
+    number.swap(zero);
 }
 
-Outcome<mpz_class> from_limbs(std::span<const mp_limb_t> limbs, bool negative) {
+}  // namespace
+
+Outcome<void> assign_copy(mpz_class& number, const mpz_class& value) {
+    const std::size_t limbs = mpz_size(value.get_mpz_t());
+    if (limbs == 0) {
+        assign_zero(number);
+        return {};
+    }
+    ZARNEL_TRY_VOID(prepare_limbs(number.get_mpz_t(), limbs));
+    mpz_set(number.get_mpz_t(), value.get_mpz_t());
+    return {};
+}
+
+Outcome<void> assign_limbs(mpz_class& number, std::span<const mp_limb_t> limbs, bool negative) {
     std::size_t size = limbs.size();
     while (size > 0 && limbs[size - 1] == 0) --size;
-    mpz_class out;
-    if (size == 0) return out;
-    ZARNEL_TRY_VOID(prepare_limbs(out.get_mpz_t(), size));
-    mp_limb_t* digits = mpz_limbs_write(out.get_mpz_t(), static_cast<mp_size_t>(size));
+    if (size == 0) {
+        assign_zero(number);
+        return {};
+    }
+    ZARNEL_TRY_VOID(prepare_limbs(number.get_mpz_t(), size));
+    mp_limb_t* digits = mpz_limbs_write(number.get_mpz_t(), static_cast<mp_size_t>(size));
     std::copy_n(limbs.data(), size, digits);
     const auto written = static_cast<mp_size_t>(size);
-    mpz_limbs_finish(out.get_mpz_t(), negative ? -written : written);
-    return out;
+    mpz_limbs_finish(number.get_mpz_t(), negative ? -written : written);
+    return {};
 }
 
-Outcome<mpz_class> from_long(long value) {
+Outcome<void> assign_long(mpz_class& number, long value) {
     const mp_limb_t magnitude =
         value < 0 ? mp_limb_t{0} - static_cast<mp_limb_t>(value) : static_cast<mp_limb_t>(value);
-    return from_limbs(std::span(&magnitude, 1), value < 0);
+    return assign_limbs(number, std::span(&magnitude, 1), value < 0);
 }
 
-Outcome<mpz_class> from_bytes(std::span<const std::uint8_t> bytes, bool negative) {
+Outcome<void> assign_bytes(mpz_class& number, std::span<const std::uint8_t> bytes, bool negative) {
     std::size_t size = bytes.size();
     while (size > 0 && bytes[size - 1] == 0) --size;
-    mpz_class out;
-    if (size == 0) return out;
+    if (size == 0) {
+        assign_zero(number);
+        return {};
+    }
     const std::size_t limbs = (size + sizeof(mp_limb_t) - 1) / sizeof(mp_limb_t);
-    ZARNEL_TRY_VOID(prepare_limbs(out.get_mpz_t(), limbs));
-    mp_limb_t* digits = mpz_limbs_write(out.get_mpz_t(), static_cast<mp_size_t>(limbs));
+    ZARNEL_TRY_VOID(prepare_limbs(number.get_mpz_t(), limbs));
+    mp_limb_t* digits = mpz_limbs_write(number.get_mpz_t(), static_cast<mp_size_t>(limbs));
     std::fill_n(digits, limbs, mp_limb_t{0});
     for (std::size_t i = 0; i < size; ++i) {
         digits[i / sizeof(mp_limb_t)] |= static_cast<mp_limb_t>(bytes[i])
                                          << (8 * (i % sizeof(mp_limb_t)));
     }
     const auto written = static_cast<mp_size_t>(limbs);
-    mpz_limbs_finish(out.get_mpz_t(), negative ? -written : written);
-    return out;
+    mpz_limbs_finish(number.get_mpz_t(), negative ? -written : written);
+    return {};
 }
 
-Outcome<mpz_class> from_decimal_digits(std::span<const unsigned char> digits) {
+Outcome<void> assign_decimal_digits(mpz_class& number, std::span<const unsigned char> digits) {
     while (!digits.empty() && digits.front() == 0) digits = digits.subspan(1);
-    mpz_class out;
-    if (digits.empty()) return out;
+    if (digits.empty()) {
+        assign_zero(number);
+        return {};
+    }
     if (digits.size() > kMaxDecimalDigits) return basic_types::Err{OutOfMemory{}};
     // mpn_set_str writes into room for the widest number of that many digits and one limb more.
     const std::size_t limbs = bits_of_decimal_digits(digits.size()) / GMP_NUMB_BITS + 2;
-    ZARNEL_TRY_VOID(prepare_limbs(out.get_mpz_t(), limbs));
+    // The scratch first: should either fail, `number` is as it was.
     const Reserve scratch(decimal_digits_scratch(limbs));
     if (!scratch.armed()) return basic_types::Err{OutOfMemory{}};
-    mp_limb_t* room = mpz_limbs_write(out.get_mpz_t(), static_cast<mp_size_t>(limbs));
+    ZARNEL_TRY_VOID(prepare_limbs(number.get_mpz_t(), limbs));
+    mp_limb_t* room = mpz_limbs_write(number.get_mpz_t(), static_cast<mp_size_t>(limbs));
     const mp_size_t written = mpn_set_str(room, digits.data(), digits.size(), 10);
-    mpz_limbs_finish(out.get_mpz_t(), written);
-    return out;
+    mpz_limbs_finish(number.get_mpz_t(), written);
+    return {};
 }
 
 Outcome<std::string> to_text(const mpz_class& value, int base) {

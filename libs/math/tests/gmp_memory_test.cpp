@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <new>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -52,6 +53,33 @@ std::vector<unsigned char> digit_values(const std::string& text) {
     return digits;
 }
 
+// The operations' results, as values.
+mpz_class copied(const mpz_class& value) {
+    mpz_class number;
+    EXPECT_TRUE(assign_copy(number, value));
+    return number;
+}
+mpz_class of_long(long value) {
+    mpz_class number;
+    EXPECT_TRUE(assign_long(number, value));
+    return number;
+}
+mpz_class of_limbs(std::span<const mp_limb_t> limbs, bool negative = false) {
+    mpz_class number;
+    EXPECT_TRUE(assign_limbs(number, limbs, negative));
+    return number;
+}
+mpz_class of_bytes(std::span<const std::uint8_t> bytes, bool negative = false) {
+    mpz_class number;
+    EXPECT_TRUE(assign_bytes(number, bytes, negative));
+    return number;
+}
+mpz_class of_digits(std::span<const unsigned char> digits) {
+    mpz_class number;
+    EXPECT_TRUE(assign_decimal_digits(number, digits));
+    return number;
+}
+
 // Widths from one bit to the widest, a tenth apart, with the edges of a limb and the widths
 // where GMP's temporaries were measured at their largest.
 std::vector<std::size_t> sampled_widths() {
@@ -63,26 +91,26 @@ std::vector<std::size_t> sampled_widths() {
 
 TEST(GmpMemory, OperationsGiveGmpsValues) {
     const mpz_class wide = all_ones(300) * -7;
-    EXPECT_EQ(copy(wide).value(), wide);
-    EXPECT_EQ(copy(mpz_class()).value(), 0);
-    EXPECT_EQ(from_long(0).value(), 0);
-    EXPECT_EQ(from_long(-5).value(), -5);
-    EXPECT_EQ(from_long(LONG_MIN).value(), mpz_class(LONG_MIN));
-    EXPECT_EQ(from_long(LONG_MAX).value(), mpz_class(LONG_MAX));
+    EXPECT_EQ(copied(wide), wide);
+    EXPECT_EQ(copied(mpz_class()), 0);
+    EXPECT_EQ(of_long(0), 0);
+    EXPECT_EQ(of_long(-5), -5);
+    EXPECT_EQ(of_long(LONG_MIN), mpz_class(LONG_MIN));
+    EXPECT_EQ(of_long(LONG_MAX), mpz_class(LONG_MAX));
 
     const std::vector<mp_limb_t> limbs{3, 1, 0, 0};
-    EXPECT_EQ(from_limbs(limbs).value(), (mpz_class(1) << 64) + 3);
-    EXPECT_EQ(from_limbs(limbs, true).value(), -((mpz_class(1) << 64) + 3));
-    EXPECT_EQ(from_limbs({}).value(), 0);
+    EXPECT_EQ(of_limbs(limbs), (mpz_class(1) << 64) + 3);
+    EXPECT_EQ(of_limbs(limbs, true), -((mpz_class(1) << 64) + 3));
+    EXPECT_EQ(of_limbs({}), 0);
 
     const std::vector<std::uint8_t> bytes{0x01, 0x02, 0, 0, 0, 0, 0, 0, 0x09, 0, 0};
-    EXPECT_EQ(from_bytes(bytes).value(), (mpz_class(9) << 64) + 0x0201);
-    EXPECT_EQ(from_bytes(bytes, true).value(), -((mpz_class(9) << 64) + 0x0201));
-    EXPECT_EQ(from_bytes(std::vector<std::uint8_t>{0, 0}).value(), 0);
+    EXPECT_EQ(of_bytes(bytes), (mpz_class(9) << 64) + 0x0201);
+    EXPECT_EQ(of_bytes(bytes, true), -((mpz_class(9) << 64) + 0x0201));
+    EXPECT_EQ(of_bytes(std::vector<std::uint8_t>{0, 0}), 0);
 
-    EXPECT_EQ(from_decimal_digits(digit_values("000120")).value(), 120);
-    EXPECT_EQ(from_decimal_digits(digit_values("000")).value(), 0);
-    EXPECT_EQ(from_decimal_digits({}).value(), 0);
+    EXPECT_EQ(of_digits(digit_values("000120")), 120);
+    EXPECT_EQ(of_digits(digit_values("000")), 0);
+    EXPECT_EQ(of_digits({}), 0);
 
     EXPECT_EQ(to_text(mpz_class(-255), 16).value(), "-ff");
     EXPECT_EQ(to_text(mpz_class(-255), 10).value(), "-255");
@@ -132,11 +160,11 @@ TEST(GmpMemory, WidestOperandsNeverFallThrough) {
         const mpz_class negative = -number;
         const std::string hexadecimal = number.get_str(16);
         const Usage used = usage_during([&] {
-            EXPECT_EQ(from_decimal_digits(digits).value(), number) << bits;
+            EXPECT_EQ(of_digits(digits), number) << bits;
             EXPECT_EQ(to_text(negative, 10).value(), "-" + decimal) << bits;
             EXPECT_EQ(to_text(number, 16).value(), hexadecimal) << bits;
-            EXPECT_EQ(from_bytes(bytes, true).value(), negative) << bits;
-            EXPECT_EQ(copy(negative).value(), negative) << bits;
+            EXPECT_EQ(of_bytes(bytes, true), negative) << bits;
+            EXPECT_EQ(copied(negative), negative) << bits;
         });
         EXPECT_EQ(used.fell_through, 0u) << bits;
         EXPECT_EQ(used.unreserved, 0u) << bits;
@@ -200,7 +228,7 @@ TEST(GmpMemory, ResultOutlivesTheReserve) {
     mpz_class parsed;
     {
         const Reserve outer(1 << 16);
-        parsed = from_decimal_digits(digit_values(wide.get_str(10))).value();
+        ASSERT_TRUE(assign_decimal_digits(parsed, digit_values(wide.get_str(10))));
         EXPECT_FALSE(outer.holds(mpz_limbs_read(parsed.get_mpz_t())));
     }
     parsed += 1;
@@ -317,11 +345,11 @@ TEST(GmpMemory, MemoryThatCannotBeHadIsAnError) {
     setrlimit(RLIMIT_AS, &limit);
     try {
         for (;;) {
-            auto parsed = from_decimal_digits(digits);
-            if (!parsed) std::exit(3);
-            auto text = to_text(parsed.value(), 10);  // its std::string may throw
+            mpz_class parsed;
+            if (!assign_decimal_digits(parsed, digits)) std::exit(3);
+            auto text = to_text(parsed, 10);  // its std::string may throw
             if (!text) std::exit(3);
-            kept.push_back(std::move(parsed).value());
+            kept.push_back(std::move(parsed));
             texts.push_back(std::move(text).value());
         }
     } catch (const std::bad_alloc&) {

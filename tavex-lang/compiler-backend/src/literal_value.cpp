@@ -50,8 +50,8 @@ std::optional<mpz_class> parse_decimal(std::string_view text, bool allow_minus) 
             return std::nullopt;
         }
     }
-    mpz_class number =
-        math_lib::gmp_memory::or_bad_alloc(math_lib::gmp_memory::from_decimal_digits(digits));
+    mpz_class number;
+    math_lib::gmp_memory::or_bad_alloc(math_lib::gmp_memory::assign_decimal_digits(number, digits));
     if (mpz_sizeinbase(number.get_mpz_t(), 2) > max_literal_bits) return std::nullopt;
     if (negative) mpz_neg(number.get_mpz_t(), number.get_mpz_t());
     return number;

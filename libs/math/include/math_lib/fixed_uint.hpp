@@ -279,7 +279,9 @@ struct FixedUint {
     // The value, or its negative; a shortage of memory is std::bad_alloc (gmp_memory.hpp).
     mpz_class to_mpz(bool negative = false) const {
         static_assert(std::is_same_v<mp_limb_t, std::uint64_t>);
-        return gmp_memory::or_bad_alloc(gmp_memory::from_limbs(limbs, negative));
+        mpz_class out;
+        gmp_memory::or_bad_alloc(gmp_memory::assign_limbs(out, limbs, negative));
+        return out;
     }
 
     // Negative values and values of more than kBits bits overflow.

@@ -51,20 +51,24 @@ template <class T>
 using Outcome = basic_types::Result<T, OutOfMemory>;
 
 // ---- the operations ---------------------------------------------------------------------------
+//
+// Each sets `number`, which the caller holds, so that the result is never moved on its way out;
+// on OutOfMemory `number` is left as it was.
 
 // A copy of `value`, its limbs sized to it.
-Outcome<mpz_class> copy(const mpz_class& value);
+Outcome<void> assign_copy(mpz_class& number, const mpz_class& value);
 
-// The number whose magnitude is `limbs`, least significant first, negated when `negative`.
-Outcome<mpz_class> from_limbs(std::span<const mp_limb_t> limbs, bool negative = false);
-Outcome<mpz_class> from_long(long value);
+// The magnitude `limbs`, least significant first, negated when `negative`.
+Outcome<void> assign_limbs(mpz_class& number, std::span<const mp_limb_t> limbs,
+                           bool negative = false);
+Outcome<void> assign_long(mpz_class& number, long value);
 
-// The number whose magnitude is `bytes`, least significant first, negated when `negative`.
-Outcome<mpz_class> from_bytes(std::span<const std::uint8_t> bytes, bool negative = false);
+// The magnitude `bytes`, least significant first, negated when `negative`.
+Outcome<void> assign_bytes(mpz_class& number, std::span<const std::uint8_t> bytes,
+                           bool negative = false);
 
-// The number whose decimal digits are `digits`, most significant first, each a value 0 .. 9
-// (not a character).
-Outcome<mpz_class> from_decimal_digits(std::span<const unsigned char> digits);
+// The decimal digits `digits`, most significant first, each a value 0 .. 9 (not a character).
+Outcome<void> assign_decimal_digits(mpz_class& number, std::span<const unsigned char> digits);
 
 // The digits of `value` in base 10 or 16 (lower-case), "-" before negative values.
 Outcome<std::string> to_text(const mpz_class& value, int base);
@@ -72,8 +76,10 @@ Outcome<std::string> to_text(const mpz_class& value, int base);
 // For a caller whose contract reports a memory shortage as std::bad_alloc, as the standard
 // containers do: copy constructors and the texts of values. The binding layer turns it into
 // MemoryError.
-template <class T>
-T or_bad_alloc(Outcome<T>&& outcome) {
+inline void or_bad_alloc(const Outcome<void>& outcome) {
+    if (!outcome) throw std::bad_alloc();
+}
+inline std::string or_bad_alloc(Outcome<std::string>&& outcome) {
     if (!outcome) throw std::bad_alloc();
     return std::move(outcome).value();
 }
@@ -115,7 +121,7 @@ class Reserve {
     bool armed_ = false;
 };
 
-// The scratch that from_decimal_digits arms for a result of `limbs` limbs, and that to_text in
+// The scratch that assign_decimal_digits arms for a result of `limbs` limbs, and that to_text in
 // base 10 arms for an operand of `limbs` limbs.
 std::size_t decimal_digits_scratch(std::size_t limbs);
 std::size_t decimal_text_scratch(std::size_t limbs);

@@ -26,12 +26,15 @@ namespace tavex_value {
 
 namespace detail {
 
-inline mpz_class copied(const mpz_class& value) {
-    return math_lib::gmp_memory::or_bad_alloc(math_lib::gmp_memory::copy(value));
+inline void copy_into(mpz_class& number, const mpz_class& value) {
+    math_lib::gmp_memory::or_bad_alloc(math_lib::gmp_memory::assign_copy(number, value));
 }
-inline mpz_class unsigned_value(unsigned long value) {
-    return math_lib::gmp_memory::or_bad_alloc(
-        math_lib::gmp_memory::from_limbs(std::span(&value, 1)));
+inline void set_long(mpz_class& number, long value) {
+    math_lib::gmp_memory::or_bad_alloc(math_lib::gmp_memory::assign_long(number, value));
+}
+inline void set_unsigned_long(mpz_class& number, unsigned long value) {
+    math_lib::gmp_memory::or_bad_alloc(
+        math_lib::gmp_memory::assign_limbs(number, std::span(&value, 1)));
 }
 inline std::string decimal(const mpz_class& value) {
     return math_lib::gmp_memory::or_bad_alloc(math_lib::gmp_memory::to_text(value, 10));
@@ -46,21 +49,22 @@ class TavexInt {
   public:
     TavexInt(mpz_class&& value) : value_(std::move(value)) {}
     template <std::signed_integral T>
-    requires(sizeof(T) <= sizeof(long)) TavexInt(T value)
-        : value_(math_lib::gmp_memory::or_bad_alloc(
-              math_lib::gmp_memory::from_long(static_cast<long>(value)))) {}
+    requires(sizeof(T) <= sizeof(long)) TavexInt(T value) {
+        detail::set_long(value_, static_cast<long>(value));
+    }
     template <std::unsigned_integral T>
-    requires(!std::same_as<T, bool> && sizeof(T) <= sizeof(unsigned long)) TavexInt(T value)
-        : value_(detail::unsigned_value(value)) {}
+    requires(!std::same_as<T, bool> && sizeof(T) <= sizeof(unsigned long)) TavexInt(T value) {
+        detail::set_unsigned_long(value_, value);
+    }
     // The signed reading of a field element: v when v ≤ h, else v − p.
     template <math_lib::SafePrimeModulus P>
     explicit TavexInt(const math_lib::ModularNumber<P>& element)
         : value_(element.to_signed_integer()) {}
 
-    TavexInt(const TavexInt& other) : value_(detail::copied(other.value_)) {}
+    TavexInt(const TavexInt& other) { detail::copy_into(value_, other.value_); }
     TavexInt(TavexInt&&) noexcept = default;
     TavexInt& operator=(const TavexInt& other) {
-        if (this != &other) value_ = detail::copied(other.value_);
+        if (this != &other) detail::copy_into(value_, other.value_);
         return *this;
     }
     TavexInt& operator=(TavexInt&&) noexcept = default;
@@ -88,8 +92,9 @@ class TavexUint {
     // `value` must not be negative; `from_integer` checks.
     explicit TavexUint(mpz_class&& value) : value_(std::move(value)) { assert(sgn(value_) >= 0); }
     template <std::unsigned_integral T>
-    requires(sizeof(T) <= sizeof(unsigned long)) TavexUint(T value)
-        : value_(detail::unsigned_value(value)) {}
+    requires(sizeof(T) <= sizeof(unsigned long)) TavexUint(T value) {
+        detail::set_unsigned_long(value_, value);
+    }
     // The canonical value of a field element, 0 .. p − 1.
     template <math_lib::SafePrimeModulus P>
     explicit TavexUint(const math_lib::ModularNumber<P>& element)
@@ -101,10 +106,10 @@ class TavexUint {
         return TavexUint(std::move(value));
     }
 
-    TavexUint(const TavexUint& other) : value_(detail::copied(other.value_)) {}
+    TavexUint(const TavexUint& other) { detail::copy_into(value_, other.value_); }
     TavexUint(TavexUint&&) noexcept = default;
     TavexUint& operator=(const TavexUint& other) {
-        if (this != &other) value_ = detail::copied(other.value_);
+        if (this != &other) detail::copy_into(value_, other.value_);
         return *this;
     }
     TavexUint& operator=(TavexUint&&) noexcept = default;
