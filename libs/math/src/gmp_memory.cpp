@@ -211,8 +211,9 @@ std::size_t decimal_text_scratch(std::size_t limbs) {
     return limbs * sizeof(mp_limb_t) * 9 + 8192;
 }
 
+// Not installing here: should the functions not be installed yet, GMP's own allocator leaves
+// the block untaken, and it is freed below.
 Outcome<void> prepare_limbs(mpz_ptr number, std::size_t limbs) {
-    install();
     if (limbs == 0 || limbs > static_cast<std::size_t>(INT_MAX))
         return basic_types::Err{OutOfMemory{}};
     const std::size_t bytes = limbs * sizeof(mp_limb_t);
@@ -254,17 +255,16 @@ Outcome<void> assign_copy(mpz_class& number, const mpz_class& value) {
 }
 
 Outcome<void> assign_limbs(mpz_class& number, std::span<const mp_limb_t> limbs, bool negative) {
-    std::size_t size = limbs.size();
-    while (size > 0 && limbs[size - 1] == 0) --size;
+    const auto given = static_cast<mp_size_t>(limbs.size());
+    mpz_t view;  // reads `limbs` in place, its high zero limbs left out
+    mpz_roinit_n(view, limbs.data(), negative ? -given : given);
+    const std::size_t size = mpz_size(view);
     if (size == 0) {
         assign_zero(number);
         return {};
     }
     ZARNEL_TRY_VOID(prepare_limbs(number.get_mpz_t(), size));
-    mp_limb_t* digits = mpz_limbs_write(number.get_mpz_t(), static_cast<mp_size_t>(size));
-    std::copy_n(limbs.data(), size, digits);
-    const auto written = static_cast<mp_size_t>(size);
-    mpz_limbs_finish(number.get_mpz_t(), negative ? -written : written);
+    mpz_set(number.get_mpz_t(), view);
     return {};
 }
 
