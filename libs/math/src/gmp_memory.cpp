@@ -35,14 +35,16 @@ std::size_t rounded(std::size_t bytes) {
 }
 
 // The calling thread's side of the memory functions: plain data, so that reaching it costs no
-// initialisation check on every allocation of the process.
+// initialisation check on every allocation of the process. Static thread-local storage: the
+// loader gives a module's other thread-local storage on first touch and stops the process when
+// it has no memory for it, which is exactly when GMP's memory is asked for.
 struct ThreadMemory {
     Reserve* reserve = nullptr;  // the innermost armed reserve
     void* prepared = nullptr;    // a destination's block, for the next request of its size
     std::size_t prepared_bytes = 0;
     Usage usage{};
 };
-thread_local constinit ThreadMemory thread_memory;
+[[gnu::tls_model("initial-exec")]] constinit thread_local ThreadMemory thread_memory;
 
 [[noreturn]] void out_of_memory_inside_gmp(std::size_t bytes) {
     std::fprintf(stderr, "GMP: no memory for an allocation that nothing reserved (size=%zu)\n",

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <memory>
+#include <new>
 
 namespace math_lib {
 namespace {
@@ -22,11 +24,32 @@ std::atomic<std::uint64_t> fork_generation{0};
 
 void on_fork_child() { fork_generation.fetch_add(1, std::memory_order_relaxed); }
 
+// A registration that fails (the process is out of memory) throws, and the next call tries again.
 std::uint64_t current_fork_generation() {
-    static const bool registered = pthread_atfork(nullptr, nullptr, on_fork_child) == 0;
-    if (!registered) std::abort();
+    static const bool registered = [] {
+        if (pthread_atfork(nullptr, nullptr, on_fork_child) != 0) throw std::bad_alloc();
+        return true;
+    }();
+    (void)registered;
     return fork_generation.load(std::memory_order_relaxed);
 }
+
+// Each thread's generator lives on the heap, reached through a word of static thread-local
+// storage: a module loaded at run time gets its other thread-local storage from the loader on
+// first touch, and the loader stops the process when that allocation fails. The key's
+// destructor frees (and so wipes) the generator when its thread ends.
+void release_generator(void* rng) { delete static_cast<ThreadRng*>(rng); }
+
+pthread_key_t generator_key() {
+    static const pthread_key_t key = [] {
+        pthread_key_t made;
+        if (pthread_key_create(&made, &release_generator) != 0) throw std::bad_alloc();
+        return made;
+    }();
+    return key;
+}
+
+[[gnu::tls_model("initial-exec")]] constinit thread_local ThreadRng* thread_generator = nullptr;
 
 }  // namespace
 
@@ -84,8 +107,12 @@ std::uint64_t ThreadRng::next_u64() {
 }
 
 ThreadRng& thread_rng() {
-    thread_local ThreadRng rng;
-    return rng;
+    if (thread_generator != nullptr) return *thread_generator;
+    const pthread_key_t key = generator_key();
+    auto rng = std::make_unique<ThreadRng>();
+    if (pthread_setspecific(key, rng.get()) != 0) throw std::bad_alloc();
+    thread_generator = rng.release();
+    return *thread_generator;
 }
 
 }  // namespace math_lib

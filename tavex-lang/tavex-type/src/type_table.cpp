@@ -13,7 +13,9 @@
 namespace tavex_type {
 namespace {
 
-thread_local TypeTable* active_table = nullptr;
+// Static thread-local storage, which the loader never allocates lazily (see math_lib's
+// generator).
+[[gnu::tls_model("initial-exec")]] constinit thread_local TypeTable* active_table = nullptr;
 
 // The key of a node's content or class, fed to a keyed hasher: the table's own lookups must
 // not be steerable by whoever writes the program.

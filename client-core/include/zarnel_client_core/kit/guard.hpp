@@ -41,6 +41,10 @@ inline Py_ssize_t to_interpreter(PyResult<Py_ssize_t>&& result) {
 template <class Body>
 auto guard(Body&& body) noexcept -> decltype(to_interpreter(body())) {
     using Out = decltype(to_interpreter(body()));
+    // The C++ runtime keeps its exception state in thread-local storage that the loader makes
+    // on a thread's first touch, stopping the process if it has no memory for it. Touched
+    // before the body's own allocations, so that a MemoryError thrown later finds it made.
+    (void)std::uncaught_exceptions();
     try {
         try {
             return to_interpreter(body());

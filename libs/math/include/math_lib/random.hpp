@@ -107,7 +107,8 @@ class ThreadRng {
     std::uint64_t fork_generation_ = 0;
 };
 
-// The calling thread's generator, made and seeded on first use.
+// The calling thread's generator, made and seeded on first use; std::bad_alloc when there is
+// no memory for it.
 ThreadRng& thread_rng();
 
 }  // namespace math_lib
