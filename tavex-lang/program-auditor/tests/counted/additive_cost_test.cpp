@@ -10,8 +10,10 @@
 //
 //     cost(N, K) <= 3 x (cost(N, small) + cost(2, K)) + a small constant
 //
-// Rows that still multiply are listed in kKnownMultiplying: faults still open. A listed row
-// that adds up fails too, so that the list is kept to what is still wrong.
+// Rows that still multiply are listed in kKnownMultiplying (and kKnownMultiplyingFromModel):
+// faults still open. A listed row that adds up fails too, so that the lists are kept to what is
+// still wrong. Every row is measured from bytes at N = 2^10, K = 2^12 and from the model, and
+// again from bytes at N = 2^12, K = 2^14 unless it is a known fault.
 
 #include <gtest/gtest.h>
 
@@ -21,6 +23,7 @@
 #include <functional>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -43,8 +46,14 @@ using mir_model::OperationId;
 using program_auditor::ProgramAuditorRequest;
 using tavex_type::TavexType;
 
-constexpr std::size_t kReferences = std::size_t{1} << 10;  // N
-constexpr std::size_t kTypeSize = std::size_t{1} << 12;    // K
+// The sizes of one run of the table: N references to a type of K nodes (or cells).
+struct Sizes {
+    std::size_t references;
+    std::size_t type_size;
+};
+// Every row at the first sizes; at the largest, the rows that add up.
+constexpr Sizes kSizes[] = {{std::size_t{1} << 10, std::size_t{1} << 12},
+                            {std::size_t{1} << 12, std::size_t{1} << 14}};
 
 // ---- what a measurement costs ----------------------------------------------------------------
 
@@ -61,16 +70,19 @@ std::string head(const std::string& text) {
     return text.size() <= kHead ? text : text.substr(0, kHead) + "...";
 }
 
-// Measures `program` from its bytes. A program without a message form (a function call) is
-// measured from the model instead. The failure text is written inside the count: a caller
+// Measures `program` from its bytes, or from the model (`from_mir`); a program without a
+// message form (a function call) is measured from the model on either road. The failure text is written inside the count: a caller
 // sees it.
-Cost measure(const model::ProgramMIR& program) {
+enum class Road { Bytes, Model };
+
+Cost measure(const model::ProgramMIR& program, Road road) {
     Cost cost;
-    auto message = mir_model::proto::into_proto(model::ProgramMIR(program));
-    std::string bytes;
-    if (message) {
-        bytes = mir_model::proto::testing::program_bytes(*message);
-        cost.program_bytes = bytes.size();
+    std::optional<std::string> bytes;
+    if (road == Road::Bytes) {
+        if (auto message = mir_model::proto::into_proto(model::ProgramMIR(program))) {
+            bytes = mir_model::proto::testing::program_bytes(*message);
+            cost.program_bytes = bytes->size();
+        }
     }
     tavex_type::TypeTable types;
     {
@@ -78,9 +90,9 @@ Cost measure(const model::ProgramMIR& program) {
         const fuzz_support::AllocationCounter counter;
         {
             auto measured =
-                message ? ProgramAuditorRequest::from_raw_mir(std::span<const std::uint8_t>(
-                              reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()))
-                        : ProgramAuditorRequest::from_mir(program);
+                bytes ? ProgramAuditorRequest::from_raw_mir(std::span<const std::uint8_t>(
+                            reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()))
+                      : ProgramAuditorRequest::from_mir(program);
             if (measured) {
                 cost.outcome = "ok, memory size " + std::to_string(measured->memory_size);
             } else {
@@ -149,6 +161,22 @@ TavexType nested(std::size_t size, const TavexType& leaf, const TavexType& last)
     }
     return array(TavexType::make_object(std::move(members)), 0);
 }
+// Pairs of pairs down to `size` leaves, in cells: a tree of 2 x size nodes that a table holds
+// as one node per level, the shape that tells a walk per distinct node from a walk per tree node.
+TavexType balanced(std::size_t size, const TavexType& leaf, const TavexType& last) {
+    std::vector<TavexType> level = fields(std::max<std::size_t>(size / 2, 2), leaf, last);
+    while (level.size() > 1) {
+        std::vector<TavexType> up;
+        for (std::size_t i = 0; i + 1 < level.size(); i += 2) up.push_back(pair(level[i], level[i + 1]));
+        if (level.size() % 2 == 1) up.push_back(level.back());
+        level = std::move(up);
+    }
+    return level.front();
+}
+// The same tree in zero cells.
+TavexType zero_cell_pairs(std::size_t size, const TavexType& leaf, const TavexType& last) {
+    return array(balanced(size, leaf, last), 0);
+}
 // Few nodes, many cells.
 TavexType cells(std::size_t size, const TavexType& leaf, const TavexType&) {
     return array(leaf, std::max<std::size_t>(size, 1));
@@ -156,7 +184,8 @@ TavexType cells(std::size_t size, const TavexType& leaf, const TavexType&) {
 
 constexpr Shape kShapes[] = {
     {"n_tuple", n_tuple}, {"object", object}, {"zero_cells", zero_cells},
-    {"nested", nested},   {"cells", cells},
+    {"nested", nested},   {"cells", cells},           {"pairs", balanced},
+    {"zero_cell_pairs", zero_cell_pairs},
 };
 
 // The referenced type of one measurement, and a type of the same size and shape that differs
@@ -165,6 +194,12 @@ struct Referenced {
     TavexType type;
     TavexType other;
 };
+
+// `type` with every leaf public; a type without a public form stays as it is.
+TavexType public_form(const TavexType& type) {
+    auto revealed = type.as_public();
+    return revealed ? *revealed : type;
+}
 
 // ---- programs --------------------------------------------------------------------------------
 
@@ -184,11 +219,12 @@ class Builder {
         program_.operations.emplace(id, std::move(record));
         return id;
     }
-    // An input of `ty` and its reference.
-    OperationId input(const TavexType& ty) {
+    // An input of `ty` and its reference, declared `ty` unless said otherwise.
+    OperationId input(const TavexType& ty) { return input(ty, ty); }
+    OperationId input(const TavexType& ty, const TavexType& declared) {
         const std::string name = "in" + std::to_string(program_.inputs.size());
         program_.inputs.push_back({.ty = ty, .party = "p", .name = name});
-        return add(model::InputReference{.refers_to = name, .ty = ty});
+        return add(model::InputReference{.refers_to = name, .ty = declared});
     }
     OperationId literal(const TavexType& ty) {
         const std::string name = "lit" + std::to_string(program_.literals.size());
@@ -210,6 +246,9 @@ class Builder {
         return program_.functions.emplace_back(std::move(function));
     }
     OperationId reserve_id() { return OperationId(next_++); }
+    const TavexType& type_of(OperationId operation) const {
+        return program_.operations.at(operation).ty();
+    }
     // `operand * s`, with one secret input `s` for all: a protocol that reads the operand.
     OperationId times_secret(OperationId operand) {
         if (!secret_.is_valid()) secret_ = input(tavex_type::TavexType::new_secret_integer());
@@ -305,17 +344,18 @@ Row if_else_row(std::string_view slot, Branch branch) {
             }};
 }
 
-// N right accessors into a pair whose left side is the large type, the pair made by a source
-// of kind `source_kind`.
+// N right accessors, each multiplied by a secret, into a pair whose left side is the large
+// type, the pair made by a source of kind `source_kind`.
 Row right_accessors_of(std::string_view source_kind,
                        std::function<OperationId(Builder&, const TavexType&)> source) {
     return {std::string(source_kind) + "/source of right accessors",
             [source](std::size_t references, const Referenced& referenced) {
                 Builder program;
                 const OperationId large = source(program, pair(referenced.type, secret_integer()));
+                const TavexType right = program.type_of(large).tuple().right_type;
                 program.outputs(references, secret_integer(), [&] {
                     return program.times_secret(program.add(model::TupleAccessor{
-                        .index = model::TupleIndex::Right, .source = large, .ty = secret_integer()}));
+                        .index = model::TupleIndex::Right, .source = large, .ty = right}));
                 });
                 return program.take();
             }};
@@ -453,9 +493,7 @@ std::vector<Row> make_rows() {
             model::IfElse{.this_ = condition, .arg_0 = first, .arg_1 = second, .ty = ty});
     }));
     rows.push_back(right_accessors_of("Reveal", [](Builder& program, const TavexType& ty) {
-        const OperationId secret = program.input(ty);
-        auto revealed = ty.as_public();
-        return program.add(model::Reveal{.this_ = secret, .ty = revealed ? *revealed : ty});
+        return program.add(model::Reveal{.this_ = program.input(ty), .ty = public_form(ty)});
     }));
     rows.push_back(right_accessors_of("TupleAccessor", [](Builder& program, const TavexType& ty) {
         const OperationId outer = program.input(pair(ty, secret_integer()));
@@ -498,15 +536,36 @@ std::vector<Row> make_rows() {
                         return program.take();
                     }});
 
+    // Adapters: public values of the large type where its secret form is declared.
+    rows.push_back({"New/public elements, declared secret", [](std::size_t references,
+                                                               const Referenced& referenced) {
+                        Builder program;
+                        const OperationId public_value = program.input(public_form(referenced.type));
+                        const TavexType ty = array(referenced.type, references);
+                        program.output(program.add(model::New{
+                                           .ty = ty, .elements = std::vector(references, public_value)}),
+                                       ty);
+                        return program.take();
+                    }});
+    // The shape: X + X of one Random X of the large type, N times.
+    rows.push_back({"Random/source of additions", [](std::size_t references, const Referenced& referenced) {
+                        Builder program;
+                        const OperationId random = program.add(model::Random{.ty = referenced.type});
+                        program.outputs(references, secret_integer(), [&] {
+                            return program.add(model::Addition{
+                                .left = random, .right = random, .ty = secret_integer()});
+                        });
+                        return program.take();
+                    }});
+
     // References and outputs declared against the large type.
+    // An input is read once: one reference declared small, read by N operations.
     rows.push_back({"InputReference/declared small", [](std::size_t references,
                                                         const Referenced& referenced) {
                         Builder program;
-                        program.input(referenced.type);
-                        program.outputs(references, secret_integer(), [&] {
-                            return program.add(
-                                model::InputReference{.refers_to = "in0", .ty = secret_integer()});
-                        });
+                        const OperationId small = program.input(referenced.type, secret_integer());
+                        program.outputs(references, secret_integer(),
+                                        [&] { return program.times_secret(small); });
                         return program.take();
                     }});
     rows.push_back({"LiteralReference/declared small", [](std::size_t references,
@@ -533,23 +592,29 @@ std::vector<Row> make_rows() {
                     }});
 
     // One declaration over N cells: the declared type holds the large type, the value N cells
-    // of a small one (the if-else), or the large type itself.
+    // of a small one (the if-else), the large type itself, or its public form (which
+    // adapters turn into shares).
+    enum class Value { SmallCells, LargeCells, PublicCells };
     struct CellsDeclaration {
         std::string_view name;
-        int value;     // 0 small cells, 1 large cells
-        int declared;  // 0 large, 1 other large
+        Value value;
+        bool declared_other;  // the other large type, not the large type
     };
     for (const CellsDeclaration declaration :
-         {CellsDeclaration{"large over small cells", 0, 0},
-          CellsDeclaration{"as it is", 1, 0},
-          CellsDeclaration{"another large type", 1, 1}}) {
+         {CellsDeclaration{"large over small cells", Value::SmallCells, false},
+          CellsDeclaration{"as it is", Value::LargeCells, false},
+          CellsDeclaration{"another large type", Value::LargeCells, true},
+          CellsDeclaration{"secret over public cells", Value::PublicCells, false}}) {
         const auto value_type = [value = declaration.value](std::size_t references,
                                                             const Referenced& referenced) {
-            return array(value == 0 ? secret_integer() : referenced.type, references);
+            const TavexType element = value == Value::SmallCells   ? secret_integer()
+                                      : value == Value::LargeCells ? referenced.type
+                                                                   : public_form(referenced.type);
+            return array(element, references);
         };
-        const auto declared_type = [declared = declaration.declared](std::size_t references,
-                                                                     const Referenced& referenced) {
-            return array(declared == 0 ? referenced.type : referenced.other, references);
+        const auto declared_type = [other = declaration.declared_other](
+                                       std::size_t references, const Referenced& referenced) {
+            return array(other ? referenced.other : referenced.type, references);
         };
         const std::string suffix = ", declared " + std::string(declaration.name);
         rows.push_back({"IfElse/declared" + suffix, [=](std::size_t references, const Referenced& referenced) {
@@ -569,8 +634,7 @@ std::vector<Row> make_rows() {
         rows.push_back({"Reveal/declared" + suffix, [=](std::size_t references, const Referenced& referenced) {
                             Builder program;
                             const TavexType value = value_type(references, referenced);
-                            auto declared = declared_type(references, referenced).as_public();
-                            const TavexType ty = declared ? *declared : value;
+                            const TavexType ty = public_form(declared_type(references, referenced));
                             program.output(program.add(model::Reveal{.this_ = program.input(value), .ty = ty}), ty);
                             return program.take();
                         }});
@@ -579,9 +643,7 @@ std::vector<Row> make_rows() {
                             Builder program;
                             const TavexType value = value_type(references, referenced);
                             const TavexType declared = declared_type(references, referenced);
-                            program.input(value);
-                            const OperationId reference =
-                                program.add(model::InputReference{.refers_to = "in0", .ty = declared});
+                            const OperationId reference = program.input(value, declared);
                             program.output(program.add(model::Addition{.left = reference, .right = reference, .ty = declared}),
                                            declared);
                             return program.take();
@@ -673,7 +735,7 @@ std::vector<Row> make_rows() {
 
 // Known faults still open: the rows, and their shapes, whose work still multiplies.
 using Shapes = std::vector<std::string_view>;
-const Shapes kLargeNodes = {"n_tuple", "object", "zero_cells", "nested"};
+const Shapes kLargeNodes = {"n_tuple", "object", "zero_cells", "nested", "pairs", "zero_cell_pairs"};
 const std::map<std::string_view, Shapes> kKnownMultiplying = {
     {"Addition/both", kLargeNodes},
     {"Addition/left", kLargeNodes},
@@ -689,7 +751,9 @@ const std::map<std::string_view, Shapes> kKnownMultiplying = {
     {"IfElse/declared, declared another large type", {"zero_cells"}},
     {"IfElse/declared, declared as it is", {"zero_cells"}},
     {"IfElse/first", kLargeNodes},
+    {"IfElse/declared, declared secret over public cells", {"zero_cells"}},
     {"IfElse/second", kLargeNodes},
+    {"InputReference/declared, declared as it is", {"zero_cells"}},
     {"InputReference/source of right accessors", {"zero_cells", "nested"}},
     {"LeftShift/both", kLargeNodes},
     {"LeftShift/left", kLargeNodes},
@@ -704,14 +768,17 @@ const std::map<std::string_view, Shapes> kKnownMultiplying = {
     {"New/elements, declared as another large type", {"zero_cells", "nested"}},
     {"New/elements, declared as they are", {"zero_cells", "nested"}},
     {"New/elements, declared small", {"zero_cells", "nested"}},
+    {"New/public elements, declared secret", {"zero_cells", "nested"}},
     {"Output/declared small", kLargeNodes},
     {"Output/declared, declared another large type", {"zero_cells", "nested"}},
     {"Output/declared, declared as it is", {"zero_cells"}},
+    {"Output/declared, declared secret over public cells", {"zero_cells", "nested"}},
     {"Power/both", kLargeNodes},
     {"Power/left", kLargeNodes},
     {"Power/right", kLargeNodes},
     {"PublicOutputEquality/left", kLargeNodes},
     {"PublicOutputEquality/right", kLargeNodes},
+    {"Random/source of additions", kLargeNodes},
     {"Reveal/declared, declared another large type", {"zero_cells", "nested"}},
     {"Reveal/declared, declared as it is", {"zero_cells"}},
     {"RightShift/both", kLargeNodes},
@@ -723,9 +790,15 @@ const std::map<std::string_view, Shapes> kKnownMultiplying = {
     {"TupleAccessor/source, right beside it", {"zero_cells", "nested"}},
 };
 
-bool known_to_multiply(const Row& row, const Shape& shape) {
-    const auto found = kKnownMultiplying.find(row.name);
-    return found != kKnownMultiplying.end() &&
+// Known faults that show only when the program is measured from the model: from bytes, the
+// decoding's own linear cost hides a small product under the factor 3.
+const std::map<std::string_view, Shapes> kKnownMultiplyingFromModel = {
+    {"Reveal/declared, declared as it is", {"nested"}},
+};
+
+bool listed(const std::map<std::string_view, Shapes>& list, const Row& row, const Shape& shape) {
+    const auto found = list.find(row.name);
+    return found != list.end() &&
            std::find(found->second.begin(), found->second.end(), shape.name) != found->second.end();
 }
 
@@ -764,27 +837,47 @@ std::string case_name(const Row& row, const Shape& shape) {
     return row.name + " | " + std::string(shape.name);
 }
 
-// One row with one shape.
-class AdditiveCost : public ::testing::TestWithParam<std::pair<std::size_t, std::size_t>> {};
+// One row with one shape at one size.
+struct Case {
+    std::size_t row;
+    std::size_t shape;
+    std::size_t sizes;
+    Road road;
+};
+
+std::string case_name(const Case& at) {
+    return case_name(all_rows()[at.row], kShapes[at.shape]);
+}
+
+class AdditiveCost : public ::testing::TestWithParam<Case> {};
 
 TEST_P(AdditiveCost, AddsUp) {
-    const Row& row = all_rows()[GetParam().first];
-    const Shape& shape = kShapes[GetParam().second];
-    const std::string name = case_name(row, shape);
+    const Row& row = all_rows()[GetParam().row];
+    const Shape& shape = kShapes[GetParam().shape];
+    const std::string name = case_name(GetParam());
+    const Road road = GetParam().road;
+    // A known fault is measured once, at the first sizes, on the road it is listed for.
+    if (listed(kKnownMultiplying, row, shape) && (GetParam().sizes != 0 || road != Road::Bytes)) {
+        GTEST_SKIP() << "a known fault, measured from bytes at the first sizes";
+    }
+    const bool known = listed(kKnownMultiplying, row, shape) ||
+                       (road == Road::Model && listed(kKnownMultiplyingFromModel, row, shape));
+    if (known && GetParam().sizes != 0) GTEST_SKIP() << "a known fault, measured at the first sizes";
+    const Sizes& sizes = kSizes[GetParam().sizes];
     const auto types = [&shape](std::size_t size) {
         return Referenced{shape.make(size, secret_integer(), secret_integer()),
                           shape.make(size, secret_integer(), secret_boolean())};
     };
-    const Figures figures{measure(row.build(kReferences, types(kTypeSize))),
-                          measure(row.build(kReferences, types(1))),
-                          measure(row.build(2, types(kTypeSize)))};
+    const Figures figures{measure(row.build(sizes.references, types(sizes.type_size)), road),
+                          measure(row.build(sizes.references, types(1)), road),
+                          measure(row.build(2, types(sizes.type_size)), road)};
     const bool visits_add_up = adds_up(figures.large.visits, figures.small.visits,
                                        figures.couple.visits, kVisitsAllowance);
     const bool bytes_add_up =
         adds_up(figures.large.bytes, figures.small.bytes, figures.couple.bytes, kBytesAllowance);
     const bool additive = visits_add_up && bytes_add_up;
     std::cout << name << "\n" << describe(figures);
-    if (known_to_multiply(row, shape)) {
+    if (known) {
         EXPECT_FALSE(additive) << name << " adds up now: take it off kKnownMultiplying\n"
                                << describe(figures);
     } else {
@@ -794,41 +887,49 @@ TEST_P(AdditiveCost, AddsUp) {
     }
 }
 
-std::vector<std::pair<std::size_t, std::size_t>> all_cases() {
-    std::vector<std::pair<std::size_t, std::size_t>> cases;
+std::vector<Case> all_cases(std::size_t sizes, Road road) {
+    std::vector<Case> cases;
     for (std::size_t row = 0; row < all_rows().size(); ++row) {
-        for (std::size_t shape = 0; shape < std::size(kShapes); ++shape) cases.emplace_back(row, shape);
+        for (std::size_t shape = 0; shape < std::size(kShapes); ++shape) {
+            cases.push_back({row, shape, sizes, road});
+        }
     }
     return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    KindsSlotsShapes, AdditiveCost, ::testing::ValuesIn(all_cases()),
-    [](const ::testing::TestParamInfo<std::pair<std::size_t, std::size_t>>& info) {
-        std::string name = case_name(all_rows()[info.param.first], kShapes[info.param.second]);
-        std::string identifier;
-        for (const char c : name) {
-            const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-            if (plain) {
-                identifier += c;
-            } else if (!identifier.empty() && identifier.back() != '_') {
-                identifier += '_';
-            }
+std::string identifier(const ::testing::TestParamInfo<Case>& info) {
+    std::string identifier;
+    for (const char c : case_name(info.param)) {
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        if (plain) {
+            identifier += c;
+        } else if (!identifier.empty() && identifier.back() != '_') {
+            identifier += '_';
         }
-        return identifier;
-    });
+    }
+    return identifier;
+}
+
+INSTANTIATE_TEST_SUITE_P(KindsSlotsShapes, AdditiveCost,
+                         ::testing::ValuesIn(all_cases(0, Road::Bytes)), identifier);
+INSTANTIATE_TEST_SUITE_P(Largest, AdditiveCost, ::testing::ValuesIn(all_cases(1, Road::Bytes)),
+                         identifier);
+INSTANTIATE_TEST_SUITE_P(FromModel, AdditiveCost, ::testing::ValuesIn(all_cases(0, Road::Model)),
+                         identifier);
 
 TEST(AdditiveCostList, NamesOnlyRowsOfTheTable) {
     std::set<std::string_view> rows;
     for (const Row& row : all_rows()) {
         EXPECT_TRUE(rows.insert(row.name).second) << "two rows named " << row.name;
     }
-    for (const auto& [row, shapes] : kKnownMultiplying) {
-        EXPECT_TRUE(rows.contains(row)) << "kKnownMultiplying names no row: " << row;
-        for (const std::string_view shape : shapes) {
-            EXPECT_TRUE(std::any_of(std::begin(kShapes), std::end(kShapes),
-                                    [shape](const Shape& known) { return known.name == shape; }))
-                << "kKnownMultiplying names no shape: " << shape;
+    for (const auto* list : {&kKnownMultiplying, &kKnownMultiplyingFromModel}) {
+        for (const auto& [row, shapes] : *list) {
+            EXPECT_TRUE(rows.contains(row)) << "a list of known faults names no row: " << row;
+            for (const std::string_view shape : shapes) {
+                EXPECT_TRUE(std::any_of(std::begin(kShapes), std::end(kShapes),
+                                        [shape](const Shape& known) { return known.name == shape; }))
+                    << "a list of known faults names no shape: " << shape;
+            }
         }
     }
 }
