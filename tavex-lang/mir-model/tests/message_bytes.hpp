@@ -23,7 +23,6 @@ namespace mir_model::proto::testing {
 
 using mir_proto::testing::Wire;
 
-
 inline Wire type_bytes(const types_v1::TavexType& type) {
     const std::size_t member = type.tavex_type.index();
     Wire content;
@@ -43,7 +42,9 @@ inline Wire type_bytes(const types_v1::TavexType& type) {
 
 inline Wire operation_bytes(const operations_v1::Operation& operation) {
     Wire wire;
-    wire.uint(1, operation.id).message(2, type_bytes(*operation.type)).uint(3, operation.source_ref_index);
+    wire.uint(1, operation.id)
+        .message(2, type_bytes(*operation.type))
+        .uint(3, operation.source_ref_index);
     Wire member;
     std::visit(
         [&member](const auto& content) {
@@ -79,9 +80,10 @@ inline Wire operation_bytes(const operations_v1::Operation& operation) {
 }
 
 inline Wire entries_bytes(Wire wire, std::uint64_t number,
-                   const std::vector<mir_v1::OperationMapEntry>& entries) {
+                          const std::vector<mir_v1::OperationMapEntry>& entries) {
     for (const auto& entry : entries) {
-        wire.message(number, Wire().uint(1, entry.id).message(2, operation_bytes(*entry.operation)));
+        wire.message(number,
+                     Wire().uint(1, entry.id).message(2, operation_bytes(*entry.operation)));
     }
     return wire;
 }
@@ -92,8 +94,10 @@ inline std::string program_bytes(const mir_v1::ProgramMir& program) {
         Wire f;
         f.uint(1, function.id);
         for (const auto& arg : function.args) {
-            f.message(2, Wire().text(1, arg.name).message(2, type_bytes(*arg.type)).uint(
-                             3, arg.source_ref_index));
+            f.message(2, Wire()
+                             .text(1, arg.name)
+                             .message(2, type_bytes(*arg.type))
+                             .uint(3, arg.source_ref_index));
         }
         f.text(3, function.name);
         f = entries_bytes(std::move(f), 4, function.operations);
@@ -114,8 +118,10 @@ inline std::string program_bytes(const mir_v1::ProgramMir& program) {
                             .uint(5, input.source_ref_index));
     }
     for (const auto& literal : program.literals) {
-        wire.message(4, Wire().text(2, literal.name).text(3, literal.value).message(
-                            4, type_bytes(*literal.type)));
+        wire.message(4, Wire()
+                            .text(2, literal.name)
+                            .text(3, literal.value)
+                            .message(4, type_bytes(*literal.type)));
     }
     for (const auto& output : program.outputs) {
         wire.message(5, Wire()
@@ -130,8 +136,9 @@ inline std::string program_bytes(const mir_v1::ProgramMir& program) {
         wire.message(7, Wire().text(1, name).text(2, text));
     }
     for (const auto& ref : program.source_refs) {
-        wire.message(8, Wire().text(1, ref.file).uint(2, ref.lineno).uint(3, ref.offset).uint(
-                            4, ref.length));
+        wire.message(
+            8,
+            Wire().text(1, ref.file).uint(2, ref.lineno).uint(3, ref.offset).uint(4, ref.length));
     }
     return wire.str();
 }

@@ -70,10 +70,12 @@ std::string head(const std::string& text) {
     return text.size() <= kHead ? text : text.substr(0, kHead) + "...";
 }
 
-// Measures `program` from its bytes, or from the model (`from_mir`); a program without a
-// message form (a function call) is measured from the model on either road. The failure text is written inside the count: a caller
-// sees it.
 enum class Road { Bytes, Model };
+
+// Measures `program` from its bytes, or from the model (`from_mir`); a program without a
+// message form (a function call) is measured from the model on either road. The failure text is
+// written inside the count: a caller sees it. From the model, the program's types are made
+// outside the table, so their visits show only where the table interns them; bytes count all.
 
 Cost measure(const model::ProgramMIR& program, Road road) {
     Cost cost;
@@ -111,10 +113,18 @@ Cost measure(const model::ProgramMIR& program, Road road) {
 
 // ---- types -----------------------------------------------------------------------------------
 
-TavexType secret_integer() { return TavexType::new_secret_integer(); }
-TavexType secret_boolean() { return TavexType::new_secret_boolean(); }
-TavexType integer() { return TavexType::new_integer(); }
-TavexType boolean() { return TavexType::new_boolean(); }
+TavexType secret_integer() {
+    return TavexType::new_secret_integer();
+}
+TavexType secret_boolean() {
+    return TavexType::new_secret_boolean();
+}
+TavexType integer() {
+    return TavexType::new_integer();
+}
+TavexType boolean() {
+    return TavexType::new_boolean();
+}
 TavexType array(TavexType inner, std::uint64_t size) {
     return TavexType::make_array(std::move(inner), size);
 }
@@ -167,7 +177,8 @@ TavexType balanced(std::size_t size, const TavexType& leaf, const TavexType& las
     std::vector<TavexType> level = fields(std::max<std::size_t>(size / 2, 2), leaf, last);
     while (level.size() > 1) {
         std::vector<TavexType> up;
-        for (std::size_t i = 0; i + 1 < level.size(); i += 2) up.push_back(pair(level[i], level[i + 1]));
+        for (std::size_t i = 0; i + 1 < level.size(); i += 2)
+            up.push_back(pair(level[i], level[i + 1]));
         if (level.size() % 2 == 1) up.push_back(level.back());
         level = std::move(up);
     }
@@ -183,8 +194,12 @@ TavexType cells(std::size_t size, const TavexType& leaf, const TavexType&) {
 }
 
 constexpr Shape kShapes[] = {
-    {"n_tuple", n_tuple}, {"object", object}, {"zero_cells", zero_cells},
-    {"nested", nested},   {"cells", cells},           {"pairs", balanced},
+    {"n_tuple", n_tuple},
+    {"object", object},
+    {"zero_cells", zero_cells},
+    {"nested", nested},
+    {"cells", cells},
+    {"pairs", balanced},
     {"zero_cell_pairs", zero_cell_pairs},
 };
 
@@ -323,25 +338,25 @@ void add_one_operand_row(std::vector<Row>& rows, const TavexType& result) {
 enum class Branch { Condition, First, Second, Both };
 
 Row if_else_row(std::string_view slot, Branch branch) {
-    return {"IfElse/" + std::string(slot), [branch](std::size_t references, const Referenced& referenced) {
-                Builder program;
-                const OperationId large = program.input(referenced.type);
-                const OperationId condition =
-                    branch == Branch::Condition ? large : program.input(secret_boolean());
-                const OperationId first = branch == Branch::First || branch == Branch::Both
-                                              ? large
-                                              : program.input(secret_integer());
-                const OperationId second = branch == Branch::Second || branch == Branch::Both
-                                               ? large
-                                               : program.input(secret_integer());
-                program.outputs(references, secret_integer(), [&] {
-                    return program.add(model::IfElse{.this_ = condition,
-                                                     .arg_0 = first,
-                                                     .arg_1 = second,
-                                                     .ty = secret_integer()});
-                });
-                return program.take();
-            }};
+    return {
+        "IfElse/" + std::string(slot),
+        [branch](std::size_t references, const Referenced& referenced) {
+            Builder program;
+            const OperationId large = program.input(referenced.type);
+            const OperationId condition =
+                branch == Branch::Condition ? large : program.input(secret_boolean());
+            const OperationId first = branch == Branch::First || branch == Branch::Both
+                                          ? large
+                                          : program.input(secret_integer());
+            const OperationId second = branch == Branch::Second || branch == Branch::Both
+                                           ? large
+                                           : program.input(secret_integer());
+            program.outputs(references, secret_integer(), [&] {
+                return program.add(model::IfElse{
+                    .this_ = condition, .arg_0 = first, .arg_1 = second, .ty = secret_integer()});
+            });
+            return program.take();
+        }};
 }
 
 // N right accessors, each multiplied by a secret, into a pair whose left side is the large
@@ -370,10 +385,9 @@ OperationId identity_function(Builder& program, const TavexType& argument) {
                                   .name = "f",
                                   .return_operation_id = body,
                                   .return_type = argument};
-    function.operations.emplace(body, model::TavexFunctionArgRef{.id = body,
-                                                                 .function_id = function_id,
-                                                                 .refers_to = "a",
-                                                                 .ty = argument});
+    function.operations.emplace(
+        body, model::TavexFunctionArgRef{
+                  .id = body, .function_id = function_id, .refers_to = "a", .ty = argument});
     program.function(std::move(function));
     return function_id;
 }
@@ -425,9 +439,9 @@ std::vector<Row> make_rows() {
             {std::string("TupleAccessor/source, ") + (left ? "left" : "right") + " beside it",
              [index, left](std::size_t references, const Referenced& referenced) {
                  Builder program;
-                 const OperationId large = program.input(
-                     left ? pair(secret_integer(), referenced.type)
-                          : pair(referenced.type, secret_integer()));
+                 const OperationId large =
+                     program.input(left ? pair(secret_integer(), referenced.type)
+                                        : pair(referenced.type, secret_integer()));
                  program.outputs(references, secret_integer(), [&] {
                      return program.times_secret(program.add(model::TupleAccessor{
                          .index = index, .source = large, .ty = secret_integer()}));
@@ -435,19 +449,19 @@ std::vector<Row> make_rows() {
                  return program.take();
              }});
     }
-    rows.push_back({"TupleAccessor/source, declared small", [](std::size_t references,
-                                                               const Referenced& referenced) {
-                        Builder program;
-                        const OperationId large =
-                            program.input(pair(referenced.type, secret_integer()));
-                        program.outputs(references, secret_integer(), [&] {
-                            return program.add(model::TupleAccessor{
-                                .index = model::TupleIndex::Left, .source = large, .ty = secret_integer()});
-                        });
-                        return program.take();
-                    }});
-    rows.push_back({"ArrayAccessor/source, declared small", [](std::size_t references,
-                                                               const Referenced& referenced) {
+    rows.push_back(
+        {"TupleAccessor/source, declared small",
+         [](std::size_t references, const Referenced& referenced) {
+             Builder program;
+             const OperationId large = program.input(pair(referenced.type, secret_integer()));
+             program.outputs(references, secret_integer(), [&] {
+                 return program.add(model::TupleAccessor{
+                     .index = model::TupleIndex::Left, .source = large, .ty = secret_integer()});
+             });
+             return program.take();
+         }});
+    rows.push_back({"ArrayAccessor/source, declared small",
+                    [](std::size_t references, const Referenced& referenced) {
                         Builder program;
                         const OperationId large = program.input(array(referenced.type, 2));
                         program.outputs(references, secret_integer(), [&] {
@@ -456,27 +470,29 @@ std::vector<Row> make_rows() {
                         });
                         return program.take();
                     }});
-    rows.push_back({"ArrayAccessor/source, element beside it", [](std::size_t references,
-                                                                  const Referenced& referenced) {
-                        Builder program;
-                        const OperationId large =
-                            program.input(array(pair(referenced.type, secret_integer()), 2));
-                        const OperationId element = program.add(model::ArrayAccessor{
-                            .index = 1, .source = large, .ty = pair(referenced.type, secret_integer())});
-                        program.outputs(references, secret_integer(), [&] {
-                            return program.times_secret(program.add(model::TupleAccessor{
-                                .index = model::TupleIndex::Right, .source = element, .ty = secret_integer()}));
-                        });
-                        return program.take();
-                    }});
+    rows.push_back(
+        {"ArrayAccessor/source, element beside it",
+         [](std::size_t references, const Referenced& referenced) {
+             Builder program;
+             const OperationId large =
+                 program.input(array(pair(referenced.type, secret_integer()), 2));
+             const OperationId element = program.add(model::ArrayAccessor{
+                 .index = 1, .source = large, .ty = pair(referenced.type, secret_integer())});
+             program.outputs(references, secret_integer(), [&] {
+                 return program.times_secret(
+                     program.add(model::TupleAccessor{.index = model::TupleIndex::Right,
+                                                      .source = element,
+                                                      .ty = secret_integer()}));
+             });
+             return program.take();
+         }});
 
     // Sources of every kind that can make a value of a large type.
-    rows.push_back(right_accessors_of("InputReference", [](Builder& program, const TavexType& ty) {
-        return program.input(ty);
-    }));
-    rows.push_back(right_accessors_of("LiteralReference", [](Builder& program, const TavexType& ty) {
-        return program.literal(ty);
-    }));
+    rows.push_back(right_accessors_of(
+        "InputReference", [](Builder& program, const TavexType& ty) { return program.input(ty); }));
+    rows.push_back(right_accessors_of(
+        "LiteralReference",
+        [](Builder& program, const TavexType& ty) { return program.literal(ty); }));
     rows.push_back(right_accessors_of("Random", [](Builder& program, const TavexType& ty) {
         return program.add(model::Random{.ty = ty});
     }));
@@ -511,7 +527,8 @@ std::vector<Row> make_rows() {
           NewDeclaration{"small", 2}}) {
         rows.push_back(
             {"New/elements, declared " + std::string(declaration.name),
-             [declared = declaration.declared](std::size_t references, const Referenced& referenced) {
+             [declared = declaration.declared](std::size_t references,
+                                               const Referenced& referenced) {
                  Builder program;
                  const OperationId large = program.input(referenced.type);
                  const TavexType element = declared == 0   ? referenced.type
@@ -524,8 +541,8 @@ std::vector<Row> make_rows() {
                  return program.take();
              }});
     }
-    rows.push_back({"New/tuple elements, declared small", [](std::size_t references,
-                                                             const Referenced& referenced) {
+    rows.push_back({"New/tuple elements, declared small",
+                    [](std::size_t references, const Referenced& referenced) {
                         Builder program;
                         const OperationId large = program.input(referenced.type);
                         const OperationId small = program.input(secret_integer());
@@ -537,39 +554,41 @@ std::vector<Row> make_rows() {
                     }});
 
     // Adapters: public values of the large type where its secret form is declared.
-    rows.push_back({"New/public elements, declared secret", [](std::size_t references,
-                                                               const Referenced& referenced) {
-                        Builder program;
-                        const OperationId public_value = program.input(public_form(referenced.type));
-                        const TavexType ty = array(referenced.type, references);
-                        program.output(program.add(model::New{
-                                           .ty = ty, .elements = std::vector(references, public_value)}),
-                                       ty);
-                        return program.take();
-                    }});
+    rows.push_back(
+        {"New/public elements, declared secret",
+         [](std::size_t references, const Referenced& referenced) {
+             Builder program;
+             const OperationId public_value = program.input(public_form(referenced.type));
+             const TavexType ty = array(referenced.type, references);
+             program.output(program.add(model::New{
+                                .ty = ty, .elements = std::vector(references, public_value)}),
+                            ty);
+             return program.take();
+         }});
     // The shape: X + X of one Random X of the large type, N times.
-    rows.push_back({"Random/source of additions", [](std::size_t references, const Referenced& referenced) {
-                        Builder program;
-                        const OperationId random = program.add(model::Random{.ty = referenced.type});
-                        program.outputs(references, secret_integer(), [&] {
-                            return program.add(model::Addition{
-                                .left = random, .right = random, .ty = secret_integer()});
-                        });
-                        return program.take();
-                    }});
+    rows.push_back(
+        {"Random/source of additions", [](std::size_t references, const Referenced& referenced) {
+             Builder program;
+             const OperationId random = program.add(model::Random{.ty = referenced.type});
+             program.outputs(references, secret_integer(), [&] {
+                 return program.add(
+                     model::Addition{.left = random, .right = random, .ty = secret_integer()});
+             });
+             return program.take();
+         }});
 
     // References and outputs declared against the large type.
     // An input is read once: one reference declared small, read by N operations.
-    rows.push_back({"InputReference/declared small", [](std::size_t references,
-                                                        const Referenced& referenced) {
-                        Builder program;
-                        const OperationId small = program.input(referenced.type, secret_integer());
-                        program.outputs(references, secret_integer(),
-                                        [&] { return program.times_secret(small); });
-                        return program.take();
-                    }});
-    rows.push_back({"LiteralReference/declared small", [](std::size_t references,
-                                                          const Referenced& referenced) {
+    rows.push_back(
+        {"InputReference/declared small", [](std::size_t references, const Referenced& referenced) {
+             Builder program;
+             const OperationId small = program.input(referenced.type, secret_integer());
+             program.outputs(references, secret_integer(),
+                             [&] { return program.times_secret(small); });
+             return program.take();
+         }});
+    rows.push_back({"LiteralReference/declared small",
+                    [](std::size_t references, const Referenced& referenced) {
                         Builder program;
                         program.literal(referenced.type);
                         const OperationId secret = program.input(secret_integer());
@@ -581,15 +600,17 @@ std::vector<Row> make_rows() {
                         });
                         return program.take();
                     }});
-    rows.push_back({"Output/declared small", [](std::size_t references, const Referenced& referenced) {
-                        Builder program;
-                        const OperationId large = program.input(referenced.type);
-                        const OperationId a = program.input(secret_integer());
-                        program.output(program.add(model::Addition{.left = a, .right = a, .ty = secret_integer()}),
-                                       secret_integer());
-                        for (std::size_t i = 0; i < references; ++i) program.output(large, secret_integer());
-                        return program.take();
-                    }});
+    rows.push_back(
+        {"Output/declared small", [](std::size_t references, const Referenced& referenced) {
+             Builder program;
+             const OperationId large = program.input(referenced.type);
+             const OperationId a = program.input(secret_integer());
+             program.output(
+                 program.add(model::Addition{.left = a, .right = a, .ty = secret_integer()}),
+                 secret_integer());
+             for (std::size_t i = 0; i < references; ++i) program.output(large, secret_integer());
+             return program.take();
+         }});
 
     // One declaration over N cells: the declared type holds the large type, the value N cells
     // of a small one (the if-else), the large type itself, or its public form (which
@@ -617,64 +638,74 @@ std::vector<Row> make_rows() {
             return array(other ? referenced.other : referenced.type, references);
         };
         const std::string suffix = ", declared " + std::string(declaration.name);
-        rows.push_back({"IfElse/declared" + suffix, [=](std::size_t references, const Referenced& referenced) {
-                            Builder program;
-                            const TavexType value = value_type(references, referenced);
-                            const TavexType declared = declared_type(references, referenced);
-                            const OperationId condition = program.input(secret_boolean());
-                            const OperationId first = program.input(value);
-                            const OperationId second = program.input(value);
-                            program.output(program.add(model::IfElse{.this_ = condition,
-                                                                     .arg_0 = first,
-                                                                     .arg_1 = second,
-                                                                     .ty = declared}),
-                                           declared);
-                            return program.take();
-                        }});
-        rows.push_back({"Reveal/declared" + suffix, [=](std::size_t references, const Referenced& referenced) {
-                            Builder program;
-                            const TavexType value = value_type(references, referenced);
-                            const TavexType ty = public_form(declared_type(references, referenced));
-                            program.output(program.add(model::Reveal{.this_ = program.input(value), .ty = ty}), ty);
-                            return program.take();
-                        }});
+        rows.push_back(
+            {"IfElse/declared" + suffix, [=](std::size_t references, const Referenced& referenced) {
+                 Builder program;
+                 const TavexType value = value_type(references, referenced);
+                 const TavexType declared = declared_type(references, referenced);
+                 const OperationId condition = program.input(secret_boolean());
+                 const OperationId first = program.input(value);
+                 const OperationId second = program.input(value);
+                 program.output(
+                     program.add(model::IfElse{
+                         .this_ = condition, .arg_0 = first, .arg_1 = second, .ty = declared}),
+                     declared);
+                 return program.take();
+             }});
+        rows.push_back(
+            {"Reveal/declared" + suffix, [=](std::size_t references, const Referenced& referenced) {
+                 Builder program;
+                 const TavexType value = value_type(references, referenced);
+                 const TavexType ty = public_form(declared_type(references, referenced));
+                 program.output(program.add(model::Reveal{.this_ = program.input(value), .ty = ty}),
+                                ty);
+                 return program.take();
+             }});
         rows.push_back({"InputReference/declared" + suffix,
                         [=](std::size_t references, const Referenced& referenced) {
                             Builder program;
                             const TavexType value = value_type(references, referenced);
                             const TavexType declared = declared_type(references, referenced);
                             const OperationId reference = program.input(value, declared);
-                            program.output(program.add(model::Addition{.left = reference, .right = reference, .ty = declared}),
-                                           declared);
+                            program.output(
+                                program.add(model::Addition{
+                                    .left = reference, .right = reference, .ty = declared}),
+                                declared);
                             return program.take();
                         }});
-        rows.push_back({"Output/declared" + suffix, [=](std::size_t references, const Referenced& referenced) {
+        rows.push_back(
+            {"Output/declared" + suffix, [=](std::size_t references, const Referenced& referenced) {
+                 Builder program;
+                 const TavexType value = value_type(references, referenced);
+                 const TavexType declared = declared_type(references, referenced);
+                 const OperationId a = program.input(value);
+                 program.output(program.add(model::Addition{.left = a, .right = a, .ty = value}),
+                                declared);
+                 return program.take();
+             }});
+        rows.push_back({"ArrayAccessor/declared" + suffix,
+                        [=](std::size_t references, const Referenced& referenced) {
                             Builder program;
                             const TavexType value = value_type(references, referenced);
-                            const TavexType declared = declared_type(references, referenced);
+                            const TavexType declared =
+                                declared_type(references, referenced).array().inner_type;
                             const OperationId a = program.input(value);
-                            program.output(program.add(model::Addition{.left = a, .right = a, .ty = value}),
-                                           declared);
-                            return program.take();
-                        }});
-        rows.push_back({"ArrayAccessor/declared" + suffix, [=](std::size_t references, const Referenced& referenced) {
-                            Builder program;
-                            const TavexType value = value_type(references, referenced);
-                            const TavexType declared = declared_type(references, referenced).array().inner_type;
-                            const OperationId a = program.input(value);
-                            program.output(program.add(model::ArrayAccessor{.index = references - 1, .source = a, .ty = declared}),
-                                           declared);
+                            program.output(
+                                program.add(model::ArrayAccessor{
+                                    .index = references - 1, .source = a, .ty = declared}),
+                                declared);
                             return program.take();
                         }});
     }
 
     // The kinds of functions: arguments, calls, maps and reductions over the large type.
-    rows.push_back({"TavexFunctionArgRef/declared small", [](std::size_t references,
-                                                             const Referenced& referenced) {
+    rows.push_back({"TavexFunctionArgRef/declared small",
+                    [](std::size_t references, const Referenced& referenced) {
                         Builder program;
                         const OperationId function = identity_function(program, referenced.type);
                         const OperationId a = program.input(secret_integer());
-                        program.output(program.add(model::Addition{.left = a, .right = a, .ty = secret_integer()}),
+                        program.output(program.add(model::Addition{
+                                           .left = a, .right = a, .ty = secret_integer()}),
                                        secret_integer());
                         program.outputs(references, secret_integer(), [&] {
                             return program.add(model::TavexFunctionArgRef{
@@ -682,17 +713,17 @@ std::vector<Row> make_rows() {
                         });
                         return program.take();
                     }});
-    rows.push_back({"TavexFunctionCall/arguments", [](std::size_t references, const Referenced& referenced) {
-                        Builder program;
-                        const OperationId function = identity_function(program, referenced.type);
-                        const OperationId large = program.input(referenced.type);
-                        program.outputs(references, secret_integer(), [&] {
-                            return program.add(model::TavexFunctionCall{.function_id = function,
-                                                                        .return_type = secret_integer(),
-                                                                        .args = {large}});
-                        });
-                        return program.take();
-                    }});
+    rows.push_back(
+        {"TavexFunctionCall/arguments", [](std::size_t references, const Referenced& referenced) {
+             Builder program;
+             const OperationId function = identity_function(program, referenced.type);
+             const OperationId large = program.input(referenced.type);
+             program.outputs(references, secret_integer(), [&] {
+                 return program.add(model::TavexFunctionCall{
+                     .function_id = function, .return_type = secret_integer(), .args = {large}});
+             });
+             return program.take();
+         }});
     rows.push_back({"Map/inner", [](std::size_t references, const Referenced& referenced) {
                         Builder program;
                         const OperationId function = identity_function(program, referenced.type);
@@ -707,7 +738,8 @@ std::vector<Row> make_rows() {
         rows.push_back({std::string("Reduce/") + (initial ? "initial" : "inner"),
                         [initial](std::size_t references, const Referenced& referenced) {
                             Builder program;
-                            const OperationId function = identity_function(program, referenced.type);
+                            const OperationId function =
+                                identity_function(program, referenced.type);
                             const OperationId large = program.input(referenced.type);
                             const OperationId small = program.input(array(secret_integer(), 2));
                             program.outputs(references, secret_integer(), [&] {
@@ -735,7 +767,8 @@ std::vector<Row> make_rows() {
 
 // Known faults still open: the rows, and their shapes, whose work still multiplies.
 using Shapes = std::vector<std::string_view>;
-const Shapes kLargeNodes = {"n_tuple", "object", "zero_cells", "nested", "pairs", "zero_cell_pairs"};
+const Shapes kLargeNodes = {"n_tuple", "object", "zero_cells",
+                            "nested",  "pairs",  "zero_cell_pairs"};
 const std::map<std::string_view, Shapes> kKnownMultiplying = {
     {"Addition/both", kLargeNodes},
     {"Addition/left", kLargeNodes},
@@ -820,7 +853,8 @@ std::string describe(const Figures& figures) {
     std::ostringstream out;
     const auto line = [&out](std::string_view what, const Cost& cost) {
         out << "  " << what << ": " << cost.visits << " visits, " << cost.bytes << " bytes, peak "
-            << cost.peak_bytes << " (" << cost.program_bytes << " program bytes): " << cost.outcome << "\n";
+            << cost.peak_bytes << " (" << cost.program_bytes << " program bytes): " << cost.outcome
+            << "\n";
     };
     line("N, K    ", figures.large);
     line("N, small", figures.small);
@@ -862,7 +896,8 @@ TEST_P(AdditiveCost, AddsUp) {
     }
     const bool known = listed(kKnownMultiplying, row, shape) ||
                        (road == Road::Model && listed(kKnownMultiplyingFromModel, row, shape));
-    if (known && GetParam().sizes != 0) GTEST_SKIP() << "a known fault, measured at the first sizes";
+    if (known && GetParam().sizes != 0)
+        GTEST_SKIP() << "a known fault, measured at the first sizes";
     const Sizes& sizes = kSizes[GetParam().sizes];
     const auto types = [&shape](std::size_t size) {
         return Referenced{shape.make(size, secret_integer(), secret_integer()),
@@ -900,7 +935,8 @@ std::vector<Case> all_cases(std::size_t sizes, Road road) {
 std::string identifier(const ::testing::TestParamInfo<Case>& info) {
     std::string identifier;
     for (const char c : case_name(info.param)) {
-        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        const bool plain =
+            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
         if (plain) {
             identifier += c;
         } else if (!identifier.empty() && identifier.back() != '_') {
@@ -926,8 +962,9 @@ TEST(AdditiveCostList, NamesOnlyRowsOfTheTable) {
         for (const auto& [row, shapes] : *list) {
             EXPECT_TRUE(rows.contains(row)) << "a list of known faults names no row: " << row;
             for (const std::string_view shape : shapes) {
-                EXPECT_TRUE(std::any_of(std::begin(kShapes), std::end(kShapes),
-                                        [shape](const Shape& known) { return known.name == shape; }))
+                EXPECT_TRUE(
+                    std::any_of(std::begin(kShapes), std::end(kShapes),
+                                [shape](const Shape& known) { return known.name == shape; }))
                     << "a list of known faults names no shape: " << shape;
             }
         }
