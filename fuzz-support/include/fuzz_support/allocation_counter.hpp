@@ -1,0 +1,51 @@
+#pragma once
+
+// Counts the memory that one stretch of a test allocates through `operator new`, so that a test
+// can check that work adds up with the input instead of multiplying, without timing anything.
+//
+//     const fuzz_support::AllocationCounter counter;
+//     run_the_measured_call();
+//     const fuzz_support::AllocationCount spent = counter.count();
+//     // spent.bytes, spent.calls, spent.peak_live_bytes
+//
+// The counts come from replacements of the global `operator new` and `operator delete` (every
+// form: plain, array, aligned, nothrow, sized) in fuzz-support/src/allocation_counter.cpp. Link
+// that file into one test executable only: it replaces the operators for the whole program.
+// `zarnel_library` does so for the sources of a library's tests/counted/ folder, which make the
+// executable <library>_counted_tests.
+//
+// A counter sees the allocations of its own thread only; memory that C libraries take with
+// `malloc` (GMP, say) is not seen. Counters may nest: each counts from its own start.
+
+#include <cstdint>
+
+namespace fuzz_support {
+
+struct AllocationCount {
+    // Bytes asked for, the sizes of the calls summed (freed memory is not subtracted).
+    std::uint64_t bytes = 0;
+    // Calls of `operator new` in any form.
+    std::uint64_t calls = 0;
+    // The most memory live at once that the stretch allocated beyond what was live at its start
+    // (usable sizes, as the allocator hands them out).
+    std::uint64_t peak_live_bytes = 0;
+};
+
+class AllocationCounter {
+  public:
+    AllocationCounter() noexcept;
+    AllocationCounter(const AllocationCounter&) = delete;
+    AllocationCounter& operator=(const AllocationCounter&) = delete;
+    ~AllocationCounter();
+
+    // What the thread allocated since this counter was made.
+    AllocationCount count() const noexcept;
+
+  private:
+    std::uint64_t bytes_at_start_;
+    std::uint64_t calls_at_start_;
+    std::int64_t live_at_start_;
+    std::int64_t peak_before_;
+};
+
+}  // namespace fuzz_support
