@@ -1,14 +1,14 @@
 // The global allocation operators of a test executable, counting on each thread what it
 // allocates (see fuzz_support/allocation_counter.hpp). Memory comes from malloc and goes back
-// to free; the live count uses the allocator's usable size, so that a free needs no size.
+// to free. Each block carries the size asked for in a header in front of it, so that every form
+// of delete gives back what was counted, whatever the allocator rounds the block up to.
 
 #include "fuzz_support/allocation_counter.hpp"
-
-#include <malloc.h>
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdlib>
+#include <limits>
 #include <new>
 
 namespace fuzz_support {
@@ -24,17 +24,31 @@ struct ThreadCounts {
 
 constinit thread_local ThreadCounts counts{};
 
+// Stands right before the memory handed out.
+struct Header {
+    std::size_t size;    // asked for
+    std::size_t offset;  // from the block's start to the memory handed out
+};
+
+constexpr std::size_t kPlain = __STDCPP_DEFAULT_NEW_ALIGNMENT__;
+static_assert(sizeof(Header) <= kPlain && kPlain % alignof(Header) == 0);
+
 void* allocate(std::size_t size, std::size_t alignment) noexcept {
-    void* memory = nullptr;
-    if (alignment <= __STDCPP_DEFAULT_NEW_ALIGNMENT__) {
-        memory = std::malloc(size == 0 ? 1 : size);
-    } else if (posix_memalign(&memory, alignment, size == 0 ? alignment : size) != 0) {
-        memory = nullptr;
+    // The header takes one alignment unit in front, so the memory after it stays aligned.
+    const std::size_t offset = std::max(alignment, kPlain);
+    if (size > std::numeric_limits<std::size_t>::max() - offset) return nullptr;
+    void* block = nullptr;
+    if (alignment <= kPlain) {
+        block = std::malloc(size + offset);
+    } else if (posix_memalign(&block, alignment, size + offset) != 0) {
+        block = nullptr;
     }
-    if (memory == nullptr) return nullptr;
+    if (block == nullptr) return nullptr;
+    void* memory = static_cast<char*>(block) + offset;
+    static_cast<Header*>(memory)[-1] = {size, offset};
     counts.bytes += size;
     ++counts.calls;
-    counts.live += static_cast<std::int64_t>(malloc_usable_size(memory));
+    counts.live += static_cast<std::int64_t>(size);
     counts.peak = std::max(counts.peak, counts.live);
     return memory;
 }
@@ -47,11 +61,10 @@ void* allocate_or_throw(std::size_t size, std::size_t alignment) {
 
 void release(void* memory) noexcept {
     if (memory == nullptr) return;
-    counts.live -= static_cast<std::int64_t>(malloc_usable_size(memory));
-    std::free(memory);
+    const Header header = static_cast<Header*>(memory)[-1];
+    counts.live -= static_cast<std::int64_t>(header.size);
+    std::free(static_cast<char*>(memory) - header.offset);
 }
-
-constexpr std::size_t kPlain = __STDCPP_DEFAULT_NEW_ALIGNMENT__;
 
 }  // namespace
 

@@ -1,7 +1,8 @@
 #pragma once
 
 // Counts the memory that one stretch of a test allocates through `operator new`, so that a test
-// can check that work adds up with the input instead of multiplying, without timing anything.
+// can check that work adds up with the input instead of multiplying, or that memory stays within
+// a bound of the input, without timing anything.
 //
 //     const fuzz_support::AllocationCounter counter;
 //     run_the_measured_call();
@@ -9,13 +10,15 @@
 //     // spent.bytes, spent.calls, spent.peak_live_bytes
 //
 // The counts come from replacements of the global `operator new` and `operator delete` (every
-// form: plain, array, aligned, nothrow, sized) in fuzz-support/src/allocation_counter.cpp. Link
-// that file into one test executable only: it replaces the operators for the whole program.
-// `zarnel_library` does so for the sources of a library's tests/counted/ folder, which make the
-// executable <library>_counted_tests.
+// form: plain, array, aligned, nothrow, sized) in fuzz-support/src/allocation_counter.cpp, the
+// CMake object library `zarnel_allocation_counter`. It replaces the operators for the whole
+// program, so only executables of their own link it: `zarnel_library` makes the sources of a
+// library's tests/counted/ folder into the executable <library>_counted_tests, which does.
 //
-// A counter sees the allocations of its own thread only; memory that C libraries take with
-// `malloc` (GMP, say) is not seen. Counters may nest: each counts from its own start.
+// Sizes are the sizes asked for, so the counts are the same under any allocator (the
+// sanitizers' included). A counter sees the allocations of its own thread only; memory that C
+// libraries take with `malloc` (GMP, say) is not seen. Counters may nest: each counts from its
+// own start.
 
 #include <cstdint>
 
@@ -26,8 +29,7 @@ struct AllocationCount {
     std::uint64_t bytes = 0;
     // Calls of `operator new` in any form.
     std::uint64_t calls = 0;
-    // The most memory live at once that the stretch allocated beyond what was live at its start
-    // (usable sizes, as the allocator hands them out).
+    // The most memory live at once that the stretch allocated beyond what was live at its start.
     std::uint64_t peak_live_bytes = 0;
 };
 
