@@ -104,19 +104,11 @@ def reveals_declared_small(pb, large, n=N):
     return program.bytes()
 
 
-def known_fault(reason):
-    # Only a broken bound is expected: a child that dies fails the test (pytest.fail below).
-    return pytest.mark.xfail(strict=True, raises=AssertionError,
-                             reason=f"known fault still open: {reason}")
-
-
-FINDINGS = "each finding writes the type's text"
-
 CASES = [
     pytest.param(lambda pb: operands_of(pb, "ADDITION", n_tuple(pb, K, "SecretInteger")),
-                 id="addition of an n-tuple", marks=known_fault(FINDINGS)),
+                 id="addition of an n-tuple"),
     pytest.param(lambda pb: operands_of(pb, "DIVISION", nested(pb, K)),
-                 id="division of a nested type", marks=known_fault(FINDINGS)),
+                 id="division of a nested type"),
     pytest.param(lambda pb: operands_of(pb, "LESS_THAN", object_type(pb, K), result="SecretBoolean"),
                  id="comparison of objects"),
     pytest.param(lambda pb: right_accessors(pb, zero_cells(pb, K)),
@@ -126,7 +118,7 @@ CASES = [
     pytest.param(lambda pb: new_of_one_element(pb, zero_cells(pb, K)),
                  id="new of one element"),
     pytest.param(lambda pb: outputs_declared_small(pb, object_type(pb, K)),
-                 id="outputs declared small", marks=known_fault(FINDINGS)),
+                 id="outputs declared small"),
     pytest.param(lambda pb: reveals_declared_small(pb, nested(pb, K)),
                  id="reveals declared small"),
 ]

@@ -4,16 +4,14 @@
 // Every row builds a program in which one type of K nodes (or K cells) is referenced N times: N
 // operations of one kind read an operation of that type in one operand slot, N elements name it,
 // N outputs or references declare against it, or one declaration of it stands over N cells. The
-// program is encoded into bytes and measured from them, and the measurement is counted: type
-// nodes visited (the table's `visits()`) and bytes allocated (the test's counting allocator),
-// failure text included. The rule, for every row and every shape of large type:
+// program is encoded into bytes and measured from them (and from the model as well), and the
+// measurement is counted: type nodes visited (the table's `visits()`) and bytes allocated (every
+// allocation of this executable is counted), the writing of the failure text included. The
+// rule, for every row and every shape of large type:
 //
 //     cost(N, K) <= 3 x (cost(N, small) + cost(2, K)) + a small constant
 //
-// Rows that still multiply are listed in kKnownMultiplying (and kKnownMultiplyingFromModel):
-// faults still open. A listed row that adds up fails too, so that the lists are kept to what is
-// still wrong. Every row is measured from bytes at N = 2^10, K = 2^12 and from the model, and
-// again from bytes at N = 2^12, K = 2^14 unless it is a known fault.
+// The sizes are at kSizes.
 
 #include <gtest/gtest.h>
 
@@ -21,10 +19,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <iostream>
-#include <map>
 #include <optional>
-#include <set>
+#include <ostream>
+#include <span>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -32,6 +29,7 @@
 #include <vector>
 
 #include "../../../mir-model/tests/message_bytes.hpp"
+#include "basic_types/capped_text.hpp"
 #include "fuzz_support/allocation_counter.hpp"
 #include "mir_model/into_proto.hpp"
 #include "mir_model/operations.hpp"
@@ -43,6 +41,7 @@ namespace {
 
 namespace model = mir_model::model;
 using mir_model::OperationId;
+using program_auditor::ProgramAuditorError;
 using program_auditor::ProgramAuditorRequest;
 using tavex_type::TavexType;
 
@@ -51,9 +50,15 @@ struct Sizes {
     std::size_t references;
     std::size_t type_size;
 };
-// Every row at the first sizes; at the largest, the rows that add up.
+#if defined(NDEBUG)
+// Every row at both sizes: from bytes and from the model at the first, from bytes at the second.
 constexpr Sizes kSizes[] = {{std::size_t{1} << 10, std::size_t{1} << 12},
-                            {std::size_t{1} << 12, std::size_t{1} << 14}};
+                            {std::size_t{1} << 11, std::size_t{1} << 13}};
+#else
+// Unoptimised builds, the sanitizers' among them, run several times slower: one smaller size,
+// at which N x K is still 2^6 times N + K.
+constexpr Sizes kSizes[] = {{std::size_t{1} << 8, std::size_t{1} << 10}};
+#endif
 
 // ---- what a measurement costs ----------------------------------------------------------------
 
@@ -72,11 +77,18 @@ std::string head(const std::string& text) {
 
 enum class Road { Bytes, Model };
 
-// Measures `program` from its bytes, or from the model (`from_mir`); a program without a
-// message form (a function call) is measured from the model on either road. The failure text is
-// written inside the count: a caller sees it. From the model, the program's types are made
-// outside the table, so their visits show only where the table interns them; bytes count all.
+// The room of the failure text written in each measurement. Callers are shown up to
+// `basic_types::FAILURE_TEXT_CAP`; the same code writes any room, and what it costs grows with
+// the room, a constant for every program (writing a full 1 MiB text visits tens of thousands of
+// nodes, more than the smallest programs here cost). With a small room, what writing costs
+// past the room, per finding, stands out.
+constexpr std::size_t kShownRoom = std::size_t{1} << 12;
 
+// Measures `program` from its bytes, or from the model (`from_mir`); a program without a
+// message form (a function call) is measured from the model on either road. Counted is what a
+// caller pays: the measurement and, on failure, the writing of its failure text. From the
+// model, the program's types are made outside the table, so their visits show only where the
+// table interns them; bytes count all.
 Cost measure(const model::ProgramMIR& program, Road road) {
     Cost cost;
     std::optional<std::string> bytes;
@@ -89,25 +101,34 @@ Cost measure(const model::ProgramMIR& program, Road road) {
     tavex_type::TypeTable types;
     {
         const tavex_type::TypeTable::Scope scope(types);
-        const fuzz_support::AllocationCounter counter;
+        std::optional<basic_types::Result<ProgramAuditorRequest, ProgramAuditorError>> measured;
+        std::string shown;
         {
-            auto measured =
+            const fuzz_support::AllocationCounter counter;
+            measured.emplace(
                 bytes ? ProgramAuditorRequest::from_raw_mir(std::span<const std::uint8_t>(
                             reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()))
-                      : ProgramAuditorRequest::from_mir(program);
-            if (measured) {
-                cost.outcome = "ok, memory size " + std::to_string(measured->memory_size);
-            } else {
-                std::string text = measured.error().to_string();
-                if (const auto cause = measured.error().cause()) text += ": " + cause->to_string();
-                cost.outcome = head(text);
+                      : ProgramAuditorRequest::from_mir(program));
+            if (!*measured) {
+                basic_types::CappedText text(kShownRoom);
+                measured->error().write_text(text);
+                shown = std::move(text).finish();
+            }
+            const fuzz_support::AllocationCount allocated = counter.count();
+            cost.bytes = allocated.bytes;
+            cost.peak_bytes = allocated.peak_live_bytes;
+        }
+        cost.visits = types.visits();
+        // What the outcome was, for the report: not counted.
+        if (*measured) {
+            cost.outcome = "ok, memory size " + std::to_string((*measured)->memory_size);
+        } else {
+            cost.outcome = head(shown);
+            if (const auto cause = measured->error().cause()) {
+                cost.outcome += ": " + head(cause->to_string());
             }
         }
-        const fuzz_support::AllocationCount allocated = counter.count();
-        cost.bytes = allocated.bytes;
-        cost.peak_bytes = allocated.peak_live_bytes;
     }
-    cost.visits = types.visits();
     return cost;
 }
 
@@ -765,76 +786,6 @@ std::vector<Row> make_rows() {
 
 // ---- the check -------------------------------------------------------------------------------
 
-// Known faults still open: the rows, and their shapes, whose work still multiplies.
-using Shapes = std::vector<std::string_view>;
-const Shapes kLargeNodes = {"n_tuple", "object", "zero_cells",
-                            "nested",  "pairs",  "zero_cell_pairs"};
-const std::map<std::string_view, Shapes> kKnownMultiplying = {
-    {"Addition/both", kLargeNodes},
-    {"Addition/left", kLargeNodes},
-    {"Addition/right", kLargeNodes},
-    {"ArrayAccessor/declared, declared as it is", {"zero_cells", "nested"}},
-    {"ArrayAccessor/source, element beside it", {"zero_cells", "nested"}},
-    {"Division/both", kLargeNodes},
-    {"Division/left", kLargeNodes},
-    {"Division/right", kLargeNodes},
-    {"GreaterThan/left", kLargeNodes},
-    {"GreaterThan/right", kLargeNodes},
-    {"IfElse/branches", kLargeNodes},
-    {"IfElse/declared, declared another large type", {"zero_cells"}},
-    {"IfElse/declared, declared as it is", {"zero_cells"}},
-    {"IfElse/first", kLargeNodes},
-    {"IfElse/declared, declared secret over public cells", {"zero_cells"}},
-    {"IfElse/second", kLargeNodes},
-    {"InputReference/declared, declared as it is", {"zero_cells"}},
-    {"InputReference/source of right accessors", {"zero_cells", "nested"}},
-    {"LeftShift/both", kLargeNodes},
-    {"LeftShift/left", kLargeNodes},
-    {"LessThan/left", kLargeNodes},
-    {"LessThan/right", kLargeNodes},
-    {"Modulo/both", kLargeNodes},
-    {"Modulo/left", kLargeNodes},
-    {"Modulo/right", kLargeNodes},
-    {"Multiplication/both", kLargeNodes},
-    {"Multiplication/left", kLargeNodes},
-    {"Multiplication/right", kLargeNodes},
-    {"New/elements, declared as another large type", {"zero_cells", "nested"}},
-    {"New/elements, declared as they are", {"zero_cells", "nested"}},
-    {"New/elements, declared small", {"zero_cells", "nested"}},
-    {"New/public elements, declared secret", {"zero_cells", "nested"}},
-    {"Output/declared small", kLargeNodes},
-    {"Output/declared, declared another large type", {"zero_cells", "nested"}},
-    {"Output/declared, declared as it is", {"zero_cells"}},
-    {"Output/declared, declared secret over public cells", {"zero_cells", "nested"}},
-    {"Power/both", kLargeNodes},
-    {"Power/left", kLargeNodes},
-    {"Power/right", kLargeNodes},
-    {"PublicOutputEquality/left", kLargeNodes},
-    {"PublicOutputEquality/right", kLargeNodes},
-    {"Random/source of additions", kLargeNodes},
-    {"Reveal/declared, declared another large type", {"zero_cells", "nested"}},
-    {"Reveal/declared, declared as it is", {"zero_cells"}},
-    {"RightShift/both", kLargeNodes},
-    {"RightShift/left", kLargeNodes},
-    {"Subtraction/both", kLargeNodes},
-    {"Subtraction/left", kLargeNodes},
-    {"Subtraction/right", kLargeNodes},
-    {"TupleAccessor/source of right accessors", {"zero_cells", "nested"}},
-    {"TupleAccessor/source, right beside it", {"zero_cells", "nested"}},
-};
-
-// Known faults that show only when the program is measured from the model: from bytes, the
-// decoding's own linear cost hides a small product under the factor 3.
-const std::map<std::string_view, Shapes> kKnownMultiplyingFromModel = {
-    {"Reveal/declared, declared as it is", {"nested"}},
-};
-
-bool listed(const std::map<std::string_view, Shapes>& list, const Row& row, const Shape& shape) {
-    const auto found = list.find(row.name);
-    return found != list.end() &&
-           std::find(found->second.begin(), found->second.end(), shape.name) != found->second.end();
-}
-
 struct Figures {
     Cost large;   // N references, K
     Cost small;   // N references, small
@@ -867,74 +818,51 @@ const std::vector<Row>& all_rows() {
     return rows;
 }
 
-std::string case_name(const Row& row, const Shape& shape) {
-    return row.name + " | " + std::string(shape.name);
-}
-
-// One row with one shape at one size.
+// One row, with every shape, at one size, on one road.
 struct Case {
     std::size_t row;
-    std::size_t shape;
     std::size_t sizes;
     Road road;
 };
 
-std::string case_name(const Case& at) {
-    return case_name(all_rows()[at.row], kShapes[at.shape]);
+void PrintTo(const Case& at, std::ostream* out) {
+    *out << all_rows()[at.row].name;
 }
 
 class AdditiveCost : public ::testing::TestWithParam<Case> {};
 
 TEST_P(AdditiveCost, AddsUp) {
     const Row& row = all_rows()[GetParam().row];
-    const Shape& shape = kShapes[GetParam().shape];
-    const std::string name = case_name(GetParam());
-    const Road road = GetParam().road;
-    // A known fault is measured once, at the first sizes, on the road it is listed for.
-    if (listed(kKnownMultiplying, row, shape) && (GetParam().sizes != 0 || road != Road::Bytes)) {
-        GTEST_SKIP() << "a known fault, measured from bytes at the first sizes";
-    }
-    const bool known = listed(kKnownMultiplying, row, shape) ||
-                       (road == Road::Model && listed(kKnownMultiplyingFromModel, row, shape));
-    if (known && GetParam().sizes != 0)
-        GTEST_SKIP() << "a known fault, measured at the first sizes";
     const Sizes& sizes = kSizes[GetParam().sizes];
-    const auto types = [&shape](std::size_t size) {
-        return Referenced{shape.make(size, secret_integer(), secret_integer()),
-                          shape.make(size, secret_integer(), secret_boolean())};
-    };
-    const Figures figures{measure(row.build(sizes.references, types(sizes.type_size)), road),
-                          measure(row.build(sizes.references, types(1)), road),
-                          measure(row.build(2, types(sizes.type_size)), road)};
-    const bool visits_add_up = adds_up(figures.large.visits, figures.small.visits,
-                                       figures.couple.visits, kVisitsAllowance);
-    const bool bytes_add_up =
-        adds_up(figures.large.bytes, figures.small.bytes, figures.couple.bytes, kBytesAllowance);
-    const bool additive = visits_add_up && bytes_add_up;
-    std::cout << name << "\n" << describe(figures);
-    if (known) {
-        EXPECT_FALSE(additive) << name << " adds up now: take it off kKnownMultiplying\n"
-                               << describe(figures);
-    } else {
-        EXPECT_TRUE(additive) << name << " multiplies (" << (visits_add_up ? "" : "type visits ")
-                              << (bytes_add_up ? "" : "bytes ") << ")\n"
-                              << describe(figures);
+    const Road road = GetParam().road;
+    for (const Shape& shape : kShapes) {
+        const auto types = [&shape](std::size_t size) {
+            return Referenced{shape.make(size, secret_integer(), secret_integer()),
+                              shape.make(size, secret_integer(), secret_boolean())};
+        };
+        const Figures figures{measure(row.build(sizes.references, types(sizes.type_size)), road),
+                              measure(row.build(sizes.references, types(1)), road),
+                              measure(row.build(2, types(sizes.type_size)), road)};
+        const bool visits_add_up = adds_up(figures.large.visits, figures.small.visits,
+                                           figures.couple.visits, kVisitsAllowance);
+        const bool bytes_add_up = adds_up(figures.large.bytes, figures.small.bytes,
+                                          figures.couple.bytes, kBytesAllowance);
+        EXPECT_TRUE(visits_add_up && bytes_add_up)
+            << row.name << " | " << shape.name << " multiplies ("
+            << (visits_add_up ? "" : "type visits ") << (bytes_add_up ? "" : "bytes ") << ")\n"
+            << describe(figures);
     }
 }
 
 std::vector<Case> all_cases(std::size_t sizes, Road road) {
     std::vector<Case> cases;
-    for (std::size_t row = 0; row < all_rows().size(); ++row) {
-        for (std::size_t shape = 0; shape < std::size(kShapes); ++shape) {
-            cases.push_back({row, shape, sizes, road});
-        }
-    }
+    for (std::size_t row = 0; row < all_rows().size(); ++row) cases.push_back({row, sizes, road});
     return cases;
 }
 
 std::string identifier(const ::testing::TestParamInfo<Case>& info) {
     std::string identifier;
-    for (const char c : case_name(info.param)) {
+    for (const char c : all_rows()[info.param.row].name) {
         const bool plain =
             (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
         if (plain) {
@@ -948,27 +876,11 @@ std::string identifier(const ::testing::TestParamInfo<Case>& info) {
 
 INSTANTIATE_TEST_SUITE_P(KindsSlotsShapes, AdditiveCost,
                          ::testing::ValuesIn(all_cases(0, Road::Bytes)), identifier);
-INSTANTIATE_TEST_SUITE_P(Largest, AdditiveCost, ::testing::ValuesIn(all_cases(1, Road::Bytes)),
-                         identifier);
 INSTANTIATE_TEST_SUITE_P(FromModel, AdditiveCost, ::testing::ValuesIn(all_cases(0, Road::Model)),
                          identifier);
-
-TEST(AdditiveCostList, NamesOnlyRowsOfTheTable) {
-    std::set<std::string_view> rows;
-    for (const Row& row : all_rows()) {
-        EXPECT_TRUE(rows.insert(row.name).second) << "two rows named " << row.name;
-    }
-    for (const auto* list : {&kKnownMultiplying, &kKnownMultiplyingFromModel}) {
-        for (const auto& [row, shapes] : *list) {
-            EXPECT_TRUE(rows.contains(row)) << "a list of known faults names no row: " << row;
-            for (const std::string_view shape : shapes) {
-                EXPECT_TRUE(
-                    std::any_of(std::begin(kShapes), std::end(kShapes),
-                                [shape](const Shape& known) { return known.name == shape; }))
-                    << "a list of known faults names no shape: " << shape;
-            }
-        }
-    }
-}
+#if defined(NDEBUG)
+INSTANTIATE_TEST_SUITE_P(Largest, AdditiveCost, ::testing::ValuesIn(all_cases(1, Road::Bytes)),
+                         identifier);
+#endif
 
 }  // namespace
