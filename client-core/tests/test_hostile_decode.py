@@ -344,15 +344,7 @@ DECODING_FLOODS["arguments without type after a typed one"] = lambda: function(
     field(2, field(2, INTEGER)) + flood(field(2, field(1, b"ab"))))
 
 
-# Validation refuses this program and its failure text builds the input type's whole display
-# text before capping it: about 10 bytes for every 4 of the type's, made piece by piece.
-FAILURE_TEXT_BOUND = pytest.mark.xfail(
-    reason="the failure text makes a type's whole display text before the cap")
-
-
-@pytest.mark.parametrize("flood_name", [
-    pytest.param(name, marks=FAILURE_TEXT_BOUND) if name == "objects in an n-tuple" else name
-    for name in DECODING_FLOODS])
+@pytest.mark.parametrize("flood_name", list(DECODING_FLOODS))
 def test_reading_a_flood_takes_linear_memory(flood_name):
     program = DECODING_FLOODS[flood_name]()
     outcome = measure_limited(program, address_space=2 << 30, timeout=120)

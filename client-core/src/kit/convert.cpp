@@ -1,9 +1,12 @@
 #include "zarnel_client_core/kit/convert.hpp"
 
 #include <climits>
-#include <cstring>
 #include <optional>
+#include <span>
 #include <string_view>
+#include <type_traits>
+
+#include "math_lib/gmp_memory.hpp"
 
 namespace zarnel_client_core::kit {
 
@@ -11,18 +14,15 @@ static_assert(sizeof(long) == sizeof(long long), "the fast integer paths assume 
 
 namespace {
 
-// Reads the interpreter's base-16 text of an int ("0x1f", "-0x1f").
-mpz_class from_hex_text(PyObject* text) {
-    Py_ssize_t size = 0;
-    const char* data = PyUnicode_AsUTF8AndSize(text, &size);
-    std::string_view digits(data, static_cast<std::size_t>(size));
-    const bool negative = !digits.empty() && digits.front() == '-';
-    if (negative) digits.remove_prefix(1);
-    digits.remove_prefix(2);  // "0x"
-    mpz_class value;
-    mpz_set_str(value.get_mpz_t(), std::string(digits).c_str(), 16);
-    if (negative) mpz_neg(value.get_mpz_t(), value.get_mpz_t());
-    return value;
+// MemoryError when gmp_memory could not have the memory.
+template <class T>
+PyResult<T> or_memory_error(math_lib::gmp_memory::Outcome<T>&& outcome) {
+    if (!outcome) return Err{memory_error()};
+    if constexpr (std::is_void_v<T>) {
+        return {};
+    } else {
+        return std::move(outcome).value();
+    }
 }
 
 PyResult<std::int64_t> to_i64(PyObject* object) {
@@ -61,7 +61,9 @@ PyResult<mpz_class> to_big_int(PyObject* object) {
     const long small = PyLong_AsLongAndOverflow(index.get(), &overflow);
     if (overflow == 0) {
         if (small == -1 && PyErr_Occurred()) return Err{Error::fetch()};
-        return mpz_class(small);
+        mpz_class number;
+        ZARNEL_TRY_VOID(or_memory_error(math_lib::gmp_memory::assign_long(number, small)));
+        return number;
     }
     ZARNEL_TRY(PyRef bits, checked(PyObject_CallMethod(index.get(), "bit_length", nullptr)));
     const unsigned long long width = PyLong_AsUnsignedLongLong(bits.get());
@@ -69,8 +71,20 @@ PyResult<mpz_class> to_big_int(PyObject* object) {
         return Err{Error::fetch()};
     }
     if (width > max_big_int_bits) return Err{out_of_range()};
-    ZARNEL_TRY(PyRef text, checked(PyNumber_ToBase(index.get(), 16)));
-    return from_hex_text(text.get());
+    // The magnitude's bytes, least significant first; the overflow's sign is the value's.
+    ZARNEL_TRY(PyRef magnitude, checked(PyNumber_Absolute(index.get())));
+    ZARNEL_TRY(PyRef bytes,
+               checked(PyObject_CallMethod(magnitude.get(), "to_bytes", "ns",
+                                           static_cast<Py_ssize_t>((width + 7) / 8), "little")));
+    char* data = nullptr;
+    Py_ssize_t size = 0;
+    ZARNEL_TRY_VOID(checked_status(PyBytes_AsStringAndSize(bytes.get(), &data, &size)));
+    const std::span digits(reinterpret_cast<const std::uint8_t*>(data),
+                           static_cast<std::size_t>(size));
+    mpz_class number;
+    ZARNEL_TRY_VOID(
+        or_memory_error(math_lib::gmp_memory::assign_bytes(number, digits, overflow < 0)));
+    return number;
 }
 
 PyResult<mpz_class> to_big_uint(PyObject* object) {
@@ -224,8 +238,7 @@ PyResult<std::vector<PyRef>> to_item_list(PyObject* sequence) {
 PyResult<PyRef> to_python_int(const mpz_class& value) {
     if (mpz_fits_slong_p(value.get_mpz_t()))
         return checked(PyLong_FromLong(mpz_get_si(value.get_mpz_t())));
-    std::string digits(mpz_sizeinbase(value.get_mpz_t(), 16) + 2, '\0');
-    mpz_get_str(digits.data(), 16, value.get_mpz_t());
+    ZARNEL_TRY(const std::string digits, or_memory_error(math_lib::gmp_memory::to_text(value, 16)));
     return checked(PyLong_FromString(digits.c_str(), nullptr, 16));
 }
 

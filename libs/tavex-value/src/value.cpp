@@ -26,8 +26,6 @@ std::string payload_debug(const T& payload) {
         return payload ? "true" : "false";
     } else if constexpr (requires { payload.debug_string(); }) {
         return payload.debug_string();
-    } else if constexpr (requires { payload.get_str(); }) {
-        return payload.get_str();
     } else if constexpr (requires { payload.bytes(); }) {
         return payload_debug(payload.bytes());
     } else if constexpr (std::ranges::range<T>) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "math_lib/gmp_memory.hpp"
 #include "tavex_value/clear.hpp"
 
 namespace tavex_value {
@@ -34,16 +35,16 @@ TYPED_TEST(FieldConversions, SignedIntegersFromMinusHalfToHalf) {
     };
     for (const Case& accepted : {Case{h, h}, Case{-h, h + 1}, Case{0, 0}, Case{-1, p - 1},
                                  Case{h - 1, h - 1}, Case{-h + 1, h + 2}}) {
-        const auto element = to_modular_number<P>(TavexInt(accepted.integer));
+        const auto element = to_modular_number<P>(TavexInt(mpz_class(accepted.integer)));
         ASSERT_TRUE(element) << accepted.integer.get_str();
         EXPECT_EQ(this->canonical(*element), accepted.element);
-        EXPECT_EQ(TavexInt(*element), TavexInt(accepted.integer));
+        EXPECT_EQ(TavexInt(*element), TavexInt(mpz_class(accepted.integer)));
     }
     mpz_class huge;
     mpz_ui_pow_ui(huge.get_mpz_t(), 2, 300);
     for (const mpz_class& refused : {mpz_class(h + 1), mpz_class(-h - 1), mpz_class(p),
                                      mpz_class(-p), huge, mpz_class(-huge)}) {
-        const auto element = to_modular_number<P>(TavexInt(refused));
+        const auto element = to_modular_number<P>(TavexInt(mpz_class(refused)));
         ASSERT_FALSE(element) << refused.get_str();
         EXPECT_EQ(element.error().to_string(), "overflow");
     }
@@ -53,7 +54,7 @@ TYPED_TEST(FieldConversions, UnsignedIntegersBelowThePrime) {
     using P = TypeParam;
     const mpz_class& p = this->p;
     for (const mpz_class& accepted : {mpz_class(0), mpz_class(1), mpz_class(p - 1)}) {
-        const auto element = to_modular_number<P>(TavexUint(accepted));
+        const auto element = to_modular_number<P>(TavexUint(mpz_class(accepted)));
         ASSERT_TRUE(element);
         EXPECT_EQ(this->canonical(*element), accepted);
         EXPECT_EQ(*TavexUint(*element), accepted);
@@ -61,7 +62,7 @@ TYPED_TEST(FieldConversions, UnsignedIntegersBelowThePrime) {
     mpz_class huge;
     mpz_ui_pow_ui(huge.get_mpz_t(), 2, 300);
     for (const mpz_class& refused : {mpz_class(p), mpz_class(p + 1), huge}) {
-        EXPECT_FALSE(to_modular_number<P>(TavexUint(refused)));
+        EXPECT_FALSE(to_modular_number<P>(TavexUint(mpz_class(refused))));
     }
 }
 
@@ -109,6 +110,36 @@ TEST(IntegerWrappers, UnsignedAssignmentRefusesNegatives) {
     EXPECT_EQ(value, TavexUint(0u));
     EXPECT_FALSE(value.assign(mpz_class(-1)));
     EXPECT_EQ(value, TavexUint(0u));
+}
+
+// Copies, texts and field readings of the integers take their memory before GMP runs: GMP
+// itself asks for nothing, at the widest width the module admits and at a prime's.
+TEST(IntegerWrappers, GmpAllocatesNothingOfItsOwn) {
+    mpz_class widest;
+    mpz_ui_pow_ui(widest.get_mpz_t(), 2, 1 << 20);
+    widest -= 1;
+    const std::string widest_text = widest.get_str(10);
+    const TavexInt signed_value{-widest};
+    const TavexUint unsigned_value{std::move(widest)};
+    const math_lib::ModularNumber<math_lib::U256SafePrime> element =
+        -math_lib::ModularNumber<math_lib::U256SafePrime>::from_u32(12345);
+
+    const math_lib::gmp_memory::Usage before = math_lib::gmp_memory::usage();
+    {
+        TavexInt signed_copy = signed_value;
+        signed_copy = signed_value;
+        EXPECT_EQ(signed_copy.to_string(), "-" + widest_text);
+        TavexUint unsigned_copy = unsigned_value;
+        unsigned_copy = unsigned_value;
+        EXPECT_EQ(unsigned_copy.to_string(), widest_text);
+        EXPECT_EQ(TavexInt(element).to_string(), "-12345");
+        EXPECT_EQ(TavexUint(element), TavexUint(element.to_unsigned_integer()));
+        EXPECT_EQ(TavexInt(-5L).to_string(), "-5");
+        EXPECT_EQ(TavexUint(7u).to_string(), "7");
+    }
+    const math_lib::gmp_memory::Usage after = math_lib::gmp_memory::usage();
+    EXPECT_EQ(after.unreserved, before.unreserved);
+    EXPECT_EQ(after.fell_through, before.fell_through);
 }
 
 }  // namespace

@@ -139,8 +139,8 @@ TYPED_TEST(Masking, SecretScalarsBecomeSharesThatRecover) {
 TYPED_TEST(Masking, OutOfRangeIntegersOverflow) {
     using P = TypeParam;
     for (const mpz_class& refused : {mpz_class(this->h + 1), mpz_class(-this->h - 1)}) {
-        for (auto leaf : {ClearValue::new_secret_integer(TavexInt(refused)),
-                          ClearValue::new_integer(TavexInt(refused))}) {
+        for (auto leaf : {ClearValue::new_secret_integer(TavexInt(mpz_class(refused))),
+                          ClearValue::new_integer(TavexInt(mpz_class(refused)))}) {
             const auto shares = tavex_value_to_share<P>(leaf, this->sharer);
             ASSERT_FALSE(shares);
             EXPECT_EQ(shares.error().kind(), ClearToEncryptedError::Kind::Overflow);

@@ -88,7 +88,7 @@ TYPED_TEST(Recovery, ReadsElementsByTheRequestedType) {
     };
     const std::vector<Case> cases = {
         {p - 1, TavexType::new_secret_integer(), ClearValue::new_secret_integer(TavexInt(-1))},
-        {h, TavexType::new_secret_integer(), ClearValue::new_secret_integer(TavexInt(h))},
+        {h, TavexType::new_secret_integer(), ClearValue::new_secret_integer(TavexInt(mpz_class(h)))},
         {h + 1, TavexType::new_secret_integer(),
          ClearValue::new_secret_integer(TavexInt(mpz_class(-h)))},
         {p - 1, TavexType::new_secret_unsigned_integer(),

@@ -124,10 +124,10 @@ class Unmasking : public testing::Test {
         constexpr std::size_t c = blob_chunk_size<P>();
         ClearSet set;
         set.emplace("integer", ClearValue::new_integer(TavexInt(-5)));
-        set.emplace("integer_max", ClearValue::new_integer(TavexInt(h)));
+        set.emplace("integer_max", ClearValue::new_integer(TavexInt(mpz_class(h))));
         set.emplace("unsigned", ClearValue::new_unsigned_integer(TavexUint(p - 1)));
         set.emplace("boolean", ClearValue::new_boolean(true));
-        set.emplace("secret_max", ClearValue::new_secret_integer(TavexInt(h)));
+        set.emplace("secret_max", ClearValue::new_secret_integer(TavexInt(mpz_class(h))));
         set.emplace("secret_min", ClearValue::new_secret_integer(TavexInt(mpz_class(-h))));
         set.emplace("secret_minus_one", secret_int(-1));
         set.emplace("secret_zero", secret_int(0));
@@ -184,6 +184,18 @@ class Unmasking : public testing::Test {
 using SafePrimes =
     testing::Types<math_lib::U64SafePrime, math_lib::U128SafePrime, math_lib::U256SafePrime>;
 TYPED_TEST_SUITE(Unmasking, SafePrimes);
+
+// The integers that come back are made through gmp_memory: GMP allocates nothing of its own
+// on either road.
+TYPED_TEST(Unmasking, GmpAllocatesNothingOfItsOwn) {
+    ClearSet input = this->every_kind();
+    const math_lib::gmp_memory::Usage before = math_lib::gmp_memory::usage();
+    const auto output = this->unmask(this->jar_of(this->mask(input)));
+    const math_lib::gmp_memory::Usage after = math_lib::gmp_memory::usage();
+    ASSERT_TRUE(output) << output.error().to_string();
+    EXPECT_EQ(after.unreserved, before.unreserved);
+    EXPECT_EQ(after.fell_through, before.fell_through);
+}
 
 TYPED_TEST(Unmasking, RoundTripsEveryKindOfValue) {
     const ClearSet input = this->every_kind();

@@ -45,9 +45,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     if (const auto* number = value->as_integer()) {
-        if (number->get_str() != expected_decimal(text)) std::abort();
+        if (number->to_string() != expected_decimal(text)) std::abort();
     } else if (const auto* number = value->as_unsigned_integer()) {
-        if (text.starts_with('-') || number->get_str() != expected_decimal(text)) std::abort();
+        if (text.starts_with('-') || number->to_string() != expected_decimal(text)) std::abort();
     }
     return 0;
 }

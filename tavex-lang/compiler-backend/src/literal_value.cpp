@@ -7,8 +7,10 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "basic_types/debug_text.hpp"
+#include "math_lib/gmp_memory.hpp"
 
 namespace tavex_compiler_backend::literal_value {
 
@@ -24,10 +26,10 @@ bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
 constexpr std::size_t kMaxLiteralDigits = 315653;
 static_assert(max_literal_bits == std::uint64_t{1} << 20, "kMaxLiteralDigits follows the bound");
 
-// The number that `text` spells, or nothing. GMP's own parser skips white space and reads
-// other forms, so it only ever sees a string of ASCII digits that this function checked; and
-// it never sees more digits than the bound allows, so that no allocation of it is sized by the
-// program (GMP aborts when an allocation fails).
+// The number that `text` spells, or nothing. GMP only ever sees digits that this function
+// checked, never more than the bound allows, and the memory for them is taken before it runs
+// (gmp_memory.hpp): a shortage is std::bad_alloc, as for any other allocation of the
+// compilation, never an abort inside GMP.
 std::optional<mpz_class> parse_decimal(std::string_view text, bool allow_minus) {
     bool negative = false;
     if (allow_minus && text.starts_with('-') && !text.substr(1).starts_with('+')) {
@@ -38,21 +40,20 @@ std::optional<mpz_class> parse_decimal(std::string_view text, bool allow_minus) 
     if (text.empty() || text.front() == '_') return std::nullopt;
 
     // Leading zeros add nothing to the width, so they are not kept.
-    std::string digits;
+    std::vector<unsigned char> digits;
     for (const char c : text) {
         if (is_ascii_digit(c)) {
             if (digits.empty() && c == '0') continue;
             if (digits.size() == kMaxLiteralDigits) return std::nullopt;
-            digits.push_back(c);
+            digits.push_back(static_cast<unsigned char>(c - '0'));
         } else if (c != '_') {
             return std::nullopt;
         }
     }
-    if (digits.empty()) return mpz_class(0);
     mpz_class number;
-    if (mpz_set_str(number.get_mpz_t(), digits.c_str(), 10) != 0) return std::nullopt;
+    math_lib::gmp_memory::or_bad_alloc(math_lib::gmp_memory::assign_decimal_digits(number, digits));
     if (mpz_sizeinbase(number.get_mpz_t(), 2) > max_literal_bits) return std::nullopt;
-    if (negative) number = -number;
+    if (negative) mpz_neg(number.get_mpz_t(), number.get_mpz_t());
     return number;
 }
 
@@ -97,12 +98,13 @@ basic_types::Result<LiteralValue, LiteralValueError> LiteralValueExt::from_str(
     switch (ty.to_type_kind()) {
         case TavexTypeKind::Integer:
             if (auto number = parse_decimal(text, true)) {
-                return LiteralValue::new_integer(std::move(*number));
+                return LiteralValue::new_integer(tavex_value::TavexInt(std::move(*number)));
             }
             return Err{LiteralValueError::parsing_failed(std::string(text), "integer")};
         case TavexTypeKind::UnsignedInteger:
             if (auto number = parse_decimal(text, false)) {
-                return LiteralValue::new_unsigned_integer(std::move(*number));
+                return LiteralValue::new_unsigned_integer(
+                    tavex_value::TavexUint(std::move(*number)));
             }
             return Err{LiteralValueError::parsing_failed(std::string(text), "unsigned integer")};
         case TavexTypeKind::Boolean:

@@ -23,7 +23,7 @@ TEST_P(IntegerLiteralAccepted, GivesTheNumber) {
     auto value = LiteralValueExt::from_str(param.text, TavexType::new_integer());
     ASSERT_TRUE(value) << param.text;
     ASSERT_NE(value->as_integer(), nullptr);
-    EXPECT_EQ(value->as_integer()->get_str(), param.expected);
+    EXPECT_EQ(value->as_integer()->to_string(), param.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -122,9 +122,9 @@ TEST(LiteralValue, NumbersAreBoundedByTheValueClassesWidth) {
             continue;
         }
         ASSERT_TRUE(value) << head;
-        const mpz_class* number = width_case.kind == TavexTypeKind::Integer
-                                      ? value->as_integer()
-                                      : value->as_unsigned_integer();
+        const mpz_class* number = nullptr;
+        if (const auto* integer = value->as_integer()) number = &**integer;
+        if (const auto* natural = value->as_unsigned_integer()) number = &**natural;
         ASSERT_NE(number, nullptr) << head;
         const bool all_zeros = width_case.text == zeros;
         EXPECT_EQ(abs(*number), all_zeros ? mpz_class(0) : widest) << head;
@@ -136,7 +136,7 @@ TEST(LiteralValue, UnsignedIntegerTakesAPlusSign) {
         auto value = LiteralValueExt::from_str(text, TavexType::new_unsigned_integer());
         ASSERT_TRUE(value) << text;
         ASSERT_NE(value->as_unsigned_integer(), nullptr);
-        EXPECT_EQ(*value->as_unsigned_integer(), 42) << text;
+        EXPECT_EQ(**value->as_unsigned_integer(), 42) << text;
     }
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "math_lib/gmp_memory.hpp"
 #include "mir_model/operations.hpp"
 #include "mir_model/program.hpp"
 
@@ -172,6 +173,33 @@ TEST(ProgramAuditorRequest, CellsPastTheLimitAreRefusedBeforeValidation) {
     EXPECT_EQ(measured.error().to_string(), "program compilation error");
     EXPECT_EQ(measured.error().cause()->to_string(),
               "bytecode compilation failed: program memory exceeds the limit of 1048576 cells");
+}
+
+// Literals as wide as the parser admits are parsed, held and measured with their memory taken
+// before GMP runs: GMP allocates nothing of its own, so a shortage is never its abort.
+TEST(ProgramAuditorRequest, WideLiteralsLeaveGmpNothingToAllocate) {
+    mpz_class widest;
+    mpz_ui_pow_ui(widest.get_mpz_t(), 2, 1 << 20);
+    widest -= 1;
+    const std::string digits = widest.get_str(10);
+    Program program;
+    program.mir.literals.push_back(
+        {.name = "minus", .value = "-" + digits, .ty = TavexType::new_integer()});
+    program.mir.literals.push_back(
+        {.name = "plus", .value = digits, .ty = TavexType::new_unsigned_integer()});
+    program.op(mir::model::LiteralReference{
+        .id = id(3), .refers_to = "minus", .ty = TavexType::new_integer()});
+    program.op(mir::model::Addition{
+        .id = id(4), .left = id(1), .right = id(3), .ty = TavexType::new_secret_integer()});
+    program.output("sum", 4, TavexType::new_secret_integer());
+
+    const math_lib::gmp_memory::Usage before = math_lib::gmp_memory::usage();
+    const auto measured = ProgramAuditorRequest::from_mir(program.mir);
+    const math_lib::gmp_memory::Usage after = math_lib::gmp_memory::usage();
+    ASSERT_TRUE(measured) << measured.error().to_string();
+    EXPECT_GT(after.served, before.served);
+    EXPECT_EQ(after.unreserved, before.unreserved);
+    EXPECT_EQ(after.fell_through, before.fell_through);
 }
 
 TEST(ProgramAuditorRequest, NoProtocolsIsRefusedBeforeMeasuring) {

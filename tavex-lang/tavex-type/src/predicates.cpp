@@ -9,35 +9,12 @@
 namespace tavex_type {
 namespace {
 
-// Pushes the direct children of `node` in declaration order.
-template <class Push>
-void push_children(const TavexType& node, Push&& push) {
-    switch (node.to_type_kind()) {
-        case TavexTypeKind::Array:
-            push(node.array().inner_type);
-            break;
-        case TavexTypeKind::Tuple:
-            push(node.tuple().left_type);
-            push(node.tuple().right_type);
-            break;
-        case TavexTypeKind::NTuple:
-            for (const TavexType& element : node.n_tuple().types) push(element);
-            break;
-        case TavexTypeKind::Object:
-            for (const auto& [name, member] : node.object().types) push(member);
-            break;
-        default:
-            break;
-    }
-}
-
 std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
     const std::uint64_t sum = a + b;
     return sum < a ? std::numeric_limits<std::uint64_t>::max() : sum;
 }
 
 }  // namespace
-
 std::string CantCountError::to_string() const {
     switch (kind_) {
         case Kind::SecretBlob:
@@ -96,7 +73,7 @@ TavexType TavexType::with_leaves_rewritten(std::uint8_t form, Rewrite&& rewrite)
         if (!frame.children_done) {
             frames.push_back({&source, true});
             children.clear();
-            push_children(source, [&](const TavexType& child) { children.push_back(&child); });
+            source.visit_children([&](const TavexType& child) { children.push_back(&child); });
             for (std::size_t i = children.size(); i-- > 0;) frames.push_back({children[i], false});
             continue;
         }
@@ -251,7 +228,7 @@ std::vector<const TavexType*> TavexType::flatten_inner_types() const& {
                 }
                 break;
             default:
-                push_children(node, [&](const TavexType& child) {
+                node.visit_children([&](const TavexType& child) {
                     pending.push_back({&child, 1});
                 });
                 break;
@@ -306,7 +283,7 @@ basic_types::Result<ElementsCount, CantCountError> TavexType::elements_count() c
             case TavexTypeKind::Tuple:
             case TavexTypeKind::NTuple:
             case TavexTypeKind::Object:
-                push_children(*node, [&](const TavexType& child) {
+                node->visit_children([&](const TavexType& child) {
                     pending.emplace_back(&child, multiplier);
                 });
                 break;
@@ -327,8 +304,8 @@ std::uint64_t TavexType::primitive_elements_count() const {
         } else if (node->to_type_kind() == TavexTypeKind::Array) {
             pending.emplace_back(&node->array().inner_type, multiplier * node->array().size);
         } else {
-            push_children(
-                *node, [&](const TavexType& child) { pending.emplace_back(&child, multiplier); });
+            node->visit_children(
+                [&](const TavexType& child) { pending.emplace_back(&child, multiplier); });
         }
     }
     return count;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <initializer_list>
 #include <limits>
 #include <string_view>
 #include <type_traits>
@@ -58,8 +59,12 @@ bool is_public_leaf(TavexTypeKind kind) noexcept {
            kind == TavexTypeKind::Boolean || kind == TavexTypeKind::EcdsaDigestMessage;
 }
 
-std::uint64_t kind_seed(TavexTypeKind kind) noexcept {
-    return detail::mix64(static_cast<std::uint64_t>(kind.index()) + 1);
+// Type hashes are keyed: types come from program bytes, and maps keyed by type must not be
+// made to collide by whoever writes them.
+std::uint64_t keyed(std::initializer_list<std::uint64_t> words) noexcept {
+    basic_types::SipHasher13 hasher = basic_types::keyed_hasher();
+    for (const std::uint64_t word : words) hasher.write_u64(word);
+    return hasher.finish();
 }
 
 std::uint8_t form_fault(TavexTypeKind kind, Shape shape) {
@@ -70,7 +75,7 @@ std::uint8_t form_fault(TavexTypeKind kind, Shape shape) {
 TavexType::Measures measure_primitive(TavexTypeKind kind) {
     TavexType::Measures measures;
     measures.kind = kind;
-    measures.hash = kind_seed(kind);
+    measures.hash = keyed({kind.index()});
     measures.text_length = measures.debug_text_length = kind.name().size();
     measures.has_blob = kind == TavexTypeKind::SecretBlob;
     measures.public_form_fault = form_fault(kind, Shape::PublicVariable);
@@ -79,35 +84,11 @@ TavexType::Measures measure_primitive(TavexTypeKind kind) {
     return measures;
 }
 
-// Calls `visit` with every direct child in declaration order: an Array's element type once,
-// a Tuple's left then right side, an NTuple's elements, an Object's members in insertion order.
-template <class Visit>
-void for_each_child(const TavexType& node, Visit&& visit) {
-    switch (node.to_type_kind()) {
-        case TavexTypeKind::Array:
-            visit(node.array().inner_type);
-            break;
-        case TavexTypeKind::Tuple:
-            visit(node.tuple().left_type);
-            visit(node.tuple().right_type);
-            break;
-        case TavexTypeKind::NTuple:
-            for (const auto& element : node.n_tuple().types) visit(element);
-            break;
-        case TavexTypeKind::Object:
-            for (const auto& [name, member] : node.object().types) visit(member);
-            break;
-        default:
-            break;
-    }
-}
-
 // The measures of a node of `kind` over `payload`, from its children's: O(children).
 template <class Payload>
 TavexType::Measures measure_compound(TavexTypeKind kind, const Payload& payload) {
     TavexType::Measures measures;
     measures.kind = kind;
-    measures.hash = kind_seed(kind);
     measures.nodes = 1;
     measures.cells = 1;
     measures.depth = 1;
@@ -122,7 +103,8 @@ TavexType::Measures measure_compound(TavexTypeKind kind, const Payload& payload)
             measures.cells += own.cells;
         }
         if (own.depth >= measures.depth) {
-            measures.depth = own.depth == kMax16 ? kMax16 : static_cast<std::uint16_t>(own.depth + 1);
+            measures.depth =
+                own.depth == kMax16 ? kMax16 : static_cast<std::uint16_t>(own.depth + 1);
         }
         if (measures.public_form_fault == TavexType::Measures::kNoFault) {
             measures.public_form_fault = own.public_form_fault;
@@ -147,8 +129,7 @@ TavexType::Measures measure_compound(TavexTypeKind kind, const Payload& payload)
                 array.size != 0 &&
                 (inner.cells_overflow || inner.cells > (kMax - 1) / array.size);
             measures.cells = measures.cells_overflow ? kMax : 1 + array.size * inner.cells;
-            measures.hash = detail::hash_combine(detail::hash_combine(measures.hash, inner.hash),
-                                                 array.size);
+            measures.hash = keyed({kind.index(), inner.hash, array.size});
             const std::uint64_t digits = decimal_digits(array.size);
             measures.text_length =
                 saturating_add(inner.text_length, text::array_open.size() +
@@ -166,8 +147,7 @@ TavexType::Measures measure_compound(TavexTypeKind kind, const Payload& payload)
             const TavexType::Measures& right = tuple.right_type.measures();
             take(tuple.left_type);
             take(tuple.right_type);
-            measures.hash = detail::hash_combine(detail::hash_combine(measures.hash, left.hash),
-                                                 right.hash);
+            measures.hash = keyed({kind.index(), left.hash, right.hash});
             measures.text_length = saturating_add(
                 saturating_add(left.text_length, right.text_length),
                 text::tuple_open.size() + text::tuple_separator.size() + text::tuple_close.size());
@@ -179,16 +159,19 @@ TavexType::Measures measure_compound(TavexTypeKind kind, const Payload& payload)
         }
         case TavexTypeKind::NTuple: {
             const auto& elements = std::get<TavexType::NTuple>(payload).types;
-            measures.hash = detail::hash_combine(measures.hash, elements.size());
+            basic_types::SipHasher13 hasher = basic_types::keyed_hasher();
+            hasher.write_u64(kind.index());
+            hasher.write_u64(elements.size());
             std::uint64_t length = text::n_tuple_open.size() + text::n_tuple_close.size();
             for (const TavexType& element : elements) {
                 take(element);
-                measures.hash = detail::hash_combine(measures.hash, element.hash());
+                hasher.write_u64(element.hash());
                 length = saturating_add(length, element.measures().debug_text_length);
             }
             if (!elements.empty()) {
                 length = saturating_add(length, (elements.size() - 1) * text::separator.size());
             }
+            measures.hash = hasher.finish();
             // Shown by its debug text in both forms.
             measures.text_length = measures.debug_text_length = length;
             break;
@@ -208,8 +191,7 @@ TavexType::Measures measure_compound(TavexTypeKind kind, const Payload& payload)
             if (!members.empty()) {
                 length = saturating_add(length, (members.size() - 1) * text::separator.size());
             }
-            measures.hash = detail::hash_combine(measures.hash,
-                                                 detail::map_hash(members.size(), sum));
+            measures.hash = keyed({kind.index(), detail::map_hash(members.size(), sum)});
             measures.text_length = measures.debug_text_length = length;
             break;
         }
@@ -227,30 +209,41 @@ basic_types::Result<TavexType, TypeError> within_depth_limit(TavexType type) {
 
 // One item of pending text output.
 struct TextItem {
-    enum class Tag : std::uint8_t { Type, Literal, Number, Name };
+    enum class Tag : std::uint8_t { Type, Members, Literal, Number };
     Tag tag;
-    bool debug = false;                 // Type: debug text rather than display text
-    const TavexType* type = nullptr;    // Type
-    std::string_view literal;           // Literal
-    std::uint64_t number = 0;           // Number
-    const std::string* name = nullptr;  // Name, shown quoted
+    bool debug = false;               // Type: debug text rather than display text
+    const TavexType* type = nullptr;  // Type; Members: the n-tuple or object
+    std::size_t next = 0;             // Members: the element or member to write next
+    std::string_view literal;         // Literal
+    std::uint64_t number = 0;         // Number
 
     static TextItem of_type(const TavexType& type, bool debug) {
-        return {Tag::Type, debug, &type, {}, 0, nullptr};
+        return {Tag::Type, debug, &type, 0, {}, 0};
+    }
+    static TextItem of_members(const TavexType& type, std::size_t next) {
+        return {Tag::Members, true, &type, next, {}, 0};
     }
     static TextItem of_literal(std::string_view text) {
-        return {Tag::Literal, false, nullptr, text, 0, nullptr};
+        return {Tag::Literal, false, nullptr, 0, text, 0};
     }
     static TextItem of_number(std::uint64_t number) {
-        return {Tag::Number, false, nullptr, {}, number, nullptr};
-    }
-    static TextItem of_name(const std::string& name) {
-        return {Tag::Name, false, nullptr, {}, 0, &name};
+        return {Tag::Number, false, nullptr, 0, {}, number};
     }
 };
 
-// Writes the text of `type` into `out` (a std::string or a CappedText), stopping as soon as
-// `out` is full once `stop` says so; gives the bytes written.
+void write_name(std::string& out, const std::string& name) {
+    out += basic_types::quote_debug(name);
+}
+
+void write_name(basic_types::CappedText& out, const std::string& name) {
+    out += '"';
+    basic_types::write_debug_escaped(out, name);
+    out += '"';
+}
+
+// Writes the text of `type` into `out` (a std::string or a CappedText) until `stop()` says
+// so. An n-tuple's elements and an object's members are taken one at a time, so the pending
+// items are as many as the type is deep, whatever its width.
 template <class Out, class Stop>
 void render_into(const TavexType& type, bool debug, Out& out, Stop&& stop) {
     // Items are pushed in reverse, so that the first one pushed is written last.
@@ -266,9 +259,27 @@ void render_into(const TavexType& type, bool debug, Out& out, Stop&& stop) {
             case TextItem::Tag::Number:
                 out += std::to_string(item.number);
                 continue;
-            case TextItem::Tag::Name:
-                out += basic_types::quote_debug(*item.name);
+            case TextItem::Tag::Members: {
+                const TavexType& node = *item.type;
+                const bool n_tuple = node.to_type_kind() == TavexTypeKind::NTuple;
+                const std::size_t count =
+                    n_tuple ? node.n_tuple().types.size() : node.object().types.size();
+                if (item.next == count) {
+                    out += n_tuple ? text::n_tuple_close : text::object_close;
+                    continue;
+                }
+                pending.push_back(TextItem::of_members(node, item.next + 1));
+                if (item.next > 0) out += text::separator;
+                if (n_tuple) {
+                    pending.push_back(TextItem::of_type(node.n_tuple().types[item.next], true));
+                } else {
+                    const auto& [name, member] = node.object().types.entry(item.next);
+                    write_name(out, name);
+                    out += text::member_separator;
+                    pending.push_back(TextItem::of_type(member, true));
+                }
                 continue;
+            }
             case TextItem::Tag::Type:
                 break;
         }
@@ -303,30 +314,15 @@ void render_into(const TavexType& type, bool debug, Out& out, Stop&& stop) {
                 }
                 pending.push_back(TextItem::of_type(node.tuple().left_type, item.debug));
                 break;
-            case TavexTypeKind::NTuple: {
+            case TavexTypeKind::NTuple:
                 // Shown by its debug text in both forms, its elements too.
                 out += text::n_tuple_open;
-                pending.push_back(TextItem::of_literal(text::n_tuple_close));
-                const auto& elements = node.n_tuple().types;
-                for (std::size_t i = elements.size(); i-- > 0;) {
-                    pending.push_back(TextItem::of_type(elements[i], true));
-                    if (i > 0) pending.push_back(TextItem::of_literal(text::separator));
-                }
+                pending.push_back(TextItem::of_members(node, 0));
                 break;
-            }
-            case TavexTypeKind::Object: {
+            case TavexTypeKind::Object:
                 out += text::object_open;
-                pending.push_back(TextItem::of_literal(text::object_close));
-                const auto& members = node.object().types;
-                for (std::size_t i = members.size(); i-- > 0;) {
-                    const auto& [name, member] = members.entry(i);
-                    pending.push_back(TextItem::of_type(member, true));
-                    pending.push_back(TextItem::of_literal(text::member_separator));
-                    pending.push_back(TextItem::of_name(name));
-                    if (i > 0) pending.push_back(TextItem::of_literal(text::separator));
-                }
+                pending.push_back(TextItem::of_members(node, 0));
                 break;
-            }
             default:
                 out += node.to_type_kind().name();
                 break;
@@ -375,7 +371,8 @@ TavexType::TavexType(TavexTypeKind kind, Payload payload) {
     if (table != nullptr) table->adopt_children(kind, payload);
     const Measures measures = measure_compound(kind, payload);
     if (table != nullptr) {
-        word_ = reinterpret_cast<std::uintptr_t>(table->find_or_insert(std::move(payload), measures));
+        Node* node = table->find_or_insert(std::move(payload), measures);
+        word_ = reinterpret_cast<std::uintptr_t>(node);
     } else {
         word_ = reinterpret_cast<std::uintptr_t>(make_node(std::move(payload), measures));
     }

@@ -123,7 +123,7 @@ TavexType TypeTable::intern(const TavexType& type) {
         if (!frame.children_done) {
             frames.push_back({&source, true});
             children.clear();
-            for_each_child_of(source, [&](const TavexType& child) { children.push_back(&child); });
+            source.visit_children([&](const TavexType& child) { children.push_back(&child); });
             for (std::size_t i = children.size(); i-- > 0;) frames.push_back({children[i], false});
             continue;
         }
@@ -168,27 +168,6 @@ TavexType TypeTable::intern(const TavexType& type) {
         images.push_back(std::move(image));
     }
     return std::move(images.back());
-}
-
-template <class Visit>
-void TypeTable::for_each_child_of(const TavexType& node, Visit&& visit) {
-    switch (node.to_type_kind()) {
-        case TavexTypeKind::Array:
-            visit(node.array().inner_type);
-            break;
-        case TavexTypeKind::Tuple:
-            visit(node.tuple().left_type);
-            visit(node.tuple().right_type);
-            break;
-        case TavexTypeKind::NTuple:
-            for (const TavexType& element : node.n_tuple().types) visit(element);
-            break;
-        case TavexTypeKind::Object:
-            for (const auto& [name, member] : node.object().types) visit(member);
-            break;
-        default:
-            break;
-    }
 }
 
 void TypeTable::adopt_children(TavexTypeKind kind, Payload& payload) {
@@ -360,9 +339,11 @@ void TypeTable::place_in_class(Node* node) {
         });
     };
     const std::uint64_t hash = class_hash(*node);
-    visits_ += visit_fields(*node, [](const auto& fields) { return TavexType::children_count(fields); });
+    visits_ +=
+        visit_fields(*node, [](const auto& fields) { return TavexType::children_count(fields); });
     const Node* found = classes_.find(hash, [&](const Node& other) {
-        if (other.measures.kind != node->measures.kind || other.measures.hash != node->measures.hash) {
+        if (other.measures.kind != node->measures.kind ||
+            other.measures.hash != node->measures.hash) {
             return false;
         }
         return visit_fields(*node, [&](const auto& fields) {

@@ -18,13 +18,15 @@ namespace zarnel_client_core::kit {
 // TypeError; a value out of range with OverflowError. Wrap a call in kit::argument to add
 // the "argument '<name>': " prefix to its TypeError.
 
-// Integers wider than this many bits are refused before GMP sees them: GMP aborts the process
-// when an allocation fails, and the widest field of the module has 256 bits.
+// Integers wider than this many bits are refused before GMP sees them: each value object holds
+// its own copy, and the widest field of the module has 256 bits.
 inline constexpr std::uint64_t max_big_int_bits = std::uint64_t{1} << 20;
 
 // Any object with an integer index (int, bool, __index__) of at most max_big_int_bits bits
 // besides the sign; a wider one fails with OverflowError "out of range integral type
-// conversion attempted".
+// conversion attempted". The number's memory is taken before GMP sees it (math_lib's
+// gmp_memory.hpp), so a shortage is MemoryError, never an abort inside GMP; the same holds for
+// to_python_int.
 PyResult<mpz_class> to_big_int(PyObject* object);
 // As to_big_int; a negative value fails with OverflowError "can't convert negative int to
 // unsigned".

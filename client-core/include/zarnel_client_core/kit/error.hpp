@@ -70,6 +70,11 @@ inline Error runtime_error(std::string message) {
 inline Error import_error(std::string message) {
     return Error(PyExc_ImportError, std::move(message));
 }
+// MemoryError, as the interpreter raises it.
+inline Error memory_error() {
+    PyErr_NoMemory();
+    return Error::fetch();
+}
 
 // A failure of the libraries below (any type with `to_string()`) as the ValueError that
 // carries its display text.

@@ -108,7 +108,7 @@ static_assert(Field<PrimeField<U64SafePrime>>);
 static_assert(Field<BinaryExtField>);
 
 // True for 1, false for 0, nothing for any other value.
-inline std::optional<bool> boolean_from_bigint(mpz_class value) {
+inline std::optional<bool> boolean_from_bigint(const mpz_class& value) {
     if (value == 0) return false;
     if (value == 1) return true;
     return std::nullopt;

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "basic_types/result.hpp"
+#include "math_lib/gmp_memory.hpp"
 #include "math_lib/overflow.hpp"
 
 namespace math_lib {
@@ -275,11 +276,11 @@ struct FixedUint {
         return out;
     }
 
-    mpz_class to_mpz() const {
+    // The value, or its negative; a shortage of memory is std::bad_alloc (gmp_memory.hpp).
+    mpz_class to_mpz(bool negative = false) const {
+        static_assert(std::is_same_v<mp_limb_t, std::uint64_t>);
         mpz_class out;
-        mp_limb_t* digits = mpz_limbs_write(out.get_mpz_t(), Limbs);
-        for (std::size_t i = 0; i < Limbs; ++i) digits[i] = limbs[i];
-        mpz_limbs_finish(out.get_mpz_t(), Limbs);
+        gmp_memory::or_bad_alloc(gmp_memory::assign_limbs(out, limbs, negative));
         return out;
     }
 

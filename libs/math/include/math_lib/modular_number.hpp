@@ -233,7 +233,7 @@ class ModularNumber {
     // v when the number is positive, otherwise −(m − v).
     mpz_class to_signed_integer() const {
         if (is_positive()) return into_value().to_mpz();
-        return -(-*this).into_value().to_mpz();
+        return (-*this).into_value().to_mpz(true);
     }
 
     // The canonical value, least significant byte first, always the full width.

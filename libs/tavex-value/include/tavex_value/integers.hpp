@@ -12,29 +12,62 @@
 #include <cassert>
 #include <concepts>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 
 #include "basic_types/result.hpp"
+#include "math_lib/gmp_memory.hpp"
 #include "math_lib/modular_number.hpp"
 #include "math_lib/modulus.hpp"
 #include "math_lib/overflow.hpp"
 
 namespace tavex_value {
 
-// Payload of clear `Integer` and `SecretInteger`: any signed integer.
+namespace detail {
+
+inline void copy_into(mpz_class& number, const mpz_class& value) {
+    math_lib::gmp_memory::or_bad_alloc(math_lib::gmp_memory::assign_copy(number, value));
+}
+inline void set_long(mpz_class& number, long value) {
+    math_lib::gmp_memory::or_bad_alloc(math_lib::gmp_memory::assign_long(number, value));
+}
+inline void set_unsigned_long(mpz_class& number, unsigned long value) {
+    math_lib::gmp_memory::or_bad_alloc(
+        math_lib::gmp_memory::assign_limbs(number, std::span(&value, 1)));
+}
+inline std::string decimal(const mpz_class& value) {
+    return math_lib::gmp_memory::or_bad_alloc(math_lib::gmp_memory::to_text(value, 10));
+}
+
+}  // namespace detail
+
+// Payload of clear `Integer` and `SecretInteger`: any signed integer. Its copies and texts take
+// their memory through gmp_memory, so a shortage is std::bad_alloc, never an abort inside GMP;
+// an mpz_class is only ever taken over (a copy of it would be GMP's own).
 class TavexInt {
   public:
-    TavexInt(mpz_class value) : value_(std::move(value)) {}
+    TavexInt(mpz_class&& value) : value_(std::move(value)) {}
     template <std::signed_integral T>
-    requires(sizeof(T) <= sizeof(long)) TavexInt(T value) : value_(static_cast<long>(value)) {}
+    requires(sizeof(T) <= sizeof(long)) TavexInt(T value) {
+        detail::set_long(value_, static_cast<long>(value));
+    }
     template <std::unsigned_integral T>
-    requires(!std::same_as<T, bool> && sizeof(T) <= sizeof(unsigned long)) TavexInt(T value)
-        : value_(static_cast<unsigned long>(value)) {}
+    requires(!std::same_as<T, bool> && sizeof(T) <= sizeof(unsigned long)) TavexInt(T value) {
+        detail::set_unsigned_long(value_, value);
+    }
     // The signed reading of a field element: v when v ≤ h, else v − p.
     template <math_lib::SafePrimeModulus P>
     explicit TavexInt(const math_lib::ModularNumber<P>& element)
         : value_(element.to_signed_integer()) {}
+
+    TavexInt(const TavexInt& other) { detail::copy_into(value_, other.value_); }
+    TavexInt(TavexInt&&) noexcept = default;
+    TavexInt& operator=(const TavexInt& other) {
+        if (this != &other) detail::copy_into(value_, other.value_);
+        return *this;
+    }
+    TavexInt& operator=(TavexInt&&) noexcept = default;
 
     const mpz_class& operator*() const noexcept { return value_; }
     mpz_class& operator*() noexcept { return value_; }
@@ -43,7 +76,7 @@ class TavexInt {
     mpz_class into_inner() && noexcept { return std::move(value_); }
 
     // Decimal, "-" before negative values.
-    std::string to_string() const { return value_.get_str(); }
+    std::string to_string() const { return detail::decimal(value_); }
     std::string debug_string() const { return to_string(); }
 
     friend bool operator==(const TavexInt& a, const TavexInt& b) { return a.value_ == b.value_; }
@@ -57,20 +90,29 @@ class TavexInt {
 class TavexUint {
   public:
     // `value` must not be negative; `from_integer` checks.
-    explicit TavexUint(mpz_class value) : value_(std::move(value)) { assert(sgn(value_) >= 0); }
+    explicit TavexUint(mpz_class&& value) : value_(std::move(value)) { assert(sgn(value_) >= 0); }
     template <std::unsigned_integral T>
-    requires(sizeof(T) <= sizeof(unsigned long)) TavexUint(T value)
-        : value_(static_cast<unsigned long>(value)) {}
+    requires(sizeof(T) <= sizeof(unsigned long)) TavexUint(T value) {
+        detail::set_unsigned_long(value_, value);
+    }
     // The canonical value of a field element, 0 .. p − 1.
     template <math_lib::SafePrimeModulus P>
     explicit TavexUint(const math_lib::ModularNumber<P>& element)
         : value_(element.to_unsigned_integer()) {}
 
     // None for a negative integer.
-    static std::optional<TavexUint> from_integer(mpz_class value) {
+    static std::optional<TavexUint> from_integer(mpz_class&& value) {
         if (sgn(value) < 0) return std::nullopt;
         return TavexUint(std::move(value));
     }
+
+    TavexUint(const TavexUint& other) { detail::copy_into(value_, other.value_); }
+    TavexUint(TavexUint&&) noexcept = default;
+    TavexUint& operator=(const TavexUint& other) {
+        if (this != &other) detail::copy_into(value_, other.value_);
+        return *this;
+    }
+    TavexUint& operator=(TavexUint&&) noexcept = default;
 
     const mpz_class& operator*() const noexcept { return value_; }
     const mpz_class* operator->() const noexcept { return &value_; }
@@ -78,13 +120,13 @@ class TavexUint {
 
     // Write access: replaces the wrapped integer, unless `value` is negative, which is refused
     // (false) and leaves the wrapper as it was, so it never holds a negative integer.
-    bool assign(mpz_class value) noexcept {
+    bool assign(mpz_class&& value) noexcept {
         if (sgn(value) < 0) return false;
         value_.swap(value);
         return true;
     }
 
-    std::string to_string() const { return value_.get_str(); }
+    std::string to_string() const { return detail::decimal(value_); }
     std::string debug_string() const { return to_string(); }
 
     friend bool operator==(const TavexUint& a, const TavexUint& b) { return a.value_ == b.value_; }

@@ -1,20 +1,21 @@
 #pragma once
 
 // The value kind of program literals: integers, unsigned integers and booleans only. It needs
-// nothing but the value template and GMP, so the compiler libraries use it without pulling in
-// the sharing side:
+// nothing but the value template and the integers of clear values, so the compiler libraries
+// use it without pulling in the sharing side:
 //
 //     using LiteralValue = tavex_value::TavexValue<tavex_value::LiteralPrimitiveTypes>;
 
-#include <gmpxx.h>
-
+#include "tavex_value/integers.hpp"
 #include "tavex_value/value.hpp"
 
 namespace tavex_value {
 
+// A literal's integer is as wide as the program makes it, so it is held as clear values hold
+// theirs: copies and texts take their memory before GMP runs.
 struct LiteralPrimitiveTypes {
-    using Integer = mpz_class;
-    using UnsignedInteger = mpz_class;  // never negative
+    using Integer = TavexInt;
+    using UnsignedInteger = TavexUint;
     using Boolean = bool;
     using SecretInteger = NeverPrimitiveType;
     using SecretUnsignedInteger = NeverPrimitiveType;

@@ -325,9 +325,9 @@ class TavexType {
     // an Array counts its element type once whatever its size.
     std::uint64_t recursion_depth() const noexcept { return measures().depth; }
 
-    // Equal types hash equally; Object members are hashed without regard to their order.
-    // Anyone who writes a program can make distinct types of one hash: a map of types from a
-    // program is keyed by `identity()` instead.
+    // Equal types hash equally; Object members are hashed without regard to their order. The
+    // hash is keyed by the process's random key (`basic_types::keyed_hasher`), so types from a
+    // program cannot be chosen to collide; it differs from run to run.
     std::size_t hash() const noexcept { return measures().hash; }
 
     // A word that stands for this type among the types of its table, for keys of maps: two

@@ -97,8 +97,6 @@ class TypeTable {
         void insert(std::uint64_t hash, Node* node, HashOf&& hash_of);
     };
 
-    template <class Visit>
-    static void for_each_child_of(const TavexType& node, Visit&& visit);
     // Calls `visit(fields)` with the fields of `node`, of its kind.
     template <class Visit>
     static decltype(auto) visit_fields(const Node& node, Visit&& visit);
