@@ -58,7 +58,9 @@ endfunction()
 
 #   zarnel_library(<name> [DEPS ...] [TEST_DEPS ...])
 #     The usual library folder: src/**/*.cpp make the library (header-only when there
-#     are none), tests/*.cpp its GoogleTest suite <name>_tests, benchmarks/*.cpp
+#     are none), tests/*.cpp its GoogleTest suite <name>_tests, tests/counted/*.cpp a second
+#     suite <name>_counted_tests whose every allocation is counted
+#     (fuzz-support/include/fuzz_support/allocation_counter.hpp), benchmarks/*.cpp
 #     its benchmark program <name>_bench, fuzz/<target>.cpp one libFuzzer program
 #     <name>_fuzz_<target> each (seed corpus in fuzz/corpus/<target>/).
 function(zarnel_library name)
@@ -68,6 +70,11 @@ function(zarnel_library name)
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
   if(tests)
     zarnel_add_tests(${name}_tests SOURCES ${tests} DEPS ${name} ${ARG_TEST_DEPS})
+  endif()
+  file(GLOB counted_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/counted/*.cpp)
+  if(counted_tests)
+    zarnel_add_tests(${name}_counted_tests SOURCES ${counted_tests}
+                     DEPS ${name} ${ARG_TEST_DEPS} zarnel_allocation_counter)
   endif()
   file(GLOB benchmarks CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/benchmarks/*.cpp)
   if(benchmarks)

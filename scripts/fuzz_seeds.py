@@ -298,6 +298,34 @@ def new_flood(pb):
     return program
 
 
+def one_type_referenced_many_times():
+    """Seeds of one large type read or declared many times (the shapes of
+    client-core/tests/test_hostile_references.py): 128 references to a type of 512 nodes, as
+    large as the slowest of them takes well under the 3 s per input of the fuzz run."""
+    import test_hostile_references as shapes
+
+    n, k = 1 << 7, 1 << 9
+    return {
+        "references_addition_n_tuple":
+            lambda pb: shapes.operands_of(pb, "ADDITION", shapes.n_tuple(pb, k, "SecretInteger"), n),
+        "references_division_nested":
+            lambda pb: shapes.operands_of(pb, "DIVISION", shapes.nested(pb, k), n),
+        "references_comparison_objects":
+            lambda pb: shapes.operands_of(pb, "LESS_THAN", shapes.object_type(pb, k), n,
+                                          result="SecretBoolean"),
+        "references_right_accessors_zero_cells":
+            lambda pb: shapes.right_accessors(pb, shapes.zero_cells(pb, k), n),
+        "references_if_else_declared_over_cells":
+            lambda pb: shapes.if_else_declared_over_cells(pb, shapes.zero_cells(pb, k), n),
+        "references_new_of_one_element":
+            lambda pb: shapes.new_of_one_element(pb, shapes.zero_cells(pb, k), n),
+        "references_outputs_declared_small":
+            lambda pb: shapes.outputs_declared_small(pb, shapes.object_type(pb, k), n),
+        "references_reveals_declared_small":
+            lambda pb: shapes.reveals_declared_small(pb, shapes.nested(pb, k), n),
+    }
+
+
 # name: (builder, targets)
 SEEDS = {
     "many_inputs_and_outputs": (many_inputs_and_outputs, ("decode_program", "first_pass", "audit")),
@@ -322,10 +350,16 @@ SEEDS = {
 }
 
 
+ALL_TARGETS = ("decode_program", "first_pass", "audit")
+
+
 def main():
     pb = load_format()
+    for name, build in one_type_referenced_many_times().items():
+        SEEDS[name] = (build, ALL_TARGETS)
     for name, (build, targets) in SEEDS.items():
-        data = build(pb).bytes()
+        built = build(pb)
+        data = built if isinstance(built, bytes) else built.bytes()
         for target in targets:
             path = os.path.join(ROOT, TARGETS[target], "fuzz", "corpus", target)
             os.makedirs(path, exist_ok=True)

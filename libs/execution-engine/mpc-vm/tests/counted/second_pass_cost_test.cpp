@@ -1,7 +1,7 @@
 // What the second pass costs when a program uses one large type many times: for every protocol
 // family and adapter kind, n uses of a type of k nodes must cost about n + k, never n x k. The
 // work is counted, not timed: type nodes the pass touches (`TypeTable::visits`) and bytes it
-// allocates (every `operator new` of this test binary is counted).
+// allocates (every allocation of this test binary is counted).
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "../catalogue_test_support.hpp"
-#include "counted_allocations.hpp"
+#include "fuzz_support/allocation_counter.hpp"
 #include "tavex_type/index_map.hpp"
 #include "tavex_type/type_table.hpp"
 
@@ -40,11 +40,11 @@ Cost plan_cost(const Build& build, std::uint64_t fields, std::uint64_t uses) {
     ProgramBuilder program;
     const std::string expected = build(program, fields, uses);
     const std::uint64_t visits = types.visits();
-    const std::uint64_t bytes = cost_test::allocated_bytes();
+    const fuzz_support::AllocationCounter counter;
     Cost cost;
     {
         const Planned planned = program.plan();
-        cost = {types.visits() - visits, cost_test::allocated_bytes() - bytes};
+        cost = {types.visits() - visits, counter.count().bytes};
         EXPECT_TRUE(planned) << planned.error().to_string();
         if (!planned) return cost;
         std::uint64_t named = 0;

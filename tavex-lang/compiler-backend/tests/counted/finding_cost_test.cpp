@@ -1,43 +1,22 @@
 // What N findings or comparisons naming one type of K nodes cost, counted rather than timed:
 // the type nodes that validation and the failure texts of its findings touch (the type table's
-// visits), and the bytes they allocate (counted by the operator new of this test binary). Both
+// visits), and the bytes they allocate (every allocation of this test binary is counted). Both
 // must add up, about N + K, not N x K.
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdint>
-#include <cstdlib>
 #include <functional>
-#include <new>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "../program_builder.hpp"
 #include "basic_types/capped_text.hpp"
-#include "program_builder.hpp"
+#include "fuzz_support/allocation_counter.hpp"
 #include "tavex_compiler_backend/validation.hpp"
 #include "tavex_type/type_table.hpp"
-
-namespace {
-
-std::atomic<std::uint64_t> allocated_bytes{0};
-
-void* counted_allocation(std::size_t size) {
-    allocated_bytes.fetch_add(size, std::memory_order_relaxed);
-    if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
-    throw std::bad_alloc();
-}
-
-}  // namespace
-
-void* operator new(std::size_t size) { return counted_allocation(size); }
-void* operator new[](std::size_t size) { return counted_allocation(size); }
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete[](void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
-void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
 
 namespace tavex_compiler_backend::validators {
 namespace {
@@ -209,7 +188,7 @@ Cost cost_of(const Case& test_case, std::int64_t references, std::size_t members
     const tavex_type::TypeTable::Scope scope(table);
     if (interned) program = program_of(test_case, references, members);
     const std::uint64_t visits = table.visits();
-    const std::uint64_t bytes = allocated_bytes.load();
+    const fuzz_support::AllocationCounter counter;
     {
         auto context = validate(*program);
         EXPECT_TRUE(context) << context.error().root_cause();
@@ -224,7 +203,7 @@ Cost cost_of(const Case& test_case, std::int64_t references, std::size_t members
             EXPECT_EQ(shown.empty(), context->is_successful());
         }
     }
-    return {table.visits() - visits, allocated_bytes.load() - bytes};
+    return {table.visits() - visits, counter.count().bytes};
 }
 
 class FindingCost : public testing::TestWithParam<Case> {};

@@ -6,42 +6,13 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <functional>
-#include <new>
 #include <string>
 #include <vector>
 
+#include "fuzz_support/allocation_counter.hpp"
 #include "jit_compiler/mir2bytecode.hpp"
 #include "tavex_type/type_table.hpp"
-
-namespace {
-
-// Bytes asked of `operator new` on this thread while counting.
-thread_local bool counting = false;
-thread_local std::uint64_t counted_bytes = 0;
-
-}  // namespace
-
-// The replacements pair `malloc` with `free`; GCC sees only that `free` meets memory from
-// `operator new` once it inlines them.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-void* operator new(std::size_t size) {
-    if (counting) counted_bytes += size;
-    if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return ::operator new(size); }
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete[](void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
-void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
 
 namespace {
 
@@ -181,11 +152,9 @@ Cost compile_cost(const model::ProgramMIR& program) {
     Cost cost{};
     {
         tavex_type::TypeTable::Scope scope(table);
-        counted_bytes = 0;
-        counting = true;
+        const fuzz_support::AllocationCounter counter;
         const auto bytecode = MIR2Bytecode::transform(program);
-        counting = false;
-        cost.bytes = counted_bytes;
+        cost.bytes = counter.count().bytes;
         EXPECT_TRUE(bytecode) << bytecode.error().to_string();
     }
     cost.visits = table.visits();

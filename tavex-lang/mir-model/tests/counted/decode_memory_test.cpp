@@ -1,14 +1,13 @@
 // Peak memory of reading a program, for floods of the smallest element of every repeated field
-// of the format. Every allocation of this executable goes through the counting operator new
-// below, so the figure is what `try_decode` holds at its peak, the program it returns included.
+// of the format. Every allocation of this executable is counted
+// (fuzz_support/allocation_counter.hpp), so the figure is what `try_decode` holds at its peak,
+// the program it returns included.
 
 #include <gtest/gtest.h>
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <functional>
-#include <new>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -17,68 +16,8 @@
 #include <vector>
 
 #include "../../../mir-proto/tests/wire_writer.hpp"
+#include "fuzz_support/allocation_counter.hpp"
 #include "mir_model/proto.hpp"
-
-namespace {
-
-std::size_t live_bytes = 0;
-std::size_t peak_bytes = 0;
-
-// Each block carries its size in front, so that every form of delete can give it back.
-constexpr std::size_t kHeader = alignof(std::max_align_t);
-
-void* counted_allocate(std::size_t size) {
-    void* block = std::malloc(size + kHeader);
-    if (block == nullptr) throw std::bad_alloc();
-    *static_cast<std::size_t*>(block) = size;
-    live_bytes += size;
-    if (live_bytes > peak_bytes) peak_bytes = live_bytes;
-    return static_cast<char*>(block) + kHeader;
-}
-
-void counted_free(void* pointer) noexcept {
-    if (pointer == nullptr) return;
-    void* block = static_cast<char*>(pointer) - kHeader;
-    live_bytes -= *static_cast<std::size_t*>(block);
-    std::free(block);
-}
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-    return counted_allocate(size);
-}
-void* operator new[](std::size_t size) {
-    return counted_allocate(size);
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    try {
-        return counted_allocate(size);
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
-    return operator new(size, tag);
-}
-void operator delete(void* pointer) noexcept {
-    counted_free(pointer);
-}
-void operator delete[](void* pointer) noexcept {
-    counted_free(pointer);
-}
-void operator delete(void* pointer, std::size_t) noexcept {
-    counted_free(pointer);
-}
-void operator delete[](void* pointer, std::size_t) noexcept {
-    counted_free(pointer);
-}
-void operator delete(void* pointer, const std::nothrow_t&) noexcept {
-    counted_free(pointer);
-}
-void operator delete[](void* pointer, const std::nothrow_t&) noexcept {
-    counted_free(pointer);
-}
 
 namespace mir_model::proto {
 namespace {
@@ -396,15 +335,17 @@ class DecodeMemory : public ::testing::TestWithParam<Flood> {};
 
 TEST_P(DecodeMemory, WithinTheBound) {
     const std::string bytes = GetParam().bytes();
-    const std::size_t start = live_bytes;
-    peak_bytes = live_bytes;
+    std::uint64_t grown = 0;
     {
-        auto program = ConvertProto<ProgramMIR>::try_decode(bytes);
-        if (!program) {
-            EXPECT_NE(program.error().message(), errors::decoding_failed);
+        const fuzz_support::AllocationCounter counter;
+        {
+            auto program = ConvertProto<ProgramMIR>::try_decode(bytes);
+            if (!program) {
+                EXPECT_NE(program.error().message(), errors::decoding_failed);
+            }
         }
+        grown = counter.count().peak_live_bytes;
     }
-    const std::size_t grown = peak_bytes - start;
     const double ratio = static_cast<double>(grown) / static_cast<double>(bytes.size());
     RecordProperty("bytes", std::to_string(bytes.size()));
     RecordProperty("peak", std::to_string(grown));
