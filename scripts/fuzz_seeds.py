@@ -243,6 +243,24 @@ def element_of_a_reveal(pb):
     return program
 
 
+def choice_kept_whole(pb):
+    """A choice between two public arrays of three on a public condition, declared secret and so
+    kept in that type, delivered as shares; three secret products follow it."""
+    program = pb.program()
+    secret = pb.ty("SecretInteger")
+    cond = program.input("c", pb.ty("Boolean"))
+    x = program.input("x", pb.ty("Array", size=3, left="Integer"))
+    y = program.input("y", pb.ty("Array", size=3, left="Integer"))
+    declared = pb.ty("Array", size=3, left="SecretInteger")
+    program.output("chosen", if_else(program, declared, cond, x, y), declared)
+    s = program.input("s", secret)
+    chain = s
+    for _ in range(3):
+        chain = program.binary("MULTIPLICATION", chain, s, secret)
+    program.output("chain", chain, secret)
+    return program
+
+
 def hidden_type(pb, fields, leaf="Integer"):
     """An empty array of a tuple of `fields` leaves: one cell, `fields` nodes."""
     tuple_type = pb.types.TavexType()
@@ -344,6 +362,7 @@ SEEDS = {
     "choice_declared_wider": (lambda pb: declared_wider(pb, "if-else"), ("first_pass", "audit")),
     "new_declared_wider": (lambda pb: declared_wider(pb, "new"), ("first_pass", "audit")),
     "element_of_a_reveal": (element_of_a_reveal, ("first_pass", "audit")),
+    "choice_kept_whole": (choice_kept_whole, ("first_pass", "audit")),
     "members_after_a_hidden_type": (members_after_a_hidden_type, ("first_pass", "audit")),
     "wide_declaration_over_a_choice": (wide_declaration_over_a_choice, ("first_pass", "audit")),
     "new_flood": (new_flood, ("first_pass", "audit")),

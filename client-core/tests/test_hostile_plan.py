@@ -397,6 +397,34 @@ def test_elements_of_values_held_whole_are_refused(pb, producer):
     assert outcome["message_head"] == REFUSED
 
 
+def public_choice_declared(pb, leaf):
+    """c ? x : y over two public arrays of three integers on a public condition, declared (with
+    its output) as an array of `leaf`, followed by three secret products."""
+    program = pb.program()
+    cond = program.input("c", pb.ty("Boolean"))
+    x = program.input("x", array(pb, pb.ty("Integer"), 3))
+    y = program.input("y", array(pb, pb.ty("Integer"), 3))
+    declared = array(pb, pb.ty(leaf), 3)
+    program.output("chosen", if_else(program, cond, x, y, declared), declared)
+    s = program.input("s", secret(pb))
+    chain = s
+    for _ in range(3):
+        chain = program.binary("MULTIPLICATION", chain, s, secret(pb))
+    return program.output("chain", chain, secret(pb)).bytes()
+
+
+def test_values_held_whole_are_not_rebuilt_from_the_operations_after_them(pb):
+    # Kept in the declared secret type, the choice was asked for as shares by its output, and
+    # the adapter took the three products for its elements: memory_size 29, three NewArray.
+    refused = measure_limited(public_choice_declared(pb, "SecretInteger"), address_space=GIB,
+                              timeout=60)
+    assert not refused["ok"], refused
+    assert refused["message_head"] == REFUSED
+    measured = measure_limited(public_choice_declared(pb, "Integer"), address_space=GIB, timeout=60)
+    assert (measured["ok"], measured["memory_size"], measured["instructions"]) == (
+        True, 25, {"IfElsePublicCond": 1, "NewArray": 2, "MultiplicationShares": 3}), measured
+
+
 def members_after_a_hidden_type(pb, count, right):
     """count accessors of the secret member of a tuple whose other member is an empty array of
     a 2^17-member tuple (one cell, 2^17 nodes): the right member behind it or the left one."""

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
+
+#include "basic_types/capped_text.hpp"
 
 namespace {
 
@@ -55,6 +58,32 @@ TEST(Bytecode2ProtocolError, DisplayAndDebugTexts) {
         EXPECT_EQ(c.error.to_string(), c.display);
         EXPECT_EQ(c.error.debug_string(), c.debug);
     }
+}
+
+TEST(Bytecode2ProtocolError, ValueHeldWholeNamesItsHolderAndTheWantedTypeUpToTheCap) {
+    const tavex_type::TavexType shares =
+        tavex_type::TavexType::make_array(tavex_type::TavexType::new_shamir_share_integer(), 3);
+    const Bytecode2ProtocolError held = Bytecode2ProtocolError::value_held_whole(
+        "IfElse", BytecodeAddress(9, AddressType::Heap), shares);
+    EXPECT_EQ(held.kind(), Bytecode2ProtocolError::Kind::ValueHeldWhole);
+    EXPECT_EQ(held.to_string(),
+              "the value of IfElse at addr(9) is held whole in one cell: it cannot be rebuilt as "
+              "Array [ShamirShareInteger:3]");
+    EXPECT_EQ(held.debug_string(), "ValueHeldWhole(\"IfElse\", BytecodeAddress(9, Heap), " +
+                                       shares.debug_string() + ")");
+    EXPECT_FALSE(held.cause());
+
+    // A wanted type of about 2 MiB of text shows its first MiB.
+    const tavex_type::TavexType wide =
+        tavex_type::TavexType::make_n_tuple(std::vector<tavex_type::TavexType>(
+            std::size_t{1} << 17, tavex_type::TavexType::new_secret_integer()));
+    const Bytecode2ProtocolError wide_held = Bytecode2ProtocolError::value_held_whole(
+        "Reveal", BytecodeAddress(2, AddressType::Heap), wide);
+    for (const std::string& text : {wide_held.to_string(), wide_held.debug_string()}) {
+        EXPECT_LE(text.size(), basic_types::FAILURE_TEXT_CAP);
+        EXPECT_NE(text.find("bytes left out]"), std::string::npos);
+    }
+    EXPECT_EQ(wide_held.to_string().rfind("the value of Reveal at addr(2) is held whole", 0), 0u);
 }
 
 TEST(Bytecode2ProtocolError, WrappedErrorsStayReachable) {

@@ -367,9 +367,9 @@ struct Bytecode2Protocol {
     // build is deeper than the type model's depth limit, and a deeper request is refused
     // before it could exhaust the stack.
     static constexpr std::size_t MAX_ADAPTER_DEPTH = tavex_type::MAX_RECURSION_DEPTH;
-    // The members that all adapters of one pass may list together. An adapter's size comes
-    // from the type it is asked for, which validation does not tie to the value's own size,
-    // so one value asked for in many sizes would otherwise cost time quadratic in the
+    // The members that all adapters of one pass may list together. One value may be asked for
+    // in many forms (each leaf public, secret or a share), and each form rebuilds it whole, so
+    // that many readers of one large value would otherwise cost time quadratic in the
     // program. Every value fits the memory limit, and so does rebuilding each one whole.
     static constexpr std::uint64_t MAX_ADAPTER_MEMBERS = models::memory::MAX_MEMORY_CELLS;
 

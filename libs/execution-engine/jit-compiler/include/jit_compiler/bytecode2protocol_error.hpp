@@ -5,11 +5,13 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 
 #include "basic_types/error_ref.hpp"
 #include "jit_compiler/addresses.hpp"
+#include "tavex_type/tavex_type.hpp"
 #include "tavex_type/type_error.hpp"
 
 namespace jit_compiler::bytecode2protocol::errors {
@@ -28,6 +30,8 @@ namespace jit_compiler::bytecode2protocol::errors {
 //   Logic                      "logic error: {}"
 //   OperationNotFound          "bytecode operation not found {}", the address as addr(4)
 //   ProtocolMemoryLimitExceeded "protocol memory exceeds the limit of 16777216 cells"
+//   ValueHeldWhole             "the value of {kind} at {address} is held whole in one cell: it
+//                              cannot be rebuilt as {type}", the wanted type's text capped
 // The debug text is the kind's name, followed for the kinds that hold something by the held
 // value's debug text in parentheses: OperationNotSupported("cast"), SizeOf(MemoryOverflow).
 class Bytecode2ProtocolError {
@@ -46,6 +50,17 @@ class Bytecode2ProtocolError {
         Logic,
         OperationNotFound,
         ProtocolMemoryLimitExceeded,
+        ValueHeldWhole,
+    };
+
+    // What an adapter was asked to rebuild from a value without cells of its members: the kind
+    // of the operation that holds it (a name of `operation_kind_name`), its address and the
+    // type asked for.
+    struct HeldWhole {
+        std::string_view holder;
+        models::bytecode::memory::BytecodeAddress address;
+        tavex_type::TavexType wanted;
+        friend bool operator==(const HeldWhole&, const HeldWhole&) = default;
     };
 
     static Bytecode2ProtocolError duplicate_transformation() {
@@ -78,6 +93,12 @@ class Bytecode2ProtocolError {
     static Bytecode2ProtocolError protocol_memory_limit_exceeded() {
         return Bytecode2ProtocolError(Kind::ProtocolMemoryLimitExceeded);
     }
+    static Bytecode2ProtocolError value_held_whole(
+        std::string_view holder, models::bytecode::memory::BytecodeAddress address,
+        tavex_type::TavexType wanted) {
+        return Bytecode2ProtocolError(Kind::ValueHeldWhole,
+                                      HeldWhole{holder, address, std::move(wanted)});
+    }
 
     Bytecode2ProtocolError(models::bytecode::memory::BytecodeMemoryError error)
         : kind_(Kind::BytecodeMemoryOverflow), payload_(std::move(error)) {}
@@ -107,6 +128,7 @@ class Bytecode2ProtocolError {
     const models::bytecode::memory::BytecodeAddress* operation_address() const noexcept {
         return std::get_if<models::bytecode::memory::BytecodeAddress>(&payload_);
     }
+    const HeldWhole* held_whole() const noexcept { return std::get_if<HeldWhole>(&payload_); }
 
     std::string to_string() const;
     std::string debug_string() const;
@@ -125,9 +147,8 @@ class Bytecode2ProtocolError {
 
     Kind kind_;
     std::variant<std::monostate, std::string, models::bytecode::memory::BytecodeMemoryError,
-                 models::protocols::memory::ProtocolMemoryError,
-                 models::memory::AddressCountError, tavex_type::TypeError,
-                 models::bytecode::memory::BytecodeAddress>
+                 models::protocols::memory::ProtocolMemoryError, models::memory::AddressCountError,
+                 tavex_type::TypeError, models::bytecode::memory::BytecodeAddress, HeldWhole>
         payload_;
 };
 

@@ -1,5 +1,6 @@
 #include "jit_compiler/bytecode2protocol_error.hpp"
 
+#include "basic_types/capped_text.hpp"
 #include "basic_types/debug_text.hpp"
 
 namespace jit_compiler::bytecode2protocol::errors {
@@ -33,6 +34,17 @@ std::string Bytecode2ProtocolError::to_string() const {
         case Kind::ProtocolMemoryLimitExceeded:
             return "protocol memory exceeds the limit of " +
                    std::to_string(models::memory::MAX_PROTOCOL_MEMORY_CELLS) + " cells";
+        case Kind::ValueHeldWhole: {
+            const HeldWhole& held = *held_whole();
+            basic_types::CappedText text(basic_types::FAILURE_TEXT_CAP);
+            text += "the value of ";
+            text += held.holder;
+            text += " at ";
+            text += held.address.to_string();
+            text += " is held whole in one cell: it cannot be rebuilt as ";
+            held.wanted.write_text(text);
+            return std::move(text).finish();
+        }
     }
     return {};
 }
@@ -65,6 +77,18 @@ std::string Bytecode2ProtocolError::debug_string() const {
             return "OperationNotFound(" + operation_address()->debug_string() + ")";
         case Kind::ProtocolMemoryLimitExceeded:
             return "ProtocolMemoryLimitExceeded";
+        case Kind::ValueHeldWhole: {
+            const HeldWhole& held = *held_whole();
+            basic_types::CappedText text(basic_types::FAILURE_TEXT_CAP);
+            text += "ValueHeldWhole(";
+            text += basic_types::quote_debug(held.holder);
+            text += ", ";
+            text += held.address.debug_string();
+            text += ", ";
+            held.wanted.write_debug_text(text);
+            text += ")";
+            return std::move(text).finish();
+        }
     }
     return {};
 }

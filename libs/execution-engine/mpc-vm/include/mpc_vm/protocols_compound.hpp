@@ -14,10 +14,13 @@ struct NewArray : ProtocolRecord<NewArray, ElementListFields> {
     static constexpr ProtocolKind kind{"NewArray", "NEWA", false, kNoRequirements,
                                        LineForm::ArrayList};
     // `address` is the array's own bytecode address (pointers followed). A secret element type
-    // is taken in its Shamir-share form. The elements follow the header: one address apart,
-    // or, when the first element is itself a header laid out in full, the element type's cell
-    // count apart. A header with no operation behind it fails with the logic error
-    // "operation not found: finding array elements".
+    // is taken in its Shamir-share form. Only a value headed by a `New` has cells of its
+    // elements (`BytecodeMemory::member_address`), and only one of `size` elements is rebuilt
+    // (else AdapterNotFound). A value that another operation keeps whole in its one cell fails
+    // with ValueHeldWhole, since the operations after it are not its elements; only an empty
+    // array, which reads no element, is made of it. A `New` header with no operation behind it
+    // fails with the logic error "operation not found: finding array elements", an empty array
+    // included.
     template <class Context>
     static ProtocolResult transform(Context& context, BytecodeAddress address,
                                     TavexType inner_type, std::uint64_t size);
@@ -26,9 +29,10 @@ struct NewArray : ProtocolRecord<NewArray, ElementListFields> {
 struct NewTuple : ProtocolRecord<NewTuple, TwoOperandFields> {
     static constexpr ProtocolKind kind{"NewTuple", "NEWT", false, kNoRequirements,
                                        LineForm::TuplePair};
-    // Each secret member type is taken in its Shamir-share form on its own. The left member is
-    // the one behind the header; the right member follows it, or follows the left member's
-    // whole cells when the left member is itself a header laid out in full (an input tuple).
+    // Each secret member type is taken in its Shamir-share form on its own. The members are
+    // found like an array's elements: the left one behind the header, the right one behind it
+    // or behind the left member's whole cells when the left member is laid out in full (an
+    // input tuple); a value held whole fails with ValueHeldWhole.
     template <class Context>
     static ProtocolResult transform(Context& context, BytecodeAddress address,
                                     TavexType left_type, TavexType right_type);
