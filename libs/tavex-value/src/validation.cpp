@@ -6,26 +6,8 @@
 
 namespace tavex_value {
 
-namespace {
-
 using tavex_type::TavexType;
 using tavex_type::TavexTypeKind;
-
-// The kind in which a value of the declared primitive kind is held once shared.
-TavexTypeKind shared_form(TavexTypeKind declared) {
-    switch (declared) {
-        case TavexTypeKind::SecretInteger:
-            return TavexTypeKind::ShamirShareInteger;
-        case TavexTypeKind::SecretUnsignedInteger:
-            return TavexTypeKind::ShamirShareUnsignedInteger;
-        case TavexTypeKind::SecretBoolean:
-            return TavexTypeKind::ShamirShareBoolean;
-        default:
-            return declared;
-    }
-}
-
-}  // namespace
 
 basic_types::Result<void, EncryptedValueValidationError> check_encrypted_type(
     const TavexType& declared, const TavexType& encrypted) {
@@ -75,7 +57,7 @@ basic_types::Result<void, EncryptedValueValidationError> check_encrypted_type(
                 break;
             }
             default:
-                if (held->to_type_kind() != shared_form(kind)) return mismatch();
+                if (held->to_type_kind() != kind.internal_form()) return mismatch();
                 break;
         }
     }

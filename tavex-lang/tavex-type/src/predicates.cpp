@@ -1,7 +1,9 @@
 #include <limits>
+#include <optional>
 #include <unordered_map>
 
 #include "leaf_table.hpp"
+#include "rebuild.hpp"
 #include "tavex_type/metadata.hpp"
 #include "tavex_type/tavex_type.hpp"
 #include "tavex_type/type_table.hpp"
@@ -47,79 +49,20 @@ TavexType TavexType::with_leaves_rewritten(std::uint8_t form, Rewrite&& rewrite)
             local.emplace(node, derived);
         }
     };
-    // Bottom up: a node is taken up twice, first to push its children, then to build its
-    // form from theirs, which lie on `formed` in declaration order.
-    struct Frame {
-        const TavexType* source;
-        bool children_done;
-    };
-    std::vector<Frame> frames{{this, false}};
-    std::vector<TavexType> formed;
-    std::vector<const TavexType*> children;
     std::uint64_t visited = 0;
-    while (!frames.empty()) {
-        const Frame frame = frames.back();
-        frames.pop_back();
-        const TavexType& source = *frame.source;
-        ++visited;
-        if (source.is_primitive()) {
-            formed.push_back(new_primitive(rewrite(source.to_type_kind())));
-            continue;
-        }
-        if (const TavexType* done = known(source.node_ptr())) {
-            formed.push_back(*done);
-            continue;
-        }
-        if (!frame.children_done) {
-            frames.push_back({&source, true});
-            children.clear();
-            source.visit_children([&](const TavexType& child) { children.push_back(&child); });
-            for (std::size_t i = children.size(); i-- > 0;) frames.push_back({children[i], false});
-            continue;
-        }
-        TavexType result;
-        switch (source.to_type_kind()) {
-            case TavexTypeKind::Array: {
-                TavexType inner = std::move(formed.back());
-                formed.pop_back();
-                result = make_array(std::move(inner), source.array().size);
-                break;
-            }
-            case TavexTypeKind::Tuple: {
-                TavexType right = std::move(formed.back());
-                formed.pop_back();
-                TavexType left = std::move(formed.back());
-                formed.pop_back();
-                result = make_tuple(std::move(left), std::move(right));
-                break;
-            }
-            case TavexTypeKind::NTuple: {
-                const std::size_t first = formed.size() - source.n_tuple().types.size();
-                std::vector<TavexType> elements(std::make_move_iterator(formed.begin() + first),
-                                                std::make_move_iterator(formed.end()));
-                formed.resize(first);
-                result = make_n_tuple(std::move(elements));
-                break;
-            }
-            default: {
-                const auto& members = source.object().types;
-                const std::size_t first = formed.size() - members.size();
-                MemberMap rewritten;
-                rewritten.reserve(members.size());
-                for (std::size_t i = 0; i < members.size(); ++i) {
-                    rewritten.insert_or_assign(members.entry(i).first,
-                                               std::move(formed[first + i]));
-                }
-                formed.resize(first);
-                result = make_object(std::move(rewritten));
-                break;
-            }
-        }
-        remember(source.node_ptr(), result);
-        formed.push_back(std::move(result));
-    }
+    TavexType result = rebuild_bottom_up(
+        *this,
+        [&](const TavexType& source) -> std::optional<TavexType> {
+            ++visited;
+            if (source.is_primitive()) return new_primitive(rewrite(source.to_type_kind()));
+            if (const TavexType* done = known(source.node_ptr())) return *done;
+            return std::nullopt;
+        },
+        [&](const TavexType& source, const TavexType& image) {
+            remember(source.node_ptr(), image);
+        });
     TypeTable::count_active_visits(visited);
-    return std::move(formed.back());
+    return result;
 }
 
 namespace {
@@ -147,57 +90,26 @@ basic_types::Result<TavexType, TypeError> TavexType::as_public() const {
     ZARNEL_TRY_VOID(in_shape(*this, Shape::PublicVariable, measures().public_form_fault));
     // Every leaf of a public type is its own public form.
     if (is_public()) return *this;
-    return with_leaves_rewritten(static_cast<std::uint8_t>(TypeTable::Form::Public),
-                                 [](TavexTypeKind kind) {
-                                     return in_form(kind, Shape::PublicVariable);
-                                 });
+    return with_leaves_rewritten(
+        static_cast<std::uint8_t>(TypeTable::Form::Public),
+        [](TavexTypeKind kind) { return in_form(kind, Shape::PublicVariable); });
 }
 
 basic_types::Result<TavexType, TypeError> TavexType::as_shamir_share() const {
     ZARNEL_TRY_VOID(in_shape(*this, Shape::ShamirShare, measures().share_form_fault));
-    return with_leaves_rewritten(static_cast<std::uint8_t>(TypeTable::Form::Share),
-                                 [](TavexTypeKind kind) {
-                                     return in_form(kind, Shape::ShamirShare);
-                                 });
+    return with_leaves_rewritten(
+        static_cast<std::uint8_t>(TypeTable::Form::Share),
+        [](TavexTypeKind kind) { return in_form(kind, Shape::ShamirShare); });
 }
-
-namespace {
-
-TavexTypeKind internal_leaf(TavexTypeKind kind) {
-    switch (kind) {
-        case TavexTypeKind::SecretInteger:
-            return TavexTypeKind::ShamirShareInteger;
-        case TavexTypeKind::SecretUnsignedInteger:
-            return TavexTypeKind::ShamirShareUnsignedInteger;
-        case TavexTypeKind::SecretBoolean:
-            return TavexTypeKind::ShamirShareBoolean;
-        default:
-            return kind;
-    }
-}
-
-TavexTypeKind user_leaf(TavexTypeKind kind) {
-    switch (kind) {
-        case TavexTypeKind::ShamirShareInteger:
-            return TavexTypeKind::SecretInteger;
-        case TavexTypeKind::ShamirShareUnsignedInteger:
-            return TavexTypeKind::SecretUnsignedInteger;
-        case TavexTypeKind::ShamirShareBoolean:
-            return TavexTypeKind::SecretBoolean;
-        default:
-            return kind;
-    }
-}
-
-}  // namespace
 
 TavexType TavexType::to_internal_type() const {
     return with_leaves_rewritten(static_cast<std::uint8_t>(TypeTable::Form::Internal),
-                                 internal_leaf);
+                                 [](TavexTypeKind kind) { return kind.internal_form(); });
 }
 
 TavexType TavexType::to_user_type() const {
-    return with_leaves_rewritten(static_cast<std::uint8_t>(TypeTable::Form::User), user_leaf);
+    return with_leaves_rewritten(static_cast<std::uint8_t>(TypeTable::Form::User),
+                                 [](TavexTypeKind kind) { return kind.user_form(); });
 }
 
 bool TavexType::has_same_underlying_type(const TavexType& other) const {
@@ -283,9 +195,8 @@ basic_types::Result<ElementsCount, CantCountError> TavexType::elements_count() c
             case TavexTypeKind::Tuple:
             case TavexTypeKind::NTuple:
             case TavexTypeKind::Object:
-                node->visit_children([&](const TavexType& child) {
-                    pending.emplace_back(&child, multiplier);
-                });
+                node->visit_children(
+                    [&](const TavexType& child) { pending.emplace_back(&child, multiplier); });
                 break;
         }
         if (counter != nullptr) *counter = saturating_add(*counter, multiplier);

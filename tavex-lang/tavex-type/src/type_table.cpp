@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <atomic>
 #include <cassert>
+#include <optional>
 #include <span>
 #include <string>
 #include <type_traits>
 #include <utility>
 
 #include "basic_types/keyed_hash.hpp"
+#include "rebuild.hpp"
 
 namespace tavex_type {
 namespace {
@@ -100,76 +102,19 @@ TypeTable::~TypeTable() {
 TavexType TypeTable::intern(const TavexType& type) {
     if (type.is_primitive() || type.node_ptr()->table == id_) return type;
     const Scope scope(*this);
-    // Bottom up: a foreign node is taken up twice, first to push its children, then to make its
-    // image from theirs, which lie on `images` in declaration order.
-    struct Frame {
-        const TavexType* source;
-        bool children_done;
-    };
-    std::vector<Frame> frames{{&type, false}};
-    std::vector<TavexType> images;
-    std::vector<const TavexType*> children;
-    while (!frames.empty()) {
-        const Frame frame = frames.back();
-        frames.pop_back();
-        const TavexType& source = *frame.source;
-        ++visits_;
-        if (source.is_primitive() || source.node_ptr()->table == id_) {
-            images.push_back(source);
-            continue;
-        }
-        if (const auto known = foreign_.find(source.node_ptr()); known != foreign_.end()) {
-            images.push_back(known->second.second);
-            continue;
-        }
-        if (!frame.children_done) {
-            frames.push_back({&source, true});
-            children.clear();
-            source.visit_children([&](const TavexType& child) { children.push_back(&child); });
-            for (std::size_t i = children.size(); i-- > 0;) frames.push_back({children[i], false});
-            continue;
-        }
-        TavexType image;
-        switch (source.to_type_kind()) {
-            case TavexTypeKind::Array: {
-                TavexType inner = std::move(images.back());
-                images.pop_back();
-                image = TavexType::make_array(std::move(inner), source.array().size);
-                break;
+    return rebuild_bottom_up(
+        type,
+        [this](const TavexType& source) -> std::optional<TavexType> {
+            ++visits_;
+            if (source.is_primitive() || source.node_ptr()->table == id_) return source;
+            if (const auto known = foreign_.find(source.node_ptr()); known != foreign_.end()) {
+                return known->second.second;
             }
-            case TavexTypeKind::Tuple: {
-                TavexType right = std::move(images.back());
-                images.pop_back();
-                TavexType left = std::move(images.back());
-                images.pop_back();
-                image = TavexType::make_tuple(std::move(left), std::move(right));
-                break;
-            }
-            case TavexTypeKind::NTuple: {
-                const std::size_t first = images.size() - source.n_tuple().types.size();
-                std::vector<TavexType> elements(std::make_move_iterator(images.begin() + first),
-                                                std::make_move_iterator(images.end()));
-                images.resize(first);
-                image = TavexType::make_n_tuple(std::move(elements));
-                break;
-            }
-            default: {
-                const auto& members = source.object().types;
-                const std::size_t first = images.size() - members.size();
-                TavexType::MemberMap interned;
-                interned.reserve(members.size());
-                for (std::size_t i = 0; i < members.size(); ++i) {
-                    interned.insert_or_assign(members.entry(i).first, std::move(images[first + i]));
-                }
-                images.resize(first);
-                image = TavexType::make_object(std::move(interned));
-                break;
-            }
-        }
-        foreign_.emplace(source.node_ptr(), std::pair<TavexType, TavexType>{source, image});
-        images.push_back(std::move(image));
-    }
-    return std::move(images.back());
+            return std::nullopt;
+        },
+        [this](const TavexType& source, const TavexType& image) {
+            foreign_.emplace(source.node_ptr(), std::pair<TavexType, TavexType>{source, image});
+        });
 }
 
 void TypeTable::adopt_children(TavexTypeKind kind, Payload& payload) {

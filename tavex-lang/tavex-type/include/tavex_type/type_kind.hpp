@@ -61,6 +61,33 @@ class TavexTypeKind {
         return value_ == Array || value_ == Tuple || value_ == NTuple || value_ == Object;
     }
 
+    // The kind a value of this kind is held in once shared (SecretInteger becomes
+    // ShamirShareInteger, and so on), and back; every other kind stays as it is.
+    constexpr TavexTypeKind internal_form() const noexcept {
+        switch (value_) {
+            case SecretInteger:
+                return ShamirShareInteger;
+            case SecretUnsignedInteger:
+                return ShamirShareUnsignedInteger;
+            case SecretBoolean:
+                return ShamirShareBoolean;
+            default:
+                return *this;
+        }
+    }
+    constexpr TavexTypeKind user_form() const noexcept {
+        switch (value_) {
+            case ShamirShareInteger:
+                return SecretInteger;
+            case ShamirShareUnsignedInteger:
+                return SecretUnsignedInteger;
+            case ShamirShareBoolean:
+                return SecretBoolean;
+            default:
+                return *this;
+        }
+    }
+
     // The variant name, for example "SecretInteger"; also the display and debug text.
     constexpr std::string_view name() const noexcept { return kNames[value_]; }
     std::string to_string() const { return std::string(name()); }
