@@ -5,25 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "../../../tavex-lang/tavex-type/tests/test_types.hpp"
+
 namespace tavex_value {
 namespace {
 
 using tavex_type::TavexType;
 
-TavexType array(TavexType inner, std::uint64_t size) {
-    return TavexType::make_array(std::move(inner), size);
-}
-TavexType tuple(TavexType left, TavexType right) {
-    return TavexType::make_tuple(std::move(left), std::move(right));
-}
-TavexType n_tuple(std::vector<TavexType> types) {
-    return TavexType::make_n_tuple(std::move(types));
-}
-TavexType object(std::vector<std::pair<std::string, TavexType>> members) {
-    TavexType::MemberMap map;
-    for (auto& [name, type] : members) map.insert_or_assign(name, std::move(type));
-    return TavexType::make_object(std::move(map));
-}
+using namespace tavex_type::test_types;
 
 // The failure text, or "fits".
 std::string check(const TavexType& declared, const TavexType& encrypted) {
@@ -48,38 +37,38 @@ TEST(EncryptedTypeCheck, SecretsAreHeldAsSharesAndPublicLeavesAsThemselves) {
 }
 
 TEST(EncryptedTypeCheck, CompoundsMatchPairByPair) {
-    EXPECT_EQ(check(array(TavexType::new_secret_boolean(), 3),
-                    array(TavexType::new_shamir_share_boolean(), 5)),
+    EXPECT_EQ(check(array_of(TavexType::new_secret_boolean(), 3),
+                    array_of(TavexType::new_shamir_share_boolean(), 5)),
               "fits");
     // The right side is compared before the left one.
-    EXPECT_EQ(check(tuple(TavexType::new_integer(), TavexType::new_secret_boolean()),
-                    tuple(TavexType::new_boolean(), TavexType::new_shamir_share_integer())),
+    EXPECT_EQ(check(tuple_of(TavexType::new_integer(), TavexType::new_secret_boolean()),
+                    tuple_of(TavexType::new_boolean(), TavexType::new_shamir_share_integer())),
               "types don't match: SecretBoolean != ShamirShareInteger");
-    EXPECT_EQ(check(array(TavexType::new_integer(), 2),
-                    tuple(TavexType::new_integer(), TavexType::new_integer())),
+    EXPECT_EQ(check(array_of(TavexType::new_integer(), 2),
+                    tuple_of(TavexType::new_integer(), TavexType::new_integer())),
               "types don't match: Array [Integer:2] != Tuple (Integer, Integer)");
 }
 
 TEST(EncryptedTypeCheck, NTuplesAndObjectsMatchMemberByMember) {
     const auto declared_tuple =
-        n_tuple({TavexType::new_secret_integer(), TavexType::new_ecdsa_signature()});
-    EXPECT_EQ(check(declared_tuple, n_tuple({TavexType::new_shamir_share_integer(),
-                                             TavexType::new_ecdsa_signature()})),
+        n_tuple_of({TavexType::new_secret_integer(), TavexType::new_ecdsa_signature()});
+    EXPECT_EQ(check(declared_tuple, n_tuple_of({TavexType::new_shamir_share_integer(),
+                                                TavexType::new_ecdsa_signature()})),
               "fits");
-    EXPECT_EQ(check(declared_tuple, n_tuple({TavexType::new_shamir_share_integer()})),
+    EXPECT_EQ(check(declared_tuple, n_tuple_of({TavexType::new_shamir_share_integer()})),
               "types don't match: " + declared_tuple.to_string() +
-                  " != " + n_tuple({TavexType::new_shamir_share_integer()}).to_string());
+                  " != " + n_tuple_of({TavexType::new_shamir_share_integer()}).to_string());
 
     const auto declared_object =
-        object({{"a", TavexType::new_secret_boolean()}, {"b", TavexType::new_integer()}});
-    EXPECT_EQ(check(declared_object, object({{"b", TavexType::new_integer()},
-                                             {"a", TavexType::new_shamir_share_boolean()}})),
+        object_of({{"a", TavexType::new_secret_boolean()}, {"b", TavexType::new_integer()}});
+    EXPECT_EQ(check(declared_object, object_of({{"b", TavexType::new_integer()},
+                                                {"a", TavexType::new_shamir_share_boolean()}})),
               "fits");
-    EXPECT_EQ(check(declared_object, object({{"a", TavexType::new_shamir_share_boolean()},
-                                             {"b", TavexType::new_boolean()}})),
+    EXPECT_EQ(check(declared_object, object_of({{"a", TavexType::new_shamir_share_boolean()},
+                                                {"b", TavexType::new_boolean()}})),
               "types don't match: Integer != Boolean");
     const auto renamed =
-        object({{"a", TavexType::new_shamir_share_boolean()}, {"c", TavexType::new_integer()}});
+        object_of({{"a", TavexType::new_shamir_share_boolean()}, {"c", TavexType::new_integer()}});
     EXPECT_EQ(check(declared_object, renamed),
               "types don't match: " + declared_object.to_string() + " != " + renamed.to_string());
 }

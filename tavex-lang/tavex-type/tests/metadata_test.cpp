@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "small_stack.hpp"
-#include "test_printing.hpp"
+#include "test_types.hpp"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "tavex_type/tavex_type.hpp"
-#include "test_printing.hpp"
+#include "test_types.hpp"
 
 namespace {
 
@@ -94,8 +94,7 @@ TEST(TavexTypePredicates, PublicAndShareForms) {
          {tuple_of(TavexType::new_shamir_share_integer(), TavexType::new_secret_boolean()),
           TavexType::make_n_tuple({kInteger, TavexType::new_ecdsa_signature()})}) {
         EXPECT_EQ(converted_text(type.to_public()), converted_text(type.as_public()));
-        EXPECT_EQ(converted_text(type.to_secret_shamir()),
-                  converted_text(type.as_shamir_share()));
+        EXPECT_EQ(converted_text(type.to_secret_shamir()), converted_text(type.as_shamir_share()));
     }
 }
 

@@ -10,7 +10,7 @@
 
 #include "small_stack.hpp"
 #include "tavex_type/never_primitive_type.hpp"
-#include "test_printing.hpp"
+#include "test_types.hpp"
 
 namespace {
 
@@ -19,15 +19,7 @@ using tavex_type::TavexTypeKind;
 using tavex_type::TypeError;
 using Members = TavexType::MemberMap;
 
-TavexType array_of(TavexType inner, std::uint64_t size) {
-    return TavexType::make_array(std::move(inner), size);
-}
-TavexType tuple_of(TavexType left, TavexType right) {
-    return TavexType::make_tuple(std::move(left), std::move(right));
-}
-TavexType n_tuple_of(std::vector<TavexType> types) {
-    return TavexType::make_n_tuple(std::move(types));
-}
+using namespace tavex_type::test_types;
 
 TEST(TavexTypeText, DisplayAndDebugTexts) {
     const struct {

@@ -9,7 +9,7 @@
 #include "basic_types/capped_text.hpp"
 #include "tavex_type/metadata.hpp"
 #include "tavex_type/tavex_type.hpp"
-#include "test_printing.hpp"
+#include "test_types.hpp"
 
 namespace {
 
@@ -18,15 +18,7 @@ using tavex_type::TavexTypeKind;
 using tavex_type::TypeTable;
 using Members = TavexType::MemberMap;
 
-TavexType array_of(TavexType inner, std::uint64_t size) {
-    return TavexType::make_array(std::move(inner), size);
-}
-TavexType tuple_of(TavexType left, TavexType right) {
-    return TavexType::make_tuple(std::move(left), std::move(right));
-}
-TavexType n_tuple_of(std::vector<TavexType> types) {
-    return TavexType::make_n_tuple(std::move(types));
-}
+using namespace tavex_type::test_types;
 TavexType wide(std::size_t fields, TavexType field = TavexType::new_secret_integer()) {
     return n_tuple_of(std::vector<TavexType>(fields, field));
 }
@@ -251,8 +243,8 @@ TEST(TypeTable, ScopesNest) {
 TEST(TypeTable, FormsFailOnTheFirstLeafWithoutOne) {
     TypeTable table;
     const TypeTable::Scope scope(table);
-    const TavexType type = n_tuple_of({TavexType::new_integer(), TavexType::new_ecdsa_signature(),
-                                       TavexType::new_secret_blob()});
+    const TavexType type = n_tuple_of(
+        {TavexType::new_integer(), TavexType::new_ecdsa_signature(), TavexType::new_secret_blob()});
     EXPECT_EQ(type.as_public().error().to_string(),
               "public variable ecdsa signature is unimplemented");
     EXPECT_EQ(type.as_shamir_share().error().to_string(),
