@@ -53,11 +53,15 @@ def element(program, source, index, ty):
     return op_id
 
 
-def right_member(program, source, ty):
+def tuple_member(program, source, ty, side):
     op_id, op = program._op(ty)
-    op.TupleAccessor.index = program.pb.ops.RIGHT
+    op.TupleAccessor.index = side
     op.TupleAccessor.source = source
     return op_id
+
+
+def right_member(program, source, ty):
+    return tuple_member(program, source, ty, program.pb.ops.RIGHT)
 
 
 def secret(pb):
@@ -317,10 +321,7 @@ def if_else(program, cond, first, second, ty):
 
 
 def left_member(program, source, ty):
-    op_id, op = program._op(ty)
-    op.TupleAccessor.index = program.pb.ops.LEFT
-    op.TupleAccessor.source = source
-    return op_id
+    return tuple_member(program, source, ty, program.pb.ops.LEFT)
 
 
 def choice_between_arrays(pb, declared):
