@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the module's wheel once (stable ABI, cp311-abi3) with the tools of build/tools, then
 # installs that same wheel into a fresh virtual environment for every CPython >= 3.11 on the
-# machine and runs the Python suite under each. Fails if any run fails. Arguments, if any, go to pytest in place of
+# machine and runs the Python suite under each (the tests marked `bounds` under the first only).
+# Fails if any run fails. Arguments, if any, go to pytest in place of
 # the whole suite (paths relative to client-core/tests).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -38,7 +39,10 @@ if [ ${#interpreters[@]} -eq 0 ]; then
   exit 1
 fi
 
+# The measurements of the native code's bounds on program bytes (marker `bounds`) run under the
+# first interpreter only: the same wheel's native code does that work under every interpreter.
 failed=()
+selection=()
 for entry in "${interpreters[@]}"; do
   python=${entry%%:*}
   version=${entry##*:}
@@ -49,9 +53,11 @@ for entry in "${interpreters[@]}"; do
   "$venv/bin/python" -m pip install --quiet --disable-pip-version-check pytest numpy hypothesis protobuf grpcio-tools
   "$venv/bin/python" -m pip install --quiet --disable-pip-version-check --no-deps "$wheel"
   # Run from the tests' folder so that the installed module is the one imported.
-  if ! (cd client-core/tests && "../../$venv/bin/python" -m pytest -q -p no:cacheprovider "${@:-.}"); then
+  if ! (cd client-core/tests && "../../$venv/bin/python" -m pytest -q -p no:cacheprovider \
+        "${selection[@]}" "${@:-.}"); then
     failed+=("$version")
   fi
+  [ $# -eq 0 ] && selection=(-m "not bounds")
 done
 
 if [ ${#failed[@]} -ne 0 ]; then

@@ -11,16 +11,21 @@ ensure_python_tools
 export PATH="$PWD/$python_tools/bin:$PATH"
 python="-DPython3_EXECUTABLE=$PWD/$python_tools/bin/python"
 
+stage() { echo "=== $1 (${SECONDS} s since the start)"; }
+
+stage "release build and tests"
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release "$python"
 cmake --build build/release -j "$jobs"
 ctest --test-dir build/release --output-on-failure -j "$jobs"
 
+stage "sanitizer build and tests"
 cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZARNEL_SANITIZE=ON "$python"
 cmake --build build/sanitize -j "$jobs"
 ctest --test-dir build/sanitize --output-on-failure -j "$jobs"
 
+stage "fuzz targets"
 bash scripts/fuzz.sh
 
-if [ -f scripts/python-tests.sh ]; then
-  bash scripts/python-tests.sh
-fi
+stage "Python suite"
+bash scripts/python-tests.sh
+stage "all passed"

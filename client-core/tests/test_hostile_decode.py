@@ -344,6 +344,7 @@ DECODING_FLOODS["arguments without type after a typed one"] = lambda: function(
     field(2, field(2, INTEGER)) + flood(field(2, field(1, b"ab"))))
 
 
+@pytest.mark.bounds
 @pytest.mark.parametrize("flood_name", list(DECODING_FLOODS))
 def test_reading_a_flood_takes_linear_memory(flood_name):
     program = DECODING_FLOODS[flood_name]()

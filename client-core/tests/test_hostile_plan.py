@@ -115,6 +115,7 @@ def one_cell_inputs(pb, n):
     return program.output("out", total, secret(pb)).bytes()
 
 
+@pytest.mark.bounds
 @pytest.mark.parametrize("build, small_n, big_n, memory_size", [
     (one_cell_inputs, 2**16 - 2, 2**20 - 2, lambda n: n + 1),
     (many_outputs, 2**16, 2**19, lambda n: 3),
@@ -131,6 +132,7 @@ def test_inputs_or_outputs_up_to_the_cell_limit_cost_linear_time(pb, build, smal
     assert big["cpu_seconds"] / small["cpu_seconds"] < 1.9 * factor, (small, big)
 
 
+@pytest.mark.bounds
 def test_inputs_past_the_cell_limit_are_refused_before_the_work_per_input(pb):
     # 2^20 - 1 inputs and the output fill the 2^20 cells; one input more is past the limit.
     largest = fastest(one_cell_inputs(pb, 2**20 - 1), 2, address_space=4 * GIB,
