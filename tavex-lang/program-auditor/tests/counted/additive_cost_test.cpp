@@ -55,9 +55,11 @@ struct Sizes {
 constexpr Sizes kSizes[] = {{std::size_t{1} << 10, std::size_t{1} << 12},
                             {std::size_t{1} << 11, std::size_t{1} << 13}};
 #else
-// Unoptimised builds, the sanitizers' among them, run several times slower: one smaller size,
-// at which N x K is still 2^6 times N + K.
-constexpr Sizes kSizes[] = {{std::size_t{1} << 8, std::size_t{1} << 10}};
+// Unoptimised builds, the sanitizers' among them, run several times slower: one size with
+// fewer references, at which N x K is still 2^8 times N + K and, as at the sizes above, N
+// declarations over K cells pass the program's cell limit (N x K cells are memory the program
+// really declares, which costs per cell up to that limit).
+constexpr Sizes kSizes[] = {{std::size_t{1} << 9, std::size_t{1} << 12}};
 #endif
 
 // ---- what a measurement costs ----------------------------------------------------------------
