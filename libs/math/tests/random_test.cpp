@@ -7,6 +7,8 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <latch>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -80,6 +82,31 @@ TEST(ThreadRng, SuccessiveDrawsDiffer) {
     thread_rng().fill_bytes(second);
     EXPECT_NE(first, second);
     EXPECT_NE(thread_rng().next_u64(), thread_rng().next_u64());
+}
+
+// Threads alive together hold generators of their own, with streams of their own; a thread's
+// generator goes when the thread ends (the sanitizer build's leak check sees one that stays).
+TEST(ThreadRng, EveryThreadHasItsOwn) {
+    constexpr std::size_t kThreads = 4;
+    std::array<const ThreadRng*, kThreads> generators{};
+    std::array<std::array<std::uint8_t, 32>, kThreads> drawn{};
+    std::latch all_drawn(kThreads);
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < kThreads; ++i) {
+        threads.emplace_back([&, i] {
+            generators[i] = &thread_rng();
+            thread_rng().fill_bytes(drawn[i]);
+            all_drawn.arrive_and_wait();
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    for (std::size_t i = 0; i < kThreads; ++i) {
+        EXPECT_NE(generators[i], &thread_rng());
+        for (std::size_t j = i + 1; j < kThreads; ++j) {
+            EXPECT_NE(generators[i], generators[j]);
+            EXPECT_NE(drawn[i], drawn[j]);
+        }
+    }
 }
 
 TEST(OsRandom, FillsTheSpan) {
