@@ -11,12 +11,12 @@
 #include <string_view>
 #include <vector>
 
-#include "basic_types/party_id.hpp"
-#include "basic_types/party_jar.hpp"
-#include "math_lib/modulus.hpp"
+#include "basic_types/party.hpp"
+#include "basic_types/jar.hpp"
+#include "math_lib/modular/modulos.hpp"
 #include "tavex_value/unmasking.hpp"
 #include "zarnel_client_core/kit.hpp"
-#include "zarnel_client_core/masking/encrypted_value_conversion.hpp"
+#include "zarnel_client_core/encrypted_value/conversion.hpp"
 
 namespace zarnel_client_core::parties {
 

@@ -1,4 +1,4 @@
-#include "zarnel_client_core/masking/encrypted_value_conversion.hpp"
+#include "zarnel_client_core/encrypted_value/conversion.hpp"
 
 #include <sodium.h>
 
@@ -16,12 +16,12 @@
 
 #include "ecdsa_keypair/key_share.hpp"
 #include "ecdsa_keypair/point.hpp"
-#include "ecdsa_keypair/private_key.hpp"
-#include "ecdsa_keypair/public_key.hpp"
+#include "ecdsa_keypair/privatekey.hpp"
+#include "ecdsa_keypair/publickey.hpp"
 #include "ecdsa_keypair/scalar.hpp"
 #include "ecdsa_keypair/secret_scalar.hpp"
 #include "ecdsa_keypair/signature.hpp"
-#include "math_lib/encoded_modular_number.hpp"
+#include "math_lib/modular/encoding.hpp"
 
 namespace zarnel_client_core::masking {
 

@@ -1,4 +1,4 @@
-#include "basic_types/party_jar.hpp"
+#include "basic_types/jar.hpp"
 
 #include <gtest/gtest.h>
 

@@ -20,9 +20,9 @@
 #include <utility>
 #include <vector>
 
-#include "ecdsa_keypair/private_key.hpp"
+#include "ecdsa_keypair/privatekey.hpp"
 #include "ecdsa_keypair/signature.hpp"
-#include "math_lib/encoded_modular_number.hpp"
+#include "math_lib/modular/encoding.hpp"
 #include "tavex_value/value.hpp"
 #include "zarnel_client_core/secret_masker.hpp"
 

@@ -1,4 +1,4 @@
-#include "ecdsa_keypair/key_pair.hpp"
+#include "ecdsa_keypair/lib.hpp"
 
 #include <gtest/gtest.h>
 

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "ecdsa_keypair/private_key.hpp"
-#include "ecdsa_keypair/public_key.hpp"
+#include "ecdsa_keypair/privatekey.hpp"
+#include "ecdsa_keypair/publickey.hpp"
 #include "ecdsa_keypair/signature.hpp"
 #include "test_support.hpp"
 

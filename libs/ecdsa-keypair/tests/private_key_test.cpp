@@ -1,11 +1,11 @@
-#include "ecdsa_keypair/private_key.hpp"
+#include "ecdsa_keypair/privatekey.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "ecdsa_keypair/public_key.hpp"
+#include "ecdsa_keypair/publickey.hpp"
 #include "test_support.hpp"
 
 namespace ecdsa_keypair {

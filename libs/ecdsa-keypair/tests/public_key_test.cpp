@@ -1,4 +1,4 @@
-#include "ecdsa_keypair/public_key.hpp"
+#include "ecdsa_keypair/publickey.hpp"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "math_lib/modular_number.hpp"
+#include "math_lib/modular/modular.hpp"
 #include "math_lib/random.hpp"
 
 namespace math_lib {

@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "math_lib/as_integer.hpp"
-#include "math_lib/encoded_modular_number.hpp"
-#include "math_lib/modular_number.hpp"
+#include "math_lib/modular/encoding.hpp"
+#include "math_lib/modular/modular.hpp"
 
 namespace math_lib {
 namespace {

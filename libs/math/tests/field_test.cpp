@@ -1,4 +1,4 @@
-#include "math_lib/field.hpp"
+#include "math_lib/fields/field.hpp"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "math_lib/field.hpp"
+#include "math_lib/fields/field.hpp"
 
 namespace math_lib::testing {
 

@@ -1,4 +1,4 @@
-#include "math_lib/fixed_uint.hpp"
+#include "math_lib/modular/repr.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "math_lib/lagrange.hpp"
+#include "math_lib/decoders/lagrange.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "field_test_support.hpp"
-#include "math_lib/field.hpp"
-#include "math_lib/polynomial.hpp"
+#include "math_lib/fields/field.hpp"
+#include "math_lib/polynomial/polynomial.hpp"
 #include "math_lib/random.hpp"
 
 namespace {

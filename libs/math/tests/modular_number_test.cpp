@@ -1,4 +1,4 @@
-#include "math_lib/modular_number.hpp"
+#include "math_lib/modular/modular.hpp"
 
 #include <gtest/gtest.h>
 

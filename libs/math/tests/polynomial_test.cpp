@@ -1,11 +1,11 @@
-#include "math_lib/polynomial.hpp"
+#include "math_lib/polynomial/polynomial.hpp"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "field_test_support.hpp"
-#include "math_lib/field.hpp"
+#include "math_lib/fields/field.hpp"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "math_lib/matrix.hpp"
-#include "shamir_sharing/secret_sharer.hpp"
+#include "math_lib/matrix/matrix.hpp"
+#include "shamir_sharing/secret_sharer/shamir_secret_sharer.hpp"
 
 namespace shamir_sharing {
 namespace {

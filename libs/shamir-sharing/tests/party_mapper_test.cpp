@@ -1,10 +1,10 @@
-#include "shamir_sharing/party_mapper.hpp"
+#include "shamir_sharing/party.hpp"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "math_lib/field.hpp"
+#include "math_lib/fields/field.hpp"
 #include "test_support.hpp"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "shamir_sharing/secret_sharer.hpp"
+#include "shamir_sharing/secret_sharer/shamir_secret_sharer.hpp"
 
 #include <gtest/gtest.h>
 

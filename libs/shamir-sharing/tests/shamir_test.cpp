@@ -1,11 +1,11 @@
-#include "shamir_sharing/shamir.hpp"
+#include "shamir_sharing/protocol/protocol.hpp"
 
 #include <gtest/gtest.h>
 
 #include <utility>
 #include <vector>
 
-#include "math_lib/field.hpp"
+#include "math_lib/fields/field.hpp"
 #include "test_support.hpp"
 
 namespace {

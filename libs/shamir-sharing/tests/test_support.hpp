@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "basic_types/party_id.hpp"
+#include "basic_types/party.hpp"
 #include "math_lib/random.hpp"
 
 namespace shamir_sharing::testing {

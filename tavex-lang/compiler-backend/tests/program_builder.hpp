@@ -10,7 +10,7 @@
 
 #include "mir_model/operations.hpp"
 #include "mir_model/program.hpp"
-#include "tavex_type/tavex_type.hpp"
+#include "tavex_type/lib.hpp"
 
 namespace tavex_compiler_backend::testing_programs {
 

@@ -14,7 +14,7 @@
 #include "mir_model/operations.hpp"
 #include "mir_model/program.hpp"
 #include "mir_model/proto.hpp"
-#include "tavex_type/tavex_type.hpp"
+#include "tavex_type/lib.hpp"
 
 namespace mir_model::proto {
 namespace {

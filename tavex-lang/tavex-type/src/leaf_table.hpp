@@ -4,7 +4,7 @@
 
 #include "basic_types/result.hpp"
 #include "tavex_type/metadata.hpp"
-#include "tavex_type/tavex_type.hpp"
+#include "tavex_type/lib.hpp"
 #include "tavex_type/type_error.hpp"
 
 namespace tavex_type::detail {

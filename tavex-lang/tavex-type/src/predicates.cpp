@@ -5,7 +5,7 @@
 #include "leaf_table.hpp"
 #include "rebuild.hpp"
 #include "tavex_type/metadata.hpp"
-#include "tavex_type/tavex_type.hpp"
+#include "tavex_type/lib.hpp"
 #include "tavex_type/type_table.hpp"
 
 namespace tavex_type {

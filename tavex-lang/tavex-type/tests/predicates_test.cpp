@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tavex_type/tavex_type.hpp"
+#include "tavex_type/lib.hpp"
 #include "test_types.hpp"
 
 namespace {

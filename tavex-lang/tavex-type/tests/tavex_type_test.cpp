@@ -1,4 +1,4 @@
-#include "tavex_type/tavex_type.hpp"
+#include "tavex_type/lib.hpp"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "tavex_type/tavex_type.hpp"
+#include "tavex_type/lib.hpp"
 
 namespace tavex_type {
 inline void PrintTo(const TavexType& type, std::ostream* out) {

@@ -8,7 +8,7 @@
 
 #include "basic_types/capped_text.hpp"
 #include "tavex_type/metadata.hpp"
-#include "tavex_type/tavex_type.hpp"
+#include "tavex_type/lib.hpp"
 #include "test_types.hpp"
 
 namespace {

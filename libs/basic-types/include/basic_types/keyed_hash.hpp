@@ -10,7 +10,7 @@
 #include <span>
 #include <string_view>
 
-#include "basic_types/party_id.hpp"
+#include "basic_types/party.hpp"
 #include "basic_types/sip_hasher.hpp"
 
 namespace basic_types {

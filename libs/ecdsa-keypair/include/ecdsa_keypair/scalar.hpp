@@ -12,7 +12,7 @@
 
 #include "basic_types/result.hpp"
 #include "ecdsa_keypair/non_zero.hpp"
-#include "math_lib/fixed_uint.hpp"
+#include "math_lib/modular/repr.hpp"
 
 namespace ecdsa_keypair {
 

@@ -8,9 +8,9 @@
 #include <memory>
 
 #include "basic_types/result.hpp"
-#include "math_lib/encoded_modular_number.hpp"
-#include "math_lib/modular_number.hpp"
-#include "math_lib/modulus.hpp"
+#include "math_lib/modular/encoding.hpp"
+#include "math_lib/modular/modular.hpp"
+#include "math_lib/modular/modulos.hpp"
 
 namespace math_lib {
 

@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "math_lib/fixed_uint.hpp"
+#include "math_lib/modular/repr.hpp"
 
 namespace math_lib {
 

@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <span>
 
-#include "math_lib/fixed_uint.hpp"
+#include "math_lib/modular/repr.hpp"
 
 namespace math_lib {
 

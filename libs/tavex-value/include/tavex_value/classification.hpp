@@ -15,8 +15,8 @@
 #include <type_traits>
 #include <vector>
 
-#include "math_lib/modulus.hpp"
-#include "tavex_type/tavex_type.hpp"
+#include "math_lib/modular/modulos.hpp"
+#include "tavex_type/lib.hpp"
 #include "tavex_value/clear.hpp"
 #include "tavex_value/encoders.hpp"
 #include "tavex_value/encrypted.hpp"

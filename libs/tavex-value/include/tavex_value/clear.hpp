@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "ecdsa_keypair/private_key.hpp"
-#include "ecdsa_keypair/public_key.hpp"
+#include "ecdsa_keypair/privatekey.hpp"
+#include "ecdsa_keypair/publickey.hpp"
 #include "ecdsa_keypair/signature.hpp"
 #include "tavex_value/integers.hpp"
 #include "tavex_value/value.hpp"

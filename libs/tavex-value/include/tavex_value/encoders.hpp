@@ -10,7 +10,7 @@
 #include <cstddef>
 
 #include "basic_types/result.hpp"
-#include "math_lib/modulus.hpp"
+#include "math_lib/modular/modulos.hpp"
 #include "tavex_value/encrypted.hpp"
 #include "tavex_value/errors.hpp"
 #include "tavex_value/value.hpp"

@@ -11,12 +11,12 @@
 #include <utility>
 #include <vector>
 
-#include "ecdsa_keypair/private_key.hpp"
-#include "ecdsa_keypair/public_key.hpp"
+#include "ecdsa_keypair/privatekey.hpp"
+#include "ecdsa_keypair/publickey.hpp"
 #include "ecdsa_keypair/signature.hpp"
-#include "math_lib/encoded_modular_number.hpp"
-#include "math_lib/modular_number.hpp"
-#include "math_lib/modulus.hpp"
+#include "math_lib/modular/encoding.hpp"
+#include "math_lib/modular/modular.hpp"
+#include "math_lib/modular/modulos.hpp"
 #include "tavex_value/value.hpp"
 
 namespace tavex_value {

@@ -4,7 +4,7 @@
 // program gives an input.
 
 #include "basic_types/result.hpp"
-#include "tavex_type/tavex_type.hpp"
+#include "tavex_type/lib.hpp"
 #include "tavex_value/errors.hpp"
 
 namespace tavex_value {

@@ -18,14 +18,14 @@
 #include <vector>
 
 #include "basic_types/error_ref.hpp"
-#include "basic_types/party_jar.hpp"
+#include "basic_types/jar.hpp"
 #include "basic_types/unimplemented_error.hpp"
-#include "ecdsa_keypair/private_key.hpp"
+#include "ecdsa_keypair/privatekey.hpp"
 #include "ecdsa_keypair/signature.hpp"
-#include "math_lib/encoded_modular_number.hpp"
+#include "math_lib/modular/encoding.hpp"
 #include "math_lib/overflow.hpp"
-#include "shamir_sharing/errors.hpp"
-#include "tavex_type/tavex_type.hpp"
+#include "shamir_sharing/protocol/errors.hpp"
+#include "tavex_type/lib.hpp"
 #include "tavex_type/type_error.hpp"
 #include "tavex_value/value.hpp"
 

@@ -18,8 +18,8 @@
 
 #include "basic_types/result.hpp"
 #include "math_lib/gmp_memory.hpp"
-#include "math_lib/modular_number.hpp"
-#include "math_lib/modulus.hpp"
+#include "math_lib/modular/modular.hpp"
+#include "math_lib/modular/modulos.hpp"
 #include "math_lib/overflow.hpp"
 
 namespace tavex_value {

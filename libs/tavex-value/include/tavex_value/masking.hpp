@@ -20,10 +20,10 @@
 #include <span>
 #include <vector>
 
-#include "basic_types/party_jar.hpp"
+#include "basic_types/jar.hpp"
 #include "basic_types/result.hpp"
-#include "math_lib/modulus.hpp"
-#include "shamir_sharing/secret_sharer.hpp"
+#include "math_lib/modular/modulos.hpp"
+#include "shamir_sharing/secret_sharer/shamir_secret_sharer.hpp"
 #include "tavex_value/clear.hpp"
 #include "tavex_value/encrypted.hpp"
 #include "tavex_value/errors.hpp"

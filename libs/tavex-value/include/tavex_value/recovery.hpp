@@ -34,12 +34,12 @@
 #include <vector>
 
 #include "basic_types/keyed_hash.hpp"
-#include "basic_types/party_id.hpp"
+#include "basic_types/party.hpp"
 #include "basic_types/result.hpp"
-#include "math_lib/modular_number.hpp"
-#include "math_lib/modulus.hpp"
-#include "shamir_sharing/secret_sharer.hpp"
-#include "tavex_type/tavex_type.hpp"
+#include "math_lib/modular/modular.hpp"
+#include "math_lib/modular/modulos.hpp"
+#include "shamir_sharing/secret_sharer/shamir_secret_sharer.hpp"
+#include "tavex_type/lib.hpp"
 #include "tavex_value/clear.hpp"
 #include "tavex_value/encrypted.hpp"
 #include "tavex_value/errors.hpp"

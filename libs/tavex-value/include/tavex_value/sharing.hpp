@@ -15,10 +15,10 @@
 //     everyone; EcdsaDigestMessage, EcdsaPublicKey, StoreId: the same bytes for everyone.
 // Integers must fit the field (see `to_modular_number`), else "overflow".
 
-#include "basic_types/party_jar.hpp"
+#include "basic_types/jar.hpp"
 #include "basic_types/result.hpp"
-#include "math_lib/modulus.hpp"
-#include "shamir_sharing/secret_sharer.hpp"
+#include "math_lib/modular/modulos.hpp"
+#include "shamir_sharing/secret_sharer/shamir_secret_sharer.hpp"
 #include "tavex_value/clear.hpp"
 #include "tavex_value/encoders.hpp"
 #include "tavex_value/encrypted.hpp"

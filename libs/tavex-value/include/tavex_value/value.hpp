@@ -71,7 +71,7 @@
 #include "basic_types/result.hpp"
 #include "tavex_type/index_map.hpp"
 #include "tavex_type/never_primitive_type.hpp"
-#include "tavex_type/tavex_type.hpp"
+#include "tavex_type/lib.hpp"
 #include "tavex_type/type_error.hpp"
 #include "tavex_type/type_kind.hpp"
 

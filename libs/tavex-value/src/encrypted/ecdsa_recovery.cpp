@@ -2,7 +2,7 @@
 #include <utility>
 #include <vector>
 
-#include "ecdsa_keypair/private_key.hpp"
+#include "ecdsa_keypair/privatekey.hpp"
 #include "ecdsa_keypair/signature.hpp"
 #include "tavex_value/recovery.hpp"
 

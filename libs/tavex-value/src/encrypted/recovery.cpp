@@ -7,8 +7,8 @@
 
 #include <sodium.h>
 
-#include "math_lib/field.hpp"
-#include "math_lib/lagrange.hpp"
+#include "math_lib/fields/field.hpp"
+#include "math_lib/decoders/lagrange.hpp"
 #include "math_lib/random.hpp"
 #include "tavex_value/encoders.hpp"
 #include "tavex_value/integers.hpp"

@@ -17,7 +17,7 @@
 
 #include "basic_types/result.hpp"
 #include "basic_types/unimplemented_error.hpp"
-#include "tavex_type/tavex_type.hpp"
+#include "tavex_type/lib.hpp"
 #include "tavex_value/literal.hpp"
 
 namespace tavex_compiler_backend::literal_value {

@@ -27,7 +27,7 @@
 #include "mir_model/program.hpp"
 #include "mir_model/records.hpp"
 #include "tavex_compiler_backend/literal_value.hpp"
-#include "tavex_type/tavex_type.hpp"
+#include "tavex_type/lib.hpp"
 
 namespace tavex_compiler_backend::program_contract {
 

@@ -32,7 +32,7 @@
 #include "mir_model/program.hpp"
 #include "mir_model/records.hpp"
 #include "tavex_compiler_backend/validation_error.hpp"
-#include "tavex_type/tavex_type.hpp"
+#include "tavex_type/lib.hpp"
 
 namespace tavex_compiler_backend::validators::report {
 

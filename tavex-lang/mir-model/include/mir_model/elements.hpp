@@ -46,7 +46,7 @@
 #include <vector>
 
 #include "mir_model/identifiers.hpp"
-#include "tavex_type/tavex_type.hpp"
+#include "tavex_type/lib.hpp"
 
 namespace mir_model {
 

@@ -19,7 +19,7 @@
 #include "mir_model/program.hpp"
 #include "mir_model/proto.hpp"
 #include "mir_model/records.hpp"
-#include "tavex_type/tavex_type.hpp"
+#include "tavex_type/lib.hpp"
 
 namespace mir_model::proto {
 

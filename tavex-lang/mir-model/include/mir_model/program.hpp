@@ -28,7 +28,7 @@
 #include "mir_model/operations.hpp"
 #include "mir_model/records.hpp"
 #include "mir_model/recursion.hpp"
-#include "tavex_type/tavex_type.hpp"
+#include "tavex_type/lib.hpp"
 
 namespace mir_model::model {
 

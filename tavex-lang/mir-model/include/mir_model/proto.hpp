@@ -30,7 +30,7 @@
 #include "mir_proto/operations.hpp"
 #include "mir_proto/program.hpp"
 #include "mir_proto/types.hpp"
-#include "tavex_type/tavex_type.hpp"
+#include "tavex_type/lib.hpp"
 
 namespace mir_model::proto {
 

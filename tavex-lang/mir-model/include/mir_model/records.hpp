@@ -14,7 +14,7 @@
 
 #include "mir_model/elements.hpp"
 #include "mir_model/identifiers.hpp"
-#include "tavex_type/tavex_type.hpp"
+#include "tavex_type/lib.hpp"
 
 namespace mir_model {
 

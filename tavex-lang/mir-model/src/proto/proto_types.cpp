@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "mir_model/proto.hpp"
-#include "tavex_type/tavex_type.hpp"
+#include "tavex_type/lib.hpp"
 
 namespace mir_model::proto {
 

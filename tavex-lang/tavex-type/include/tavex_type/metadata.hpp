@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "tavex_type/index_map.hpp"
-#include "tavex_type/tavex_type.hpp"
+#include "tavex_type/lib.hpp"
 
 namespace tavex_type {
 

@@ -31,7 +31,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "tavex_type/tavex_type.hpp"
+#include "tavex_type/lib.hpp"
 
 namespace tavex_type {
 

@@ -25,7 +25,7 @@
 #include <variant>
 
 #include "basic_types/result.hpp"
-#include "tavex_type/tavex_type.hpp"
+#include "tavex_type/lib.hpp"
 
 namespace jit_compiler::models::memory {
 

@@ -27,7 +27,7 @@
 #include "jit_compiler/addresses.hpp"
 #include "mir_model/elements.hpp"
 #include "mir_model/records.hpp"
-#include "tavex_type/tavex_type.hpp"
+#include "tavex_type/lib.hpp"
 #include "tavex_value/literal.hpp"
 
 namespace jit_compiler::models {

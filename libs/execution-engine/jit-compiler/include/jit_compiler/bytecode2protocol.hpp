@@ -37,7 +37,7 @@
 #include "jit_compiler/program_bytecode.hpp"
 #include "jit_compiler/protocols_model.hpp"
 #include "tavex_type/metadata.hpp"
-#include "tavex_type/tavex_type.hpp"
+#include "tavex_type/lib.hpp"
 #include "tavex_type/type_error.hpp"
 #include "tavex_type/type_table.hpp"
 

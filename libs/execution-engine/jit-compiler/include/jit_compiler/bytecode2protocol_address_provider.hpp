@@ -5,7 +5,7 @@
 #include "basic_types/result.hpp"
 #include "jit_compiler/addresses.hpp"
 #include "jit_compiler/bytecode2protocol_error.hpp"
-#include "tavex_type/tavex_type.hpp"
+#include "tavex_type/lib.hpp"
 
 namespace jit_compiler::bytecode2protocol {
 

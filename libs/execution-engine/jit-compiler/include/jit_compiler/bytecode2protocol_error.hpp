@@ -11,7 +11,7 @@
 
 #include "basic_types/error_ref.hpp"
 #include "jit_compiler/addresses.hpp"
-#include "tavex_type/tavex_type.hpp"
+#include "tavex_type/lib.hpp"
 #include "tavex_type/type_error.hpp"
 
 namespace jit_compiler::bytecode2protocol::errors {

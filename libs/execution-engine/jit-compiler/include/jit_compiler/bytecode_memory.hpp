@@ -25,7 +25,7 @@
 #include "basic_types/result.hpp"
 #include "jit_compiler/addresses.hpp"
 #include "jit_compiler/bytecode.hpp"
-#include "tavex_type/tavex_type.hpp"
+#include "tavex_type/lib.hpp"
 
 namespace jit_compiler::models::bytecode {
 

@@ -17,7 +17,7 @@
 #include "jit_compiler/bytecode.hpp"
 #include "jit_compiler/protocols_model_protocol.hpp"
 #include "jit_compiler/protocols_model_read_counts.hpp"
-#include "tavex_type/tavex_type.hpp"
+#include "tavex_type/lib.hpp"
 
 namespace jit_compiler::models::protocols {
 

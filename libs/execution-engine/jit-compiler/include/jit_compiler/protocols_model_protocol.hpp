@@ -15,7 +15,7 @@
 
 #include "jit_compiler/addresses.hpp"
 #include "jit_compiler/bytecode.hpp"
-#include "tavex_type/tavex_type.hpp"
+#include "tavex_type/lib.hpp"
 
 namespace jit_compiler::models::protocols {
 

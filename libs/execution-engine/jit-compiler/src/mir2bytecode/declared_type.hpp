@@ -7,7 +7,7 @@
 
 #include "basic_types/result.hpp"
 #include "jit_compiler/mir2bytecode.hpp"
-#include "tavex_type/tavex_type.hpp"
+#include "tavex_type/lib.hpp"
 
 namespace jit_compiler::mir2bytecode {
 

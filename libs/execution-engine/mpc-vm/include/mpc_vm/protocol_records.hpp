@@ -46,7 +46,7 @@
 #include "jit_compiler/bytecode.hpp"
 #include "jit_compiler/bytecode2protocol_error.hpp"
 #include "mpc_vm/requirements.hpp"
-#include "tavex_type/tavex_type.hpp"
+#include "tavex_type/lib.hpp"
 
 namespace mpc_vm::protocols {
 

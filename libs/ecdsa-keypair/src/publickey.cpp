@@ -1,8 +1,8 @@
-#include "ecdsa_keypair/public_key.hpp"
+#include "ecdsa_keypair/publickey.hpp"
 
 #include <algorithm>
 
-#include "ecdsa_keypair/private_key.hpp"
+#include "ecdsa_keypair/privatekey.hpp"
 
 namespace ecdsa_keypair {
 

@@ -15,7 +15,7 @@
 #include "basic_types/result.hpp"
 #include "ecdsa_keypair/key_share.hpp"
 #include "ecdsa_keypair/non_zero.hpp"
-#include "ecdsa_keypair/public_key.hpp"
+#include "ecdsa_keypair/publickey.hpp"
 #include "ecdsa_keypair/scalar.hpp"
 #include "ecdsa_keypair/secret_scalar.hpp"
 

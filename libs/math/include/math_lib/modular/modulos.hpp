@@ -10,7 +10,7 @@
 #include <string>
 
 #include "basic_types/result.hpp"
-#include "math_lib/fixed_uint.hpp"
+#include "math_lib/modular/repr.hpp"
 #include "math_lib/montgomery.hpp"
 #include "math_lib/pseudo_mersenne.hpp"
 

@@ -1,4 +1,4 @@
-#include "shamir_sharing/errors.hpp"
+#include "shamir_sharing/protocol/errors.hpp"
 
 #include "basic_types/debug_text.hpp"
 

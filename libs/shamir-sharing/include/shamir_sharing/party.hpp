@@ -11,10 +11,10 @@
 #include <utility>
 #include <vector>
 
-#include "basic_types/party_id.hpp"
+#include "basic_types/party.hpp"
 #include "basic_types/result.hpp"
-#include "math_lib/field.hpp"
-#include "shamir_sharing/errors.hpp"
+#include "math_lib/fields/field.hpp"
+#include "shamir_sharing/protocol/errors.hpp"
 
 namespace shamir_sharing {
 

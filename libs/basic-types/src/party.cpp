@@ -1,4 +1,4 @@
-#include "basic_types/party_id.hpp"
+#include "basic_types/party.hpp"
 
 #include <algorithm>
 #include <cstring>

@@ -14,7 +14,7 @@
 #include <variant>
 
 #include "basic_types/error_ref.hpp"
-#include "basic_types/party_id.hpp"
+#include "basic_types/party.hpp"
 #include "math_lib/errors.hpp"
 
 namespace shamir_sharing {

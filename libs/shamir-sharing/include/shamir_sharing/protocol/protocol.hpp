@@ -21,15 +21,15 @@
 #include <utility>
 #include <vector>
 
-#include "basic_types/party_id.hpp"
+#include "basic_types/party.hpp"
 #include "basic_types/result.hpp"
-#include "math_lib/field.hpp"
-#include "math_lib/lagrange.hpp"
-#include "math_lib/matrix.hpp"
-#include "math_lib/polynomial.hpp"
+#include "math_lib/fields/field.hpp"
+#include "math_lib/decoders/lagrange.hpp"
+#include "math_lib/matrix/matrix.hpp"
+#include "math_lib/polynomial/polynomial.hpp"
 #include "math_lib/random.hpp"
-#include "shamir_sharing/errors.hpp"
-#include "shamir_sharing/party_mapper.hpp"
+#include "shamir_sharing/protocol/errors.hpp"
+#include "shamir_sharing/party.hpp"
 
 namespace shamir_sharing {
 

@@ -22,8 +22,8 @@
 
 #include <cstdint>
 
-#include "math_lib/modulus.hpp"
-#include "tavex_type/tavex_type.hpp"
+#include "math_lib/modular/modulos.hpp"
+#include "tavex_type/lib.hpp"
 #include "tavex_value/encrypted.hpp"
 #include "zarnel_client_core/encrypted_value.hpp"
 #include "zarnel_client_core/kit.hpp"

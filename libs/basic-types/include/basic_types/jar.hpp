@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "basic_types/party_id.hpp"
+#include "basic_types/party.hpp"
 #include "basic_types/result.hpp"
 
 namespace basic_types {

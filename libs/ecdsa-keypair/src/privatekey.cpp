@@ -1,4 +1,4 @@
-#include "ecdsa_keypair/private_key.hpp"
+#include "ecdsa_keypair/privatekey.hpp"
 
 namespace ecdsa_keypair {
 

@@ -20,10 +20,10 @@
 #include <vector>
 
 #include "basic_types/result.hpp"
-#include "math_lib/encoded_modular_number.hpp"
+#include "math_lib/modular/encoding.hpp"
 #include "math_lib/errors.hpp"
-#include "math_lib/fixed_uint.hpp"
-#include "math_lib/modulus.hpp"
+#include "math_lib/modular/repr.hpp"
+#include "math_lib/modular/modulos.hpp"
 #include "math_lib/montgomery.hpp"
 #include "math_lib/overflow.hpp"
 #include "math_lib/pseudo_mersenne.hpp"

@@ -18,14 +18,14 @@
 #include <utility>
 #include <vector>
 
-#include "basic_types/party_id.hpp"
-#include "basic_types/party_jar.hpp"
+#include "basic_types/party.hpp"
+#include "basic_types/jar.hpp"
 #include "basic_types/result.hpp"
-#include "math_lib/field.hpp"
-#include "math_lib/modular_number.hpp"
-#include "math_lib/modulus.hpp"
-#include "shamir_sharing/errors.hpp"
-#include "shamir_sharing/shamir.hpp"
+#include "math_lib/fields/field.hpp"
+#include "math_lib/modular/modular.hpp"
+#include "math_lib/modular/modulos.hpp"
+#include "shamir_sharing/protocol/errors.hpp"
+#include "shamir_sharing/protocol/protocol.hpp"
 
 namespace shamir_sharing {
 

@@ -11,7 +11,7 @@
 
 #include "basic_types/result.hpp"
 #include "math_lib/errors.hpp"
-#include "math_lib/field.hpp"
+#include "math_lib/fields/field.hpp"
 
 namespace math_lib {
 

@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "basic_types/result.hpp"
-#include "math_lib/gf256.hpp"
-#include "math_lib/modular_number.hpp"
+#include "math_lib/galois/galois.hpp"
+#include "math_lib/modular/modular.hpp"
 #include "math_lib/random.hpp"
 
 namespace math_lib {

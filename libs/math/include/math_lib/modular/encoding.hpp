@@ -15,7 +15,7 @@
 #include "basic_types/error_ref.hpp"
 #include "basic_types/result.hpp"
 #include "basic_types/unimplemented_error.hpp"
-#include "math_lib/modulus.hpp"
+#include "math_lib/modular/modulos.hpp"
 
 namespace math_lib {
 

@@ -8,8 +8,8 @@
 
 #include "basic_types/error_ref.hpp"
 #include "basic_types/result.hpp"
-#include "ecdsa_keypair/private_key.hpp"
-#include "ecdsa_keypair/public_key.hpp"
+#include "ecdsa_keypair/privatekey.hpp"
+#include "ecdsa_keypair/publickey.hpp"
 
 namespace ecdsa_keypair {
 
