@@ -49,6 +49,14 @@ void visit_line(const ValidationReport& report, Separator&& separator, Message&&
     }
 }
 
+// The bytes of a report's line, its types measured.
+std::uint64_t line_length(const ValidationReport& report) {
+    std::uint64_t length = 0;
+    visit_line(report, [&length](std::string_view separator) { length += separator.size(); },
+               [&length](const FindingText& message) { length += message.length(); });
+    return length;
+}
+
 // The bytes that quoting adds to a type's text. A type's text is words, digits and punctuation
 // that quoting keeps, except in the names of Object members, which it shows quoted already:
 // there quoting again adds one byte for each `"` and `\`. Worked out once per node.
@@ -179,15 +187,68 @@ void ValidationReport::write_line(CappedText& out) const {
                [&out](const FindingText& message) { message.write(out); });
 }
 
+FindingText closing_text(FindingText subject, std::uint64_t count, std::string_view noun,
+                         std::uint64_t position, std::string_view predicate) {
+    subject += ", but ";
+    subject.append_number(count);
+    subject += " more ";
+    subject += noun;
+    subject += "s from ";
+    subject += noun;
+    subject += " ";
+    subject.append_number(position);
+    subject += " on ";
+    subject += predicate;
+    return subject;
+}
+
+void ValidationContext::record(ValidationReport report) {
+    const std::uint64_t length = line_length(report);
+    if (!keeps(length)) {
+        leave_out(1, report.source_ref);
+        return;
+    }
+    held_text_ += std::min(length, TEXT_BUDGET) + kAroundLine;
+    reports.push_back(std::move(report));
+}
+
+void ValidationContext::leave_out(std::uint64_t count, mir_model::SourceRefIndex source_ref,
+                                  std::optional<FindingText> run_closing) {
+    if (count == 0) return;
+    if (left_out_.count == 0) {
+        left_out_.from_finding = reports.size();
+        left_out_.source_ref = source_ref;
+        left_out_.run_closing = std::move(run_closing);
+    } else {
+        left_out_.run_closing.reset();
+    }
+    left_out_.count += count;
+}
+
+std::optional<ValidationReport> ValidationContext::closing_report() const {
+    if (left_out_.count == 0) return std::nullopt;
+    FindingText message =
+        left_out_.run_closing
+            ? *left_out_.run_closing
+            : closing_text("validation findings fill the failure text", left_out_.count,
+                           "finding", left_out_.from_finding, "are left out");
+    std::vector<IssueMessage> issues;
+    issues.push_back({std::move(message), left_out_.source_ref});
+    return ValidationReport{std::move(issues), left_out_.source_ref};
+}
+
 std::vector<std::string> ValidationContext::into_report_lines() && {
+    const std::optional<ValidationReport> closing = closing_report();
     std::vector<std::string> lines;
-    lines.reserve(reports.size());
-    for (const ValidationReport& report : reports) {
+    lines.reserve(reports.size() + (closing ? 1 : 0));
+    const auto add_line = [&lines](const ValidationReport& report) {
         CappedText line;
         report.write_line(line);
         lines.push_back(std::move(line).finish());
-    }
-    reports.clear();
+    };
+    for (const ValidationReport& report : reports) add_line(report);
+    if (closing) add_line(*closing);
+    *this = ValidationContext();
     return lines;
 }
 
@@ -197,7 +258,7 @@ void ValidationContext::write_quoted_lines(CappedText& out, std::string_view sep
         basic_types::write_debug_escaped(out, text);
     };
     bool first = true;
-    for (const ValidationReport& report : reports) {
+    const auto write_quoted = [&](const ValidationReport& report) {
         if (!first) out += separator;
         first = false;
         out += '"';
@@ -207,7 +268,9 @@ void ValidationContext::write_quoted_lines(CappedText& out, std::string_view sep
             });
         });
         out += '"';
-    }
+    };
+    for (const ValidationReport& report : reports) write_quoted(report);
+    if (const std::optional<ValidationReport> closing = closing_report()) write_quoted(*closing);
 }
 
 void report_incompatible_type_with_source_ref(ValidationContext& context,
@@ -234,7 +297,7 @@ void append_single_issue(ValidationContext& context, FindingText message,
                          mir_model::SourceRefIndex source_ref) {
     std::vector<IssueMessage> issues;
     issues.push_back({std::move(message), source_ref});
-    context.reports.push_back({std::move(issues), source_ref});
+    context.record({std::move(issues), source_ref});
 }
 
 }  // namespace detail
