@@ -70,9 +70,9 @@ mir_model::model::ProgramMIR additions_over(const tavex_type::TavexType& wide,
     return program;
 }
 
-// Findings that name a type whose text is a fair part of the cap: the caller's text is the head
-// of the whole text, and the marker counts the rest exactly, also where quoting adds to what
-// the type's own text measures.
+// Findings that name a type whose text is a fair part of the cap, or passes it alone: the
+// caller's text is the head of the whole text, and the marker counts the rest exactly, also
+// where quoting adds to what the type's own text measures.
 TEST(FailureText, FindingsNamingALargeTypeStopAtTheCap) {
     using tavex_type::TavexType;
     TavexType::MemberMap members;
@@ -80,7 +80,7 @@ TEST(FailureText, FindingsNamingALargeTypeStopAtTheCap) {
         members.insert_or_assign("m\"" + std::to_string(i), TavexType::new_integer());
     }
     const TavexType types[] = {
-        TavexType::make_n_tuple(std::vector<TavexType>(20000, TavexType::new_integer())),
+        TavexType::make_n_tuple(std::vector<TavexType>(200000, TavexType::new_integer())),
         TavexType::make_array(TavexType::make_object(std::move(members)), 2),
     };
     for (const TavexType& wide : types) {
