@@ -200,7 +200,8 @@ basic_types::Result<Span, ValidationError> span_of(const mir_model::model::Progr
 basic_types::Result<void, ValidationError> ValidationContext::print(
     const mir_model::model::ProgramMIR& program, std::ostream& out) const {
     const SourceCache sources = sources_cache(program);
-    const auto render = [&](const ValidationReport& report) -> basic_types::Result<void, ValidationError> {
+    const auto render =
+        [&](const ValidationReport& report) -> basic_types::Result<void, ValidationError> {
         if (report.issues.empty()) return {};
         ZARNEL_TRY(Span location, span_of(program, report.source_ref));
         Diagnostic diagnostic(std::move(location));
