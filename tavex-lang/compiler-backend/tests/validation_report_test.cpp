@@ -198,29 +198,41 @@ std::string failure_text(const ValidationContext& context) {
 }
 
 TEST(FindingsBudget, KeepsFindingsUpToTheBudgetAndClosesWithTheCountOfTheRest) {
-    // Each finding takes its line, two quotes and a separator.
-    const std::string text(1000, 'f');
-    const std::size_t fitting = ValidationContext::TEXT_BUDGET / (text.size() + 4);
-    ValidationContext context;
-    for (std::size_t i = 0; i < fitting + 5; ++i) {
-        context.record(finding(text, at(i < fitting ? 1 : 2 + static_cast<std::uint32_t>(i % 3))));
+    // Plain words, words that quoting doubles, and a type whose Object member names quoting
+    // escapes again.
+    FindingText named = "expected ";
+    named.append_debug_type(
+        array(object_of({{"say \"hi\"", integer()}, {"back\\slash", boolean()}}), 2));
+    for (const FindingText& text :
+         {FindingText(std::string(1000, 'f')), FindingText(std::string(500, '"')), named}) {
+        // Each finding takes its line as quoting shows it, two quotes and a separator.
+        const std::string line = text.to_string();
+        const std::size_t quoted = basic_types::quote_debug(line).size() - 2;
+        const std::size_t fitting = ValidationContext::TEXT_BUDGET / (quoted + 4);
+        ValidationContext context;
+        for (std::size_t i = 0; i < fitting + 5; ++i) {
+            const auto place = static_cast<std::uint32_t>(i < fitting ? 1 : 2 + i % 3);
+            context.record({{{text, at(place)}}, at(place)});
+        }
+        EXPECT_EQ(context.reports.size(), fitting) << line;
+        EXPECT_EQ(context.left_out(), 5u);
+        EXPECT_FALSE(context.is_successful());
+
+        const std::string closing = "validation findings fill the failure text, but 5 more "
+                                    "findings from finding " + std::to_string(fitting) +
+                                    " on are left out";
+        // The closing finding is about the first finding left out, and the failure text
+        // shows it.
+        const auto first_left_out = static_cast<std::uint32_t>(2 + fitting % 3);
+        EXPECT_EQ(context.closing_report(), finding(closing, at(first_left_out)));
+        const std::string shown = failure_text(context);
+        EXPECT_LE(shown.size(), basic_types::FAILURE_TEXT_CAP);
+        EXPECT_TRUE(shown.ends_with(", \"" + closing + "\"]")) << shown.substr(shown.size() - 200);
+
+        std::vector<std::string> lines(fitting, line);
+        lines.push_back(closing);
+        EXPECT_EQ(std::move(context).into_report_lines(), lines);
     }
-    EXPECT_EQ(context.reports.size(), fitting);
-    EXPECT_EQ(context.left_out(), 5u);
-    EXPECT_FALSE(context.is_successful());
-
-    const std::string closing = "validation findings fill the failure text, but 5 more findings "
-                                "from finding " + std::to_string(fitting) + " on are left out";
-    // The closing finding is about the first finding left out, and the failure text shows it.
-    const ValidationReport expected_closing = finding(closing, at(2 + fitting % 3));
-    EXPECT_EQ(context.closing_report(), expected_closing);
-    const std::string shown = failure_text(context);
-    EXPECT_LE(shown.size(), basic_types::FAILURE_TEXT_CAP);
-    EXPECT_TRUE(shown.ends_with(", \"" + closing + "\"]")) << shown.substr(shown.size() - 200);
-
-    std::vector<std::string> lines(fitting, text);
-    lines.push_back(closing);
-    EXPECT_EQ(std::move(context).into_report_lines(), lines);
 }
 
 TEST(FindingsBudget, KeepsTheFirstFindingHoweverLongAndCountsEveryOneAfterIt) {
@@ -228,7 +240,7 @@ TEST(FindingsBudget, KeepsTheFirstFindingHoweverLongAndCountsEveryOneAfterIt) {
     context.record(finding(std::string(ValidationContext::TEXT_BUDGET, 'f'), at(1)));
     context.record(finding("", at(2)));
     // Once one is left out, so is every later one, however short.
-    EXPECT_FALSE(context.keeps(0));
+    EXPECT_FALSE(context.keeps(""));
     context.record(finding("", at(3)));
     EXPECT_EQ(context.reports.size(), 1u);
     EXPECT_EQ(context.left_out(), 2u);

@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -129,12 +130,16 @@ struct ValidationReport {
 FindingText closing_text(FindingText subject, std::uint64_t count, std::string_view noun,
                          std::uint64_t position, std::string_view predicate);
 
+namespace detail {
+class QuotedTypeLengths;
+}  // namespace detail
+
 class ValidationContext {
   public:
     // The text the kept findings may hold: what a failure text can show, less room for the
-    // words a caller puts around the findings and for the closing finding, so that the
-    // closing finding is shown too. A finding takes its line, its two quotes and a separator
-    // (", "), the types it names measured, not made.
+    // words a caller puts around the findings and for a closing finding of a few KiB, so that
+    // the closing finding is shown too. A finding takes its line as quoting shows it, its two
+    // quotes and a separator (", "), the types it names measured, not made.
     static constexpr std::uint64_t TEXT_BUDGET = basic_types::FAILURE_TEXT_CAP - 4096;
 
     // The findings kept, in the order they were raised. The report operations add to it
@@ -144,17 +149,12 @@ class ValidationContext {
     // True exactly when nothing was reported, kept or left out.
     bool is_successful() const noexcept { return reports.empty() && left_out_.count == 0; }
 
-    // True when a finding whose line is `line_length` bytes long, recorded now, is kept: while
-    // the kept findings and it fit the budget, and as long as nothing was left out, so that
-    // the findings left out are the last ones of the run. The first finding is always kept.
-    bool keeps(std::uint64_t line_length) const noexcept {
-        if (left_out_.count != 0) return false;
-        if (held_text_ == 0) return true;
-        const std::uint64_t room = TEXT_BUDGET - std::min(held_text_, TEXT_BUDGET);
-        return room >= kAroundLine && line_length <= room - kAroundLine;
-    }
+    // True when a finding of one issue, `message`, recorded now, is kept: while the kept
+    // findings and it fit the budget, and as long as nothing was left out, so that the
+    // findings left out are the last ones of the run. The first finding is always kept.
+    bool keeps(const FindingText& message) const;
 
-    // Keeps `report` if `keeps` its line; otherwise counts it as left out.
+    // Keeps `report` if it fits as `keeps` says; otherwise counts it as left out.
     void record(ValidationReport report);
 
     // Counts `count` findings that were not made, the first of them about `source_ref`.
@@ -191,10 +191,18 @@ class ValidationContext {
     basic_types::Result<void, ValidationError> print(const mir_model::model::ProgramMIR& program,
                                                      std::ostream& out = std::cerr) const;
 
-    friend bool operator==(const ValidationContext&, const ValidationContext&) = default;
+    // The same findings kept and left out.
+    friend bool operator==(const ValidationContext& a, const ValidationContext& b) {
+        return a.reports == b.reports && a.held_text_ == b.held_text_ &&
+               a.left_out_ == b.left_out_;
+    }
 
   private:
     static constexpr std::uint64_t kAroundLine = 4;  // its quotes and the separator
+
+    // Whether a finding whose line quoting shows in `quoted_length` bytes is kept.
+    bool fits(std::uint64_t quoted_length) const noexcept;
+    detail::QuotedTypeLengths& quoted_lengths() const;
 
     struct LeftOut {
         std::uint64_t count = 0;
@@ -209,6 +217,9 @@ class ValidationContext {
     // once the first finding alone passes it.
     std::uint64_t held_text_ = 0;
     LeftOut left_out_;
+    // What quoting adds to the types the findings name, worked out once per node for every
+    // finding measured and written; copies of the context share it.
+    mutable std::shared_ptr<detail::QuotedTypeLengths> quoted_lengths_;
 };
 
 namespace detail {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -49,17 +50,14 @@ void visit_line(const ValidationReport& report, Separator&& separator, Message&&
     }
 }
 
-// The bytes of a report's line, its types measured.
-std::uint64_t line_length(const ValidationReport& report) {
-    std::uint64_t length = 0;
-    visit_line(report, [&length](std::string_view separator) { length += separator.size(); },
-               [&length](const FindingText& message) { length += message.length(); });
-    return length;
-}
+}  // namespace
+
+namespace detail {
 
 // The bytes that quoting adds to a type's text. A type's text is words, digits and punctuation
 // that quoting keeps, except in the names of Object members, which it shows quoted already:
-// there quoting again adds one byte for each `"` and `\`. Worked out once per node.
+// there quoting again adds one byte for each `"` and `\`. Worked out once per node, which it
+// holds, so that a node it knows is never freed and its address taken by another.
 class QuotedTypeLengths {
   public:
     std::uint64_t added_by_quoting(const TavexType& type) {
@@ -95,7 +93,7 @@ class QuotedTypeLengths {
                                       [](char c) { return c == '"' || c == '\\'; }));
                 }
             }
-            added_.emplace(node_of(node), added);
+            added_.emplace(node_of(node), Known{node, added});
         }
         tavex_type::TypeTable::count_active_visits(visited);
         return known(type);
@@ -117,11 +115,48 @@ class QuotedTypeLengths {
     }
 
     std::uint64_t known(const TavexType& type) const {
-        return type.measures().has_object ? added_.at(node_of(type)) : 0;
+        return type.measures().has_object ? added_.at(node_of(type)).added : 0;
     }
 
-    std::unordered_map<const void*, std::uint64_t> added_;
+    struct Known {
+        TavexType node;
+        std::uint64_t added;
+    };
+    std::unordered_map<const void*, Known> added_;
 };
+
+}  // namespace detail
+
+namespace {
+
+using detail::QuotedTypeLengths;
+
+// Past any budget, and short of overflowing when added to.
+constexpr std::uint64_t kLongText = std::uint64_t{1} << 62;
+
+// The bytes of a message as quoting shows it, its types measured, not made.
+std::uint64_t quoted_length(const FindingText& message, QuotedTypeLengths& lengths) {
+    CappedText escaped(0);  // keeps nothing: counts what escaping makes of the words
+    std::uint64_t types = 0;
+    message.visit(
+        [&escaped](std::string_view text) { basic_types::write_debug_escaped(escaped, text); },
+        [&](const TavexType& type, bool debug) {
+            types += std::min(text_length_of(type, debug), kLongText) +
+                     std::min(lengths.added_by_quoting(type), kLongText);
+            types = std::min(types, kLongText);
+        });
+    return std::min<std::uint64_t>(escaped.length(), kLongText) + types;
+}
+
+// The same of a report's line; the separators are words that quoting keeps.
+std::uint64_t quoted_line_length(const ValidationReport& report, QuotedTypeLengths& lengths) {
+    std::uint64_t length = 0;
+    visit_line(report, [&length](std::string_view separator) { length += separator.size(); },
+               [&](const FindingText& message) {
+                   length = std::min(length + quoted_length(message, lengths), kLongText);
+               });
+    return length;
+}
 
 // Appends a type's text as quoting shows it, making no more of it than `out` has room for.
 void write_quoted_type(CappedText& out, const TavexType& type, bool debug,
@@ -202,14 +237,30 @@ FindingText closing_text(FindingText subject, std::uint64_t count, std::string_v
     return subject;
 }
 
+bool ValidationContext::keeps(const FindingText& message) const {
+    return left_out_.count == 0 && fits(quoted_length(message, quoted_lengths()));
+}
+
 void ValidationContext::record(ValidationReport report) {
-    const std::uint64_t length = line_length(report);
-    if (!keeps(length)) {
+    const std::uint64_t length = quoted_line_length(report, quoted_lengths());
+    if (!fits(length)) {
         leave_out(1, report.source_ref);
         return;
     }
     held_text_ += std::min(length, TEXT_BUDGET) + kAroundLine;
     reports.push_back(std::move(report));
+}
+
+bool ValidationContext::fits(std::uint64_t quoted_length) const noexcept {
+    if (left_out_.count != 0) return false;
+    if (held_text_ == 0) return true;
+    const std::uint64_t room = TEXT_BUDGET - std::min(held_text_, TEXT_BUDGET);
+    return room >= kAroundLine && quoted_length <= room - kAroundLine;
+}
+
+detail::QuotedTypeLengths& ValidationContext::quoted_lengths() const {
+    if (!quoted_lengths_) quoted_lengths_ = std::make_shared<detail::QuotedTypeLengths>();
+    return *quoted_lengths_;
 }
 
 void ValidationContext::leave_out(std::uint64_t count, mir_model::SourceRefIndex source_ref,
@@ -253,7 +304,7 @@ std::vector<std::string> ValidationContext::into_report_lines() && {
 }
 
 void ValidationContext::write_quoted_lines(CappedText& out, std::string_view separator) const {
-    QuotedTypeLengths lengths;
+    QuotedTypeLengths& lengths = quoted_lengths();
     const auto escaped = [&out](std::string_view text) {
         basic_types::write_debug_escaped(out, text);
     };

@@ -387,7 +387,7 @@ ValidationStatus validate_new_array(const mir_model::model::New& operation, Vali
             message.append_number(position);
             message += " has type ";
             message.append_type(element.ty());
-            if (context.keeps(message.length())) {
+            if (context.keeps(message)) {
                 ZARNEL_TRY_VOID(report_error(context, operation, std::move(message), program));
                 continue;
             }

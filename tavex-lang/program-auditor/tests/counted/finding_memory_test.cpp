@@ -85,7 +85,8 @@ class Builder {
         program_.inputs.push_back({.ty = ty, .party = "p", .name = std::move(name)});
     }
     void output(OperationId operation, const TavexType& ty) {
-        program_.outputs.push_back({.name = "o", .operation_id = operation, .party = "p", .ty = ty});
+        program_.outputs.push_back(
+            {.name = "o", .operation_id = operation, .party = "p", .ty = ty});
     }
 
     model::ProgramMIR take() { return std::move(program_); }
