@@ -23,7 +23,6 @@
 // An element is an operation record, an `Operation`, or a program `Input` or `Output`: anything
 // whose type, name word and source reference the element interfaces give.
 
-#include <algorithm>
 #include <cstdint>
 #include <iostream>
 #include <memory>
@@ -152,7 +151,7 @@ class ValidationContext {
     // True when a finding of one issue, `message`, recorded now, is kept: while the kept
     // findings and it fit the budget, and as long as nothing was left out, so that the
     // findings left out are the last ones of the run. The first finding is always kept.
-    bool keeps(const FindingText& message) const;
+    bool keeps(const FindingText& message);
 
     // Keeps `report` if it fits as `keeps` says; otherwise counts it as left out.
     void record(ValidationReport report);
@@ -202,7 +201,26 @@ class ValidationContext {
 
     // Whether a finding whose line quoting shows in `quoted_length` bytes is kept.
     bool fits(std::uint64_t quoted_length) const noexcept;
-    detail::QuotedTypeLengths& quoted_lengths() const;
+
+    // What quoting adds to the types the findings name, worked out once per node while they
+    // are recorded. A cache, which a copy of the context starts without (held by a shared
+    // pointer only because its type is complete in the sources alone).
+    class QuotedLengthsCache {
+      public:
+        QuotedLengthsCache() = default;
+        QuotedLengthsCache(const QuotedLengthsCache&) noexcept {}
+        QuotedLengthsCache& operator=(const QuotedLengthsCache&) noexcept {
+            lengths_.reset();
+            return *this;
+        }
+        QuotedLengthsCache(QuotedLengthsCache&&) noexcept = default;
+        QuotedLengthsCache& operator=(QuotedLengthsCache&&) noexcept = default;
+
+        detail::QuotedTypeLengths& get();
+
+      private:
+        std::shared_ptr<detail::QuotedTypeLengths> lengths_;
+    };
 
     struct LeftOut {
         std::uint64_t count = 0;
@@ -217,9 +235,7 @@ class ValidationContext {
     // once the first finding alone passes it.
     std::uint64_t held_text_ = 0;
     LeftOut left_out_;
-    // What quoting adds to the types the findings name, worked out once per node for every
-    // finding measured and written; copies of the context share it.
-    mutable std::shared_ptr<detail::QuotedTypeLengths> quoted_lengths_;
+    QuotedLengthsCache quoted_lengths_;
 };
 
 namespace detail {

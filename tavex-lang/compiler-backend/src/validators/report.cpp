@@ -57,7 +57,7 @@ namespace detail {
 // The bytes that quoting adds to a type's text. A type's text is words, digits and punctuation
 // that quoting keeps, except in the names of Object members, which it shows quoted already:
 // there quoting again adds one byte for each `"` and `\`. Worked out once per node, which it
-// holds, so that a node it knows is never freed and its address taken by another.
+// holds, so that a node it knows is never freed and its address given to another.
 class QuotedTypeLengths {
   public:
     std::uint64_t added_by_quoting(const TavexType& type) {
@@ -237,12 +237,12 @@ FindingText closing_text(FindingText subject, std::uint64_t count, std::string_v
     return subject;
 }
 
-bool ValidationContext::keeps(const FindingText& message) const {
-    return left_out_.count == 0 && fits(quoted_length(message, quoted_lengths()));
+bool ValidationContext::keeps(const FindingText& message) {
+    return left_out_.count == 0 && fits(quoted_length(message, quoted_lengths_.get()));
 }
 
 void ValidationContext::record(ValidationReport report) {
-    const std::uint64_t length = quoted_line_length(report, quoted_lengths());
+    const std::uint64_t length = quoted_line_length(report, quoted_lengths_.get());
     if (!fits(length)) {
         leave_out(1, report.source_ref);
         return;
@@ -258,9 +258,9 @@ bool ValidationContext::fits(std::uint64_t quoted_length) const noexcept {
     return room >= kAroundLine && quoted_length <= room - kAroundLine;
 }
 
-detail::QuotedTypeLengths& ValidationContext::quoted_lengths() const {
-    if (!quoted_lengths_) quoted_lengths_ = std::make_shared<detail::QuotedTypeLengths>();
-    return *quoted_lengths_;
+detail::QuotedTypeLengths& ValidationContext::QuotedLengthsCache::get() {
+    if (!lengths_) lengths_ = std::make_shared<detail::QuotedTypeLengths>();
+    return *lengths_;
 }
 
 void ValidationContext::leave_out(std::uint64_t count, mir_model::SourceRefIndex source_ref,
@@ -304,7 +304,7 @@ std::vector<std::string> ValidationContext::into_report_lines() && {
 }
 
 void ValidationContext::write_quoted_lines(CappedText& out, std::string_view separator) const {
-    QuotedTypeLengths& lengths = quoted_lengths();
+    QuotedTypeLengths lengths;
     const auto escaped = [&out](std::string_view text) {
         basic_types::write_debug_escaped(out, text);
     };
