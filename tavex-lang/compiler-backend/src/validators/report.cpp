@@ -242,7 +242,9 @@ bool ValidationContext::keeps(const FindingText& message) {
 }
 
 void ValidationContext::record(ValidationReport report) {
-    const std::uint64_t length = quoted_line_length(report, quoted_lengths_.get());
+    // Once one is left out, so is every later one: unmeasured.
+    const std::uint64_t length =
+        left_out_.count == 0 ? quoted_line_length(report, quoted_lengths_.get()) : 0;
     if (!fits(length)) {
         leave_out(1, report.source_ref);
         return;
