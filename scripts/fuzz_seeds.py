@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Writes the large seeds of the program fuzz targets: programs with long names and literals,
-many inputs and outputs, large and deep types, and failures whose texts would grow with the
-product of two sizes. They are encoded by the protobuf package from the format's .proto files,
-an encoder independent of ours.
+many inputs and outputs, large and deep types, failures whose texts would grow with the
+product of two sizes, and floods of findings. They are encoded by the protobuf package from the
+format's .proto files, an encoder independent of ours.
 
 Run from the repository with the Python environment of the tests (protobuf, grpcio-tools):
 
@@ -344,6 +344,22 @@ def one_type_referenced_many_times():
     }
 
 
+def findings_floods():
+    """Seeds of many small operations that raise findings (the shapes of
+    client-core/tests/test_hostile_findings.py), each past the findings' budget."""
+    import test_hostile_findings as shapes
+
+    return {
+        "findings_news_of_other_elements": lambda pb: shapes.news_of_other_elements(pb, 64, 1024),
+        "findings_one_new_of_other_elements":
+            lambda pb: shapes.news_of_other_elements(pb, 1, 1 << 16),
+        "findings_powers":
+            lambda pb: shapes.operations_over_a_secret_boolean(pb, "POWER", 1 << 13),
+        "findings_divisions":
+            lambda pb: shapes.operations_over_a_secret_boolean(pb, "DIVISION", 1 << 13),
+    }
+
+
 # name: (builder, targets)
 SEEDS = {
     "many_inputs_and_outputs": (many_inputs_and_outputs, ("decode_program", "first_pass", "audit")),
@@ -376,6 +392,8 @@ def main():
     pb = load_format()
     for name, build in one_type_referenced_many_times().items():
         SEEDS[name] = (build, ALL_TARGETS)
+    for name, build in findings_floods().items():
+        SEEDS[name] = (build, ("decode_program", "audit"))
     for name, (build, targets) in SEEDS.items():
         built = build(pb)
         data = built if isinstance(built, bytes) else built.bytes()

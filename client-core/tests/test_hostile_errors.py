@@ -73,21 +73,32 @@ def baseline_peak(pb):
     return measure_limited(program.bytes())["peak_bytes"]
 
 
-@pytest.mark.parametrize("build, count, head", [
-    (empty_parties, 1000,
-     "unexpected: error during MIR validation: MIR operations validation:\n"
-     "Parties:\n  p   #   -> fff"),
-    (long_input_names, 64, "program MIR is not valid: [\"input 0:nnn"),
-])
-def test_long_failure_text_is_cut_at_the_cap(pb, baseline_peak, build, count, head):
-    program = build(pb, count)
+def test_long_failure_text_is_cut_at_the_cap(pb, baseline_peak):
+    program = empty_parties(pb, 1000)
     outcome = measure_limited(program, address_space=1 << 30, timeout=60)
     assert outcome["ok"] is False and outcome["type"] == "TypeError"
-    assert outcome["message_head"].startswith(head)
+    assert outcome["message_head"].startswith(
+        "unexpected: error during MIR validation: MIR operations validation:\n"
+        "Parties:\n  p   #   -> fff")
     # Characters, and every one of these is a single byte.
     assert FAILURE_TEXT_CAP - 4096 < outcome["message_length"] <= FAILURE_TEXT_CAP
     assert left_out(outcome) > 0
     # Only the cap is ever built: a few copies of it and of the program.
+    assert outcome["peak_bytes"] < baseline_peak + 8 * len(program) + 8 * FAILURE_TEXT_CAP
+
+
+def test_long_findings_stop_at_their_budget_and_count_the_rest(pb, baseline_peak):
+    program = long_input_names(pb, 64)
+    outcome = measure_limited(program, address_space=1 << 30, timeout=60)
+    assert outcome["ok"] is False and outcome["type"] == "TypeError"
+    assert outcome["message_head"].startswith('program MIR is not valid: ["input 0:nnn')
+    # The findings that fit what the failure text shows, less one finding's worth at most,
+    # then the one that counts the rest.
+    assert FAILURE_TEXT_CAP - 4096 - (1 << 16) < outcome["message_length"] <= FAILURE_TEXT_CAP
+    closing = re.search(r'"validation findings fill the failure text, but (\d+) more findings '
+                        r'from finding (\d+) on are left out"\]$', outcome["message_tail"])
+    assert closing, outcome["message_tail"]
+    assert int(closing.group(1)) + int(closing.group(2)) == 64
     assert outcome["peak_bytes"] < baseline_peak + 8 * len(program) + 8 * FAILURE_TEXT_CAP
 
 
@@ -139,23 +150,24 @@ def additions_of_a_wide_operand(pb, count, fields):
 
 @pytest.mark.parametrize("count", [100, 400])
 def test_findings_naming_a_large_type_cost_linear_memory(pb, baseline_peak, count):
-    fields = 100_000
+    # Every finding names a type whose text passes the cap alone: the first is kept, and the
+    # others are counted in the closing finding.
+    fields = 150_000
     program = additions_of_a_wide_operand(pb, count, fields)
     outcome = measure_limited(program, address_space=1 << 30, timeout=120)
     assert outcome["ok"] is False and outcome["type"] == "TypeError"
     assert outcome["peak_bytes"] - baseline_peak <= 40 * len(program) + (64 << 20)
     # The text is the head of the whole text, and the marker counts the rest exactly.
     finding = '"expected `Integer`, found `NTuple { types: [' + ", ".join(["Integer"] * fields) + '] }`"'
-    head = "program MIR is not valid: ["
-    whole_length = len(head) + 2 * count * len(finding) + 2 * (2 * count - 1) + 1
-    whole_head = head + finding + ", " + finding
+    closing = (f'"validation findings fill the failure text, but {2 * count - 1} more findings '
+               'from finding 1 on are left out"')
+    whole = "program MIR is not valid: [" + finding + ", " + closing + "]"
     marker = MARKER.search(outcome["message_tail"])
     kept = outcome["message_length"] - len(marker.group(0))
-    assert kept <= len(whole_head)
-    assert int(marker.group(1)) == whole_length - kept
-    assert outcome["message_head"] == whole_head[:len(outcome["message_head"])]
+    assert int(marker.group(1)) == len(whole) - kept
+    assert outcome["message_head"] == whole[:len(outcome["message_head"])]
     tail = outcome["message_tail"][:marker.start()]
-    assert whole_head[:kept].endswith(tail)
+    assert whole[:kept].endswith(tail)
 
 
 def additions(pb, count):

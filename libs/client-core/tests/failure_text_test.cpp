@@ -70,17 +70,17 @@ mir_model::model::ProgramMIR additions_over(const tavex_type::TavexType& wide,
     return program;
 }
 
-// Findings that name a type whose text is a fair part of the cap: the caller's text is the head
-// of the whole text, and the marker counts the rest exactly, also where quoting adds to what
-// the type's own text measures.
+// Findings that name a type whose text passes the cap alone (findings of smaller ones stop at
+// their budget, short of the cap): the caller's text is the head of the whole text, and the
+// marker counts the rest exactly, also where quoting adds to what the type's own text measures.
 TEST(FailureText, FindingsNamingALargeTypeStopAtTheCap) {
     using tavex_type::TavexType;
     TavexType::MemberMap members;
-    for (int i = 0; i < 3000; ++i) {
+    for (int i = 0; i < 60000; ++i) {
         members.insert_or_assign("m\"" + std::to_string(i), TavexType::new_integer());
     }
     const TavexType types[] = {
-        TavexType::make_n_tuple(std::vector<TavexType>(20000, TavexType::new_integer())),
+        TavexType::make_n_tuple(std::vector<TavexType>(200000, TavexType::new_integer())),
         TavexType::make_array(TavexType::make_object(std::move(members)), 2),
     };
     for (const TavexType& wide : types) {

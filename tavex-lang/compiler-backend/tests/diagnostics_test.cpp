@@ -163,11 +163,12 @@ TEST(ValidationContextPrint, UnknownFileIsNeverOpened) {
                                 kRed + "message" + kReset + "\n");
 }
 
-TEST(ValidationContextPrint, ReportsInOrderAndAWriteFailure) {
+TEST(ValidationContextPrint, ReportsInOrderTheClosingFindingLastAndAWriteFailure) {
     ValidationContext context;
     context.reports.push_back({{issue("one", at(0, 3))}, at(0, 3)});
     context.reports.push_back({{}, at(0, 3)});
     context.reports.push_back({{issue("two", at(10, 3))}, at(10, 3)});
+    context.leave_out(4, at(18, 6));
     const std::string text = print(context).text;
     const auto one = text.find("one");
     const auto two = text.find("two");
@@ -175,6 +176,15 @@ TEST(ValidationContextPrint, ReportsInOrderAndAWriteFailure) {
     ASSERT_NE(two, std::string::npos);
     EXPECT_LT(one, two);
     EXPECT_NE(text.find(" --> main.tx:2:1\n"), std::string::npos);
+    EXPECT_TRUE(text.ends_with(std::string(" --> main.tx:2:9\n"
+                                           "  |\n"
+                                           "2 | let c = a << b\n"
+                                           "  |         ") +
+                               kRed + "^^^^^^" + kReset + " " + kRed +
+                               "validation findings fill the failure text, but 4 more findings "
+                               "from finding 3 on are left out" +
+                               kReset + "\n"))
+        << text;
 
     std::ostringstream broken;
     broken.setstate(std::ios::badbit);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -170,6 +172,142 @@ TEST(ReportOperations, FailedLookupLeavesTheContextUnchanged) {
     const ProgramMIR program = ProgramBuilder().random(3, integer()).build();
     ValidationContext context;
     context.reports.push_back({{{"earlier", at(1)}}, at(1)});
+    const ValidationContext before = context;
+    mir_model::Input input{.ty = integer(), .party = "alice", .name = "a", .doc = "",
+                           .source_ref_index = SourceRefIndex(kSourceRefs)};
+    auto reported = report_error(context, input, "text", program);
+    ASSERT_FALSE(reported);
+    EXPECT_EQ(reported.error().to_string(), "source ref with index 100 not found");
+    EXPECT_EQ(context, before);
+}
+
+// ---- the findings' budget --------------------------------------------------------------------
+
+// A one-issue finding of `text`.
+ValidationReport finding(std::string text, SourceRefIndex source_ref) {
+    return {{{std::move(text), source_ref}}, source_ref};
+}
+
+// The failure text of a caller: the quoted lines in brackets, capped.
+std::string failure_text(const ValidationContext& context) {
+    basic_types::CappedText text(basic_types::FAILURE_TEXT_CAP);
+    text += "program MIR is not valid: [";
+    context.write_quoted_lines(text, ", ");
+    text += ']';
+    return std::move(text).finish();
+}
+
+TEST(FindingsBudget, KeepsFindingsUpToTheBudgetAndClosesWithTheCountOfTheRest) {
+    // Plain words, words that quoting doubles, and a type whose Object member names quoting
+    // escapes again.
+    FindingText named = "expected ";
+    named.append_debug_type(
+        array(object_of({{"say \"hi\"", integer()}, {"back\\slash", boolean()}}), 2));
+    for (const FindingText& text :
+         {FindingText(std::string(1000, 'f')), FindingText(std::string(500, '"')), named}) {
+        // Each finding takes its line as quoting shows it, two quotes and a separator.
+        const std::string line = text.to_string();
+        const std::size_t quoted = basic_types::quote_debug(line).size() - 2;
+        const std::size_t fitting = ValidationContext::TEXT_BUDGET / (quoted + 4);
+        ValidationContext context;
+        for (std::size_t i = 0; i < fitting + 5; ++i) {
+            const auto place = static_cast<std::uint32_t>(i < fitting ? 1 : 2 + i % 3);
+            context.record({{{text, at(place)}}, at(place)});
+        }
+        EXPECT_EQ(context.reports.size(), fitting) << line;
+        EXPECT_EQ(context.left_out(), 5u);
+        EXPECT_FALSE(context.is_successful());
+
+        const std::string closing = "validation findings fill the failure text, but 5 more "
+                                    "findings from finding " + std::to_string(fitting) +
+                                    " on are left out";
+        // The closing finding is about the first finding left out, and the failure text
+        // shows it.
+        const auto first_left_out = static_cast<std::uint32_t>(2 + fitting % 3);
+        EXPECT_EQ(context.closing_report(), finding(closing, at(first_left_out)));
+        const std::string shown = failure_text(context);
+        EXPECT_LE(shown.size(), basic_types::FAILURE_TEXT_CAP);
+        EXPECT_TRUE(shown.ends_with(", \"" + closing + "\"]")) << shown.substr(shown.size() - 200);
+
+        std::vector<std::string> lines(fitting, line);
+        lines.push_back(closing);
+        EXPECT_EQ(std::move(context).into_report_lines(), lines);
+    }
+}
+
+TEST(FindingsBudget, KeepsTheFirstFindingHoweverLongAndCountsEveryOneAfterIt) {
+    ValidationContext context;
+    context.record(finding(std::string(ValidationContext::TEXT_BUDGET, 'f'), at(1)));
+    context.record(finding("", at(2)));
+    // Once one is left out, so is every later one, however short.
+    EXPECT_FALSE(context.keeps(""));
+    context.record(finding("", at(3)));
+    EXPECT_EQ(context.reports.size(), 1u);
+    EXPECT_EQ(context.left_out(), 2u);
+    const std::string closing =
+        "validation findings fill the failure text, but 2 more findings from finding 1 on are "
+        "left out";
+    EXPECT_EQ(context.closing_report(), finding(closing, at(2)));
+}
+
+// A run of like findings left out alone is closed by its own closing finding; with anything
+// else left out before or after it, by the count of all.
+TEST(FindingsBudget, ARunLeftOutAloneKeepsItsOwnClosingFinding) {
+    const FindingText run_closing =
+        closing_text("malformed array new operation: expected all elements to have type Integer",
+                     7, "element", 3, "have other types");
+    EXPECT_EQ(run_closing.to_string(),
+              "malformed array new operation: expected all elements to have type Integer, but 7 "
+              "more elements from element 3 on have other types");
+    struct Case {
+        std::string name;
+        std::function<void(ValidationContext&)> leave_out;
+        std::string closing;
+    };
+    const std::vector<Case> cases = {
+        {"run alone", [&](ValidationContext& c) { c.leave_out(7, at(4), run_closing); },
+         run_closing.to_string()},
+        {"run, then a finding",
+         [&](ValidationContext& c) {
+             c.leave_out(7, at(4), run_closing);
+             c.record(finding("later", at(5)));
+         },
+         "validation findings fill the failure text, but 8 more findings from finding 1 on are "
+         "left out"},
+        {"a finding, then a run",
+         [&](ValidationContext& c) {
+             c.record(finding("later", at(5)));
+             c.leave_out(7, at(4), run_closing);
+         },
+         "validation findings fill the failure text, but 8 more findings from finding 1 on are "
+         "left out"},
+        {"two runs",
+         [&](ValidationContext& c) {
+             c.leave_out(7, at(4), run_closing);
+             c.leave_out(7, at(5), run_closing);
+         },
+         "validation findings fill the failure text, but 14 more findings from finding 1 on are "
+         "left out"},
+    };
+    for (const Case& test_case : cases) {
+        ValidationContext context;
+        context.record(finding(std::string(ValidationContext::TEXT_BUDGET, 'f'), at(1)));
+        test_case.leave_out(context);
+        const std::optional<ValidationReport> closing = context.closing_report();
+        ASSERT_TRUE(closing) << test_case.name;
+        EXPECT_EQ(closing->source_ref, at(4 + (test_case.name.starts_with("a finding") ? 1 : 0)))
+            << test_case.name;
+        EXPECT_EQ(std::move(context).into_report_lines().back(), test_case.closing)
+            << test_case.name;
+    }
+}
+
+TEST(FindingsBudget, AFindingLeftOutStillLooksUpItsSourceRef) {
+    const ProgramMIR program = ProgramBuilder().random(3, integer()).build();
+    ValidationContext context;
+    context.record(finding(std::string(ValidationContext::TEXT_BUDGET, 'f'), at(1)));
+    ASSERT_TRUE(report_error(context, program.operations.at(OperationId(3)), "kept?", program));
+    EXPECT_EQ(context.left_out(), 1u);
     const ValidationContext before = context;
     mir_model::Input input{.ty = integer(), .party = "alice", .name = "a", .doc = "",
                            .source_ref_index = SourceRefIndex(kSourceRefs)};

@@ -634,8 +634,8 @@ TEST(Validation, ArrayNewComparesCompoundElementsAsTypeEqualityDoes) {
 }
 
 // A New naming an operation of a large type as thousands of elements records findings up to
-// a megabyte of text, then one finding counting the rest.
-TEST(Validation, ArrayNewFindingsStopAtAMegabyteOfText) {
+// the findings' budget, then one finding counting the rest.
+TEST(Validation, ArrayNewFindingsStopAtTheBudget) {
     const TavexType large = n_tuple(std::vector<TavexType>(100, integer()));
     std::vector<std::int64_t> ids;
     std::vector<std::size_t> deviating;
@@ -651,6 +651,7 @@ TEST(Validation, ArrayNewFindingsStopAtAMegabyteOfText) {
                                    .build();
     auto context = validate(program);
     ASSERT_TRUE(context) << context.error().root_cause();
+    EXPECT_EQ(context->left_out() + context->reports.size(), deviating.size());
     const std::vector<std::string> lines = std::move(*context).into_report_lines();
     const std::string expected =
         "malformed array new operation: expected all elements to have type Integer, but ";
@@ -659,16 +660,43 @@ TEST(Validation, ArrayNewFindingsStopAtAMegabyteOfText) {
     };
     ASSERT_GE(lines.size(), 2u);
     const std::size_t reported = lines.size() - 1;
+    // Each finding takes its line, two quotes and a separator of what the failure text shows.
     std::size_t text = 0;
     for (std::size_t i = 0; i < reported; ++i) {
         ASSERT_EQ(lines[i], element_line(deviating[i]));
-        text += lines[i].size();
+        text += lines[i].size() + 4;
     }
-    EXPECT_LE(text, std::size_t{1} << 20);
-    EXPECT_GT(text + element_line(deviating[reported]).size(), std::size_t{1} << 20);
+    EXPECT_LE(text, ValidationContext::TEXT_BUDGET);
+    EXPECT_GT(text + element_line(deviating[reported]).size() + 4, ValidationContext::TEXT_BUDGET);
     EXPECT_EQ(lines.back(), expected + std::to_string(deviating.size() - reported) +
                                 " more elements from element " +
                                 std::to_string(deviating[reported]) + " on have other types");
+}
+
+// Findings past the budget from more than one New, or from a New and any other rule, are
+// counted in the one closing finding, which names their first by its place among all findings.
+TEST(Validation, FindingsPastTheBudgetFromManyOperationsCloseWithTheirCount) {
+    const TavexType large = n_tuple(std::vector<TavexType>(1000, integer()));
+    const std::size_t elements = 100;
+    ProgramBuilder builder;
+    builder.random(1, integer()).random(2, large).random(3, boolean());
+    std::vector<std::int64_t> ids(elements, 2);
+    ids.front() = 1;
+    for (std::int64_t id = 10; id < 30; ++id) builder.op(new_of(id, array(integer(), 1), ids));
+    builder.unary<mir_model::model::Not>(40, 2, integer());
+    const ProgramMIR program = builder.build();
+    auto context = validate(program);
+    ASSERT_TRUE(context) << context.error().root_cause();
+    const std::size_t kept = context->reports.size();
+    const std::uint64_t findings = 20 * (elements - 1) + 1;
+    ASSERT_LT(kept, 20 * (elements - 1));
+    EXPECT_EQ(context->left_out(), findings - kept);
+    EXPECT_FALSE(context->is_successful());
+    const std::vector<std::string> lines = std::move(*context).into_report_lines();
+    ASSERT_EQ(lines.size(), kept + 1);
+    EXPECT_EQ(lines.back(), "validation findings fill the failure text, but " +
+                                std::to_string(findings - kept) + " more findings from finding " +
+                                std::to_string(kept) + " on are left out");
 }
 
 TEST(Validation, TheSameProgramGivesTheSameReport) {

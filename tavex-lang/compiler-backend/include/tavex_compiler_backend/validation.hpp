@@ -10,7 +10,8 @@
 //         fail(std::move(text).finish());
 //     }
 //
-// A finding is recorded in the `ValidationContext` and validation goes on; a hard error
+// A finding is recorded in the `ValidationContext` and validation goes on (past the findings'
+// budget it is only counted, and still makes the run fail); a hard error
 // (`ValidationError`) ends validation at once and the findings so far are dropped. The hard
 // errors of the three steps are wrapped in "MIR inputs validation:\n", "MIR outputs
 // validation:\n" or "MIR operations validation:\n" followed by the program's text form, cut
@@ -154,10 +155,10 @@ concept Validatable = requires(const T& part, ValidationContext& context,
 };
 
 // The two halves of the New rule, by its result type. The array half gives each element whose
-// type differs from the first element's a finding of its own until those findings hold about a
-// megabyte of text; the elements that differ after that are counted in one closing finding,
-// "malformed array new operation: expected all elements to have type {first}, but {count} more
-// elements from element {position} on have other types".
+// type differs from the first element's a finding of its own while the context keeps findings;
+// the elements that differ after that are counted as one run, whose closing finding, when they
+// are all that is left out, is "malformed array new operation: expected all elements to have
+// type {first}, but {count} more elements from element {position} on have other types".
 ValidationStatus validate_new_array(const mir_model::model::New& operation, ValidationContext& context,
                                     const mir_model::model::ProgramMIR& program);
 ValidationStatus validate_new_tuple(const mir_model::model::New& operation, ValidationContext& context,

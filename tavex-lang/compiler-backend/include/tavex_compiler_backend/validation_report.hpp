@@ -15,11 +15,17 @@
 // any number of findings that name a type of any size costs its cap, and quoted, one look at
 // each node with an Object below it of the types named.
 //
+// The findings of one run have one budget: as much text as a failure text can show
+// (`ValidationContext::TEXT_BUDGET`). Once the findings kept hold that much, each later one is
+// counted instead of kept, and one closing finding says how many were left out. A finding so
+// costs memory only while it can still be shown, however many the program raises.
+//
 // An element is an operation record, an `Operation`, or a program `Input` or `Output`: anything
 // whose type, name word and source reference the element interfaces give.
 
 #include <cstdint>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -117,31 +123,119 @@ struct ValidationReport {
     friend bool operator==(const ValidationReport&, const ValidationReport&) = default;
 };
 
+// The closing finding of a run of findings left out, in one shape for every run:
+// "{subject}, but {count} more {noun}s from {noun} {position} on {predicate}", position counted
+// from 0 in the run's own order.
+FindingText closing_text(FindingText subject, std::uint64_t count, std::string_view noun,
+                         std::uint64_t position, std::string_view predicate);
+
+namespace detail {
+class QuotedTypeLengths;
+}  // namespace detail
+
 class ValidationContext {
   public:
-    std::vector<ValidationReport> reports;  // in the order they were raised
+    // The text the kept findings may hold: what a failure text can show, less room for the
+    // words a caller puts around the findings and for a closing finding of a few KiB, so that
+    // the closing finding is shown too. A finding takes its line as quoting shows it, its two
+    // quotes and a separator (", "), the types it names measured, not made.
+    static constexpr std::uint64_t TEXT_BUDGET = basic_types::FAILURE_TEXT_CAP - 4096;
 
-    // True exactly when nothing was reported.
-    bool is_successful() const noexcept { return reports.empty(); }
+    // The findings kept, in the order they were raised. The report operations add to it
+    // through `record`, which keeps the budget.
+    std::vector<ValidationReport> reports;
 
-    // One line per report (`ValidationReport::write_line`), in report order, each made whole.
+    // True exactly when nothing was reported, kept or left out.
+    bool is_successful() const noexcept { return reports.empty() && left_out_.count == 0; }
+
+    // True when a finding of one issue, `message`, recorded now, is kept: while the kept
+    // findings and it fit the budget, and as long as nothing was left out, so that the
+    // findings left out are the last ones of the run. The first finding is always kept.
+    bool keeps(const FindingText& message);
+
+    // Keeps `report` if it fits as `keeps` says; otherwise counts it as left out.
+    void record(ValidationReport report);
+
+    // Counts `count` findings that were not made, the first of them about `source_ref`.
+    // `run_closing` is the closing finding that names them as a run of their own, such as the
+    // elements of one array New that differ from its first; it stands for everything left out
+    // only while nothing else is.
+    void leave_out(std::uint64_t count, mir_model::SourceRefIndex source_ref,
+                   std::optional<FindingText> run_closing = std::nullopt);
+
+    // The findings counted instead of kept.
+    std::uint64_t left_out() const noexcept { return left_out_.count; }
+
+    // After the findings kept, the finding that stands for those left out, if any: the closing
+    // of their run when they are one run alone, otherwise "validation findings fill the failure
+    // text, but {count} more findings from finding {position} on are left out". It is about the
+    // first finding left out (the run's element, for a run).
+    std::optional<ValidationReport> closing_report() const;
+
+    // One line per report (`ValidationReport::write_line`), in report order and the closing
+    // finding last, each made whole.
     std::vector<std::string> into_report_lines() &&;
 
-    // Every line in report order as `basic_types::quote_debug` shows it, the lines joined by
-    // `separator`: the findings in a failure text. Once `out` is full, every later line is
-    // counted from the measures of its types and made no further; a type's quoted length is
-    // worked out once per node for the whole call, however many findings name it.
+    // Every line, the closing finding's last, as `basic_types::quote_debug` shows it, the lines
+    // joined by `separator`: the findings in a failure text. Once `out` is full, every later
+    // line is counted from the measures of its types and made no further; a type's quoted
+    // length is worked out once per node for the whole call, however many findings name it.
     void write_quoted_lines(basic_types::CappedText& out, std::string_view separator) const;
 
-    // Renders every report, in order, as a diagnostic against the source files of `program`
-    // (the program that was validated), to `out`. Fails with "offset overflow", "source ref
-    // with index {index} not found" (for a program other than the validated one) or a write
-    // failure; the reports before it stay written. Each report's texts are made whole while it
-    // is rendered.
+    // Renders every report, in order, the closing finding last, as a diagnostic against the
+    // source files of `program` (the program that was validated), to `out`. Fails with "offset
+    // overflow", "source ref with index {index} not found" (for a program other than the
+    // validated one) or a write failure; the reports before it stay written. Each report's
+    // texts are made whole while it is rendered.
     basic_types::Result<void, ValidationError> print(const mir_model::model::ProgramMIR& program,
                                                      std::ostream& out = std::cerr) const;
 
-    friend bool operator==(const ValidationContext&, const ValidationContext&) = default;
+    // The same findings kept and left out.
+    friend bool operator==(const ValidationContext& a, const ValidationContext& b) {
+        return a.reports == b.reports && a.held_text_ == b.held_text_ &&
+               a.left_out_ == b.left_out_;
+    }
+
+  private:
+    static constexpr std::uint64_t kAroundLine = 4;  // its quotes and the separator
+
+    // Whether a finding whose line quoting shows in `quoted_length` bytes is kept.
+    bool fits(std::uint64_t quoted_length) const noexcept;
+
+    // What quoting adds to the types the findings name, worked out once per node while they
+    // are recorded. A cache, which a copy of the context starts without (held by a shared
+    // pointer only because its type is complete in the sources alone).
+    class QuotedLengthsCache {
+      public:
+        QuotedLengthsCache() = default;
+        QuotedLengthsCache(const QuotedLengthsCache&) noexcept {}
+        QuotedLengthsCache& operator=(const QuotedLengthsCache&) noexcept {
+            lengths_.reset();
+            return *this;
+        }
+        QuotedLengthsCache(QuotedLengthsCache&&) noexcept = default;
+        QuotedLengthsCache& operator=(QuotedLengthsCache&&) noexcept = default;
+
+        detail::QuotedTypeLengths& get();
+
+      private:
+        std::shared_ptr<detail::QuotedTypeLengths> lengths_;
+    };
+
+    struct LeftOut {
+        std::uint64_t count = 0;
+        std::uint64_t from_finding = 0;  // the first one's position among all findings
+        mir_model::SourceRefIndex source_ref{};
+        std::optional<FindingText> run_closing;
+
+        friend bool operator==(const LeftOut&, const LeftOut&) = default;
+    };
+
+    // The text of the findings kept through `record`, each with `kAroundLine`; past the budget
+    // once the first finding alone passes it.
+    std::uint64_t held_text_ = 0;
+    LeftOut left_out_;
+    QuotedLengthsCache quoted_lengths_;
 };
 
 namespace detail {
@@ -266,7 +360,7 @@ basic_types::Result<void, ValidationError> report_invalid_operand(
     issues.push_back({std::move(forbidden), element_ref});
     issues.push_back({std::move(not_usable), operand_ref});
     issues.push_back({std::move(allowed), std::nullopt});
-    context.reports.push_back({std::move(issues), report_ref});
+    context.record({std::move(issues), report_ref});
     return {};
 }
 

@@ -199,8 +199,10 @@ basic_types::Result<Span, ValidationError> span_of(const mir_model::model::Progr
 
 basic_types::Result<void, ValidationError> ValidationContext::print(
     const mir_model::model::ProgramMIR& program, std::ostream& out) const {
-    for (const ValidationReport& report : reports) {
-        if (report.issues.empty()) continue;
+    const SourceCache sources = sources_cache(program);
+    const auto render =
+        [&](const ValidationReport& report) -> basic_types::Result<void, ValidationError> {
+        if (report.issues.empty()) return {};
         ZARNEL_TRY(Span location, span_of(program, report.source_ref));
         Diagnostic diagnostic(std::move(location));
         diagnostic.set_code(3);
@@ -214,8 +216,13 @@ basic_types::Result<void, ValidationError> ValidationContext::print(
                 diagnostic.set_note(paint(issue.to_string(), Colour::Cyan));
             }
         }
-        auto written = diagnostic.write(sources_cache(program), out);
+        auto written = diagnostic.write(sources, out);
         if (!written) return basic_types::Err{ValidationError(written.error().to_string())};
+        return {};
+    };
+    for (const ValidationReport& report : reports) ZARNEL_TRY_VOID(render(report));
+    if (const std::optional<ValidationReport> closing = closing_report()) {
+        ZARNEL_TRY_VOID(render(*closing));
     }
     return {};
 }

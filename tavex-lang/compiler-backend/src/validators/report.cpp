@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -49,9 +50,14 @@ void visit_line(const ValidationReport& report, Separator&& separator, Message&&
     }
 }
 
+}  // namespace
+
+namespace detail {
+
 // The bytes that quoting adds to a type's text. A type's text is words, digits and punctuation
 // that quoting keeps, except in the names of Object members, which it shows quoted already:
-// there quoting again adds one byte for each `"` and `\`. Worked out once per node.
+// there quoting again adds one byte for each `"` and `\`. Worked out once per node, which it
+// holds, so that a node it knows is never freed and its address given to another.
 class QuotedTypeLengths {
   public:
     std::uint64_t added_by_quoting(const TavexType& type) {
@@ -87,7 +93,7 @@ class QuotedTypeLengths {
                                       [](char c) { return c == '"' || c == '\\'; }));
                 }
             }
-            added_.emplace(node_of(node), added);
+            added_.emplace(node_of(node), Known{node, added});
         }
         tavex_type::TypeTable::count_active_visits(visited);
         return known(type);
@@ -109,11 +115,48 @@ class QuotedTypeLengths {
     }
 
     std::uint64_t known(const TavexType& type) const {
-        return type.measures().has_object ? added_.at(node_of(type)) : 0;
+        return type.measures().has_object ? added_.at(node_of(type)).added : 0;
     }
 
-    std::unordered_map<const void*, std::uint64_t> added_;
+    struct Known {
+        TavexType node;
+        std::uint64_t added;
+    };
+    std::unordered_map<const void*, Known> added_;
 };
+
+}  // namespace detail
+
+namespace {
+
+using detail::QuotedTypeLengths;
+
+// Past any budget, and short of overflowing when added to.
+constexpr std::uint64_t kLongText = std::uint64_t{1} << 62;
+
+// The bytes of a message as quoting shows it, its types measured, not made.
+std::uint64_t quoted_length(const FindingText& message, QuotedTypeLengths& lengths) {
+    CappedText escaped(0);  // keeps nothing: counts what escaping makes of the words
+    std::uint64_t types = 0;
+    message.visit(
+        [&escaped](std::string_view text) { basic_types::write_debug_escaped(escaped, text); },
+        [&](const TavexType& type, bool debug) {
+            types += std::min(text_length_of(type, debug), kLongText) +
+                     std::min(lengths.added_by_quoting(type), kLongText);
+            types = std::min(types, kLongText);
+        });
+    return std::min<std::uint64_t>(escaped.length(), kLongText) + types;
+}
+
+// The same of a report's line; the separators are words that quoting keeps.
+std::uint64_t quoted_line_length(const ValidationReport& report, QuotedTypeLengths& lengths) {
+    std::uint64_t length = 0;
+    visit_line(report, [&length](std::string_view separator) { length += separator.size(); },
+               [&](const FindingText& message) {
+                   length = std::min(length + quoted_length(message, lengths), kLongText);
+               });
+    return length;
+}
 
 // Appends a type's text as quoting shows it, making no more of it than `out` has room for.
 void write_quoted_type(CappedText& out, const TavexType& type, bool debug,
@@ -179,15 +222,86 @@ void ValidationReport::write_line(CappedText& out) const {
                [&out](const FindingText& message) { message.write(out); });
 }
 
+FindingText closing_text(FindingText subject, std::uint64_t count, std::string_view noun,
+                         std::uint64_t position, std::string_view predicate) {
+    subject += ", but ";
+    subject.append_number(count);
+    subject += " more ";
+    subject += noun;
+    subject += "s from ";
+    subject += noun;
+    subject += " ";
+    subject.append_number(position);
+    subject += " on ";
+    subject += predicate;
+    return subject;
+}
+
+bool ValidationContext::keeps(const FindingText& message) {
+    return left_out_.count == 0 && fits(quoted_length(message, quoted_lengths_.get()));
+}
+
+void ValidationContext::record(ValidationReport report) {
+    // Once one is left out, so is every later one: unmeasured.
+    const std::uint64_t length =
+        left_out_.count == 0 ? quoted_line_length(report, quoted_lengths_.get()) : 0;
+    if (!fits(length)) {
+        leave_out(1, report.source_ref);
+        return;
+    }
+    held_text_ += std::min(length, TEXT_BUDGET) + kAroundLine;
+    reports.push_back(std::move(report));
+}
+
+bool ValidationContext::fits(std::uint64_t quoted_length) const noexcept {
+    if (left_out_.count != 0) return false;
+    if (held_text_ == 0) return true;
+    const std::uint64_t room = TEXT_BUDGET - std::min(held_text_, TEXT_BUDGET);
+    return room >= kAroundLine && quoted_length <= room - kAroundLine;
+}
+
+detail::QuotedTypeLengths& ValidationContext::QuotedLengthsCache::get() {
+    if (!lengths_) lengths_ = std::make_shared<detail::QuotedTypeLengths>();
+    return *lengths_;
+}
+
+void ValidationContext::leave_out(std::uint64_t count, mir_model::SourceRefIndex source_ref,
+                                  std::optional<FindingText> run_closing) {
+    if (count == 0) return;
+    if (left_out_.count == 0) {
+        left_out_.from_finding = reports.size();
+        left_out_.source_ref = source_ref;
+        left_out_.run_closing = std::move(run_closing);
+    } else {
+        left_out_.run_closing.reset();
+    }
+    left_out_.count += count;
+}
+
+std::optional<ValidationReport> ValidationContext::closing_report() const {
+    if (left_out_.count == 0) return std::nullopt;
+    FindingText message =
+        left_out_.run_closing
+            ? *left_out_.run_closing
+            : closing_text("validation findings fill the failure text", left_out_.count,
+                           "finding", left_out_.from_finding, "are left out");
+    std::vector<IssueMessage> issues;
+    issues.push_back({std::move(message), left_out_.source_ref});
+    return ValidationReport{std::move(issues), left_out_.source_ref};
+}
+
 std::vector<std::string> ValidationContext::into_report_lines() && {
+    const std::optional<ValidationReport> closing = closing_report();
     std::vector<std::string> lines;
-    lines.reserve(reports.size());
-    for (const ValidationReport& report : reports) {
+    lines.reserve(reports.size() + (closing ? 1 : 0));
+    const auto add_line = [&lines](const ValidationReport& report) {
         CappedText line;
         report.write_line(line);
         lines.push_back(std::move(line).finish());
-    }
-    reports.clear();
+    };
+    for (const ValidationReport& report : reports) add_line(report);
+    if (closing) add_line(*closing);
+    *this = ValidationContext();
     return lines;
 }
 
@@ -197,7 +311,7 @@ void ValidationContext::write_quoted_lines(CappedText& out, std::string_view sep
         basic_types::write_debug_escaped(out, text);
     };
     bool first = true;
-    for (const ValidationReport& report : reports) {
+    const auto write_quoted = [&](const ValidationReport& report) {
         if (!first) out += separator;
         first = false;
         out += '"';
@@ -207,7 +321,9 @@ void ValidationContext::write_quoted_lines(CappedText& out, std::string_view sep
             });
         });
         out += '"';
-    }
+    };
+    for (const ValidationReport& report : reports) write_quoted(report);
+    if (const std::optional<ValidationReport> closing = closing_report()) write_quoted(*closing);
 }
 
 void report_incompatible_type_with_source_ref(ValidationContext& context,
@@ -234,7 +350,7 @@ void append_single_issue(ValidationContext& context, FindingText message,
                          mir_model::SourceRefIndex source_ref) {
     std::vector<IssueMessage> issues;
     issues.push_back({std::move(message), source_ref});
-    context.reports.push_back({std::move(issues), source_ref});
+    context.record({std::move(issues), source_ref});
 }
 
 }  // namespace detail

@@ -359,13 +359,11 @@ ValidationStatus validate(const mir_model::model::New& operation, ValidationCont
 // Every element has the first element's type; each one that does not is reported with its
 // position. The array type's own inner type and size are not compared.
 //
-// A program can name one operation of a huge type as thousands of elements, so the findings of
-// one New hold at most about kNewFindingsText bytes of text, measured from the types: once the
-// next finding would pass that, the elements that differ from there on are counted in one
-// closing finding instead.
+// A program can name one operation of a huge type as thousands of elements. From the first
+// element whose finding the context does not keep, the elements that differ are counted, their
+// texts unmade, as one run with a closing finding of its own.
 ValidationStatus validate_new_array(const mir_model::model::New& operation, ValidationContext& context,
                                     const ProgramMIR& program) {
-    constexpr std::uint64_t kNewFindingsText = std::uint64_t{1} << 20;
     if (operation.elements.empty()) {
         return report_error(context, operation,
                             "malformed array new operation: expected at least one element",
@@ -376,39 +374,35 @@ ValidationStatus validate_new_array(const mir_model::model::New& operation, Vali
     report::FindingText expected =
         "malformed array new operation: expected all elements to have type ";
     expected.append_type(first.ty());
-    std::uint64_t text_left = kNewFindingsText;
-    std::size_t summed = 0;  // elements left to the closing finding, from `summed_from` on
-    std::size_t summed_from = 0;
+    std::size_t left_out = 0;  // elements that differ, from `left_out_from` on
+    std::size_t left_out_from = 0;
+    mir_model::SourceRefIndex left_out_at{};
     for (std::size_t position = 0; position < operation.elements.size(); ++position) {
         ZARNEL_TRY(const Operation& element,
                    detail::lookup_operation(program, operation.elements[position]));
         if (detail::same_type(element.ty(), first.ty())) continue;
-        if (summed != 0) {
-            ++summed;
-            continue;
+        if (left_out == 0) {
+            report::FindingText message = expected;
+            message += ", but element ";
+            message.append_number(position);
+            message += " has type ";
+            message.append_type(element.ty());
+            if (context.keeps(message)) {
+                ZARNEL_TRY_VOID(report_error(context, operation, std::move(message), program));
+                continue;
+            }
+            // Looked up where the finding would have been recorded: the same hard error.
+            ZARNEL_TRY(left_out_at,
+                       report::detail::checked_source_ref(program, operation.source_ref_index));
+            left_out_from = position;
         }
-        report::FindingText message = expected;
-        message += ", but element ";
-        message.append_number(position);
-        message += " has type ";
-        message.append_type(element.ty());
-        const std::uint64_t length = message.length();
-        if (length > text_left && text_left != kNewFindingsText) {
-            summed = 1;
-            summed_from = position;
-            continue;
-        }
-        text_left -= std::min(text_left, length);
-        ZARNEL_TRY_VOID(report_error(context, operation, std::move(message), program));
+        ++left_out;
     }
-    if (summed == 0) return {};
-    report::FindingText closing = std::move(expected);
-    closing += ", but ";
-    closing.append_number(summed);
-    closing += " more elements from element ";
-    closing.append_number(summed_from);
-    closing += " on have other types";
-    return report_error(context, operation, std::move(closing), program);
+    if (left_out == 0) return {};
+    context.leave_out(left_out, left_out_at,
+                      report::closing_text(std::move(expected), left_out, "element", left_out_from,
+                                           "have other types"));
+    return {};
 }
 
 // At least two elements (only the first two are used) of the kinds of the tuple's two sides.
