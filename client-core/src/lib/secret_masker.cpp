@@ -46,8 +46,9 @@ kit::PyResult<std::vector<basic_types::PartyId>> to_parties(PyObject* sequence) 
     return parties;
 }
 
-using Constructor = basic_types::Result<SecretMasker, shamir_sharing::ShamirError> (*)(
-    std::uint64_t, std::vector<basic_types::PartyId>);
+using Constructor =
+    basic_types::Result<SecretMasker, shamir_sharing::protocol::errors::ShamirError> (*)(
+        std::uint64_t, std::vector<basic_types::PartyId>);
 
 template <Constructor Build, math_lib::EncodedModulo Modulo>
 kit::PyResult<kit::PyRef> new_masker(const kit::CallArgs& call, const char* qualified_name) {
