@@ -14,8 +14,7 @@
 #include "values_classification.hpp"
 #include "zarnel_client_core/encrypted_value.hpp"
 #include "zarnel_client_core/kit.hpp"
-#include "zarnel_client_core/encrypted_value/conversion.hpp"
-#include "zarnel_client_core/encrypted_value/registration.hpp"
+#include "zarnel_client_core/masking.hpp"
 #include "zarnel_client_core/parties.hpp"
 #include "zarnel_client_core/secret_masker.hpp"
 #include "zarnel_client_core/values.hpp"
@@ -127,8 +126,8 @@ kit::PyResult<kit::PyRef> masked_object(tavex_value::MaskedSequence& masked,
         return encrypted_value::wrap_element_leaf(
             encrypted_value::element_leaf_of(*entry.leaf_kind), masked.element(entry, j));
     }
-    ZARNEL_TRY(auto native,
-               encrypted_value_from_share_tree(std::move(masked.trees[entry.first + j])));
+    ZARNEL_TRY(auto native, encrypted_value::EncryptedTavexValue::create(
+                                std::move(masked.trees[entry.first + j])));
     return encrypted_value::wrap_value(std::move(native));
 }
 
