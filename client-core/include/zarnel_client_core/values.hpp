@@ -20,14 +20,13 @@ using ClearValue = tavex_value::TavexValue<tavex_value::Clear>;
 // Unordered: no order of names is promised to anybody.
 using ClearValues = tavex_value::NamedValues<tavex_value::Clear>;
 
-// A copy of the value held by an object of one of the thirteen classes; anything else fails
-// with ValueError "Unsupported TavexValue variant for conversion to PyObject".
-kit::PyResult<ClearValue> pyany_to_tavex_value_clear(PyObject* object);
-// The value an object of one of the thirteen classes holds, with one copy of it charged to
-// `budget` (see kit/budget.hpp; a blob's bytes count one element per 32); any other object
-// fails as in pyany_to_tavex_value_clear. Valid while the object lives and no Python code
-// runs.
-kit::PyResult<const ClearValue*> charge_copy(PyObject* object, kit::ExpansionBudget& budget);
+// The value that an object of one of the thirteen classes holds, with one copy of it charged
+// to `budget` (see kit/budget.hpp; a blob's bytes count one element per 32): callers copy the
+// values once every one of them is charged, so that a refused call copies nothing. Any other
+// object fails with ValueError "Unsupported TavexValue variant for conversion to PyObject".
+// Valid while the object lives and no Python code runs.
+kit::PyResult<const ClearValue*> pyany_to_tavex_value_clear(PyObject* object,
+                                                            kit::ExpansionBudget& budget);
 
 // A dict from str to value objects; a key that is not a str fails with TypeError
 // "'<type>' object cannot be converted to 'PyString'". The first failure ends it.

@@ -109,7 +109,8 @@ kit::PyResult<MaskInput> read_mask_input(PyObject* dict) {
     PyObject* item = nullptr;
     while (PyDict_Next(dict, &position, &key, &item)) {
         ZARNEL_TRY_VOID(kit::utf8_view(key));
-        ZARNEL_TRY(const values::ClearValue* value, values::charge_copy(item, budget));
+        ZARNEL_TRY(const values::ClearValue* value,
+                   values::pyany_to_tavex_value_clear(item, budget));
         input.exact_names &= PyUnicode_CheckExact(key) != 0;
         input.names.push_back(key);
         input.values.push_back(value);
