@@ -1,7 +1,8 @@
 #pragma once
 
 // Which abscissa each party holds over one field: the parties, sorted by identifier bytes,
-// hold 1, 2, ..., n in that order, so the smallest identifier holds abscissa 1.
+// hold 1, 2, ..., n in that order, so the smallest identifier holds abscissa 1. Beside the
+// mapper, the errors of building one.
 
 #include <algorithm>
 #include <cstddef>
