@@ -8,6 +8,10 @@
 // types of the constructor arguments; whether the bytes form valid shares is decided when a
 // value is turned into the value library's share tree.
 //
+// The conversion between these values and the value library's encoded share trees is
+// EncryptedTavexValue::create / into_tavex_value and EncryptedTavexType::create /
+// into_tavex_type (see encrypted_value/conversion.hpp for the road and its checks).
+//
 // Nesting: an object is refused at construction (and at wrap) when its nesting depth exceeds
 // max_depth, with ValueError "maximum recursion depth of 100 exceeded". A leaf counts 1; an
 // Array one more than its deepest element; a Tuple one more than its deeper member object.
@@ -26,7 +30,10 @@
 #include <variant>
 #include <vector>
 
+#include "math_lib/modular/modulos.hpp"
+#include "tavex_type/lib.hpp"
 #include "tavex_type/type_kind.hpp"
+#include "tavex_value/encrypted.hpp"
 #include "zarnel_client_core/kit.hpp"
 
 namespace zarnel_client_core::encrypted_value {
@@ -34,6 +41,10 @@ namespace zarnel_client_core::encrypted_value {
 inline constexpr std::uint32_t max_depth = 100;
 
 using Bytes = std::vector<std::uint8_t>;
+
+// The value library's form of one party's shares: every field element as its encoded bytes
+// with its modulus tag.
+using ShareTree = tavex_value::TavexValue<tavex_value::Encrypted<tavex_value::Encoded>>;
 
 // The encoded bytes of one field element: up to `inline_capacity` (the widest prime's width)
 // held inside the value, so that a share object is one allocation; longer ones, which only a
@@ -147,14 +158,29 @@ struct EcdsaPublicKey {};
 struct StoreId {};
 }  // namespace type_variants
 
-// In the order of the class attributes.
-using EncryptedTavexType =
+struct EncryptedTavexType {
+    // In the order of the class attributes.
     std::variant<type_variants::Integer, type_variants::UnsignedInteger, type_variants::Boolean,
                  type_variants::ShamirShareInteger, type_variants::ShamirShareUnsignedInteger,
                  type_variants::ShamirShareBoolean, type_variants::ShamirShareSecretBlob,
                  type_variants::Array, type_variants::Tuple, type_variants::EcdsaMessageDigest,
                  type_variants::EcdsaSignature, type_variants::EcdsaPrivateKey,
-                 type_variants::EcdsaPublicKey, type_variants::StoreId>;
+                 type_variants::EcdsaPublicKey, type_variants::StoreId>
+        variant;
+
+    // A type as the native value of its variant class (nested types as new objects). A secret
+    // leaf, an NTuple or an Object fails with ValueError "unsupported type: " and the text of
+    // the innermost type that has no encrypted form.
+    static kit::PyResult<EncryptedTavexType> create(const tavex_type::TavexType& type);
+
+    // The type this value stands for. A nested object that is no EncryptedTavexType fails
+    // with TypeError "'<type>' object cannot be converted to 'EncryptedTavexType'". Every type
+    // reached through a nested object is charged to `budget`, the allowance of the whole
+    // conversion (see kit/budget.hpp); `shared` says whether this value itself was reached
+    // through a shared object.
+    kit::PyResult<tavex_type::TavexType> into_tavex_type(kit::ExpansionBudget& budget,
+                                                         bool shared) &&;
+};
 
 // A new object of the value's variant class. Fails with ValueError when too deep.
 kit::PyResult<kit::PyRef> wrap_type(EncryptedTavexType value);
@@ -243,6 +269,18 @@ struct EncryptedTavexValue {
         Boxed<value_variants::EcdsaPrivateKey>, value_variants::EcdsaPublicKey,
         value_variants::StoreId>
         variant;
+
+    // A share tree as the native value of its variant class. Fails with ValueError
+    // "Unsupported TavexValue variant for conversion to PyObject" (a secret leaf, an NTuple or
+    // an Object anywhere) or, for an array's element type, "unsupported type: <type>". Takes
+    // the tree over: its byte strings move into the value, field elements into the inline
+    // bytes of their leaves.
+    static kit::PyResult<EncryptedTavexValue> create(ShareTree tree);
+
+    // The share tree of this value, every field element tagged `modulo`. Takes the value over
+    // so that its byte strings move into the tree (a field element's bytes are copied into
+    // the number that the tree holds).
+    kit::PyResult<ShareTree> into_tavex_value(math_lib::EncodedModulo modulo) &&;
 };
 
 template <class V, class Variant>

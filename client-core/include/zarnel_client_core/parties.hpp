@@ -16,7 +16,7 @@
 #include "math_lib/modular/modulos.hpp"
 #include "tavex_value/unmasking.hpp"
 #include "zarnel_client_core/kit.hpp"
-#include "zarnel_client_core/encrypted_value/conversion.hpp"
+#include "zarnel_client_core/encrypted_value.hpp"
 
 namespace zarnel_client_core::parties {
 
@@ -42,7 +42,7 @@ class PartyElement {
     // in `trees`.
     PartyElement(std::vector<kit::PyRef> names, std::vector<tavex_value::NamedShare> shares,
                  std::vector<std::vector<std::uint8_t>> long_elements,
-                 std::vector<masking::ShareTree> trees)
+                 std::vector<encrypted_value::ShareTree> trees)
         : names_(std::move(names)),
           long_elements_(std::move(long_elements)),
           trees_(std::move(trees)),
@@ -62,7 +62,7 @@ class PartyElement {
     std::vector<kit::PyRef> names_;
     // Moving a vector keeps its buffer: the views in `shares_` stay valid.
     std::vector<std::vector<std::uint8_t>> long_elements_;
-    std::vector<masking::ShareTree> trees_;
+    std::vector<encrypted_value::ShareTree> trees_;
     std::vector<tavex_value::NamedShare> shares_;
 };
 

@@ -22,61 +22,50 @@
 #include "ecdsa_keypair/secret_scalar.hpp"
 #include "ecdsa_keypair/signature.hpp"
 #include "math_lib/modular/encoding.hpp"
+#include "objects.hpp"
 
-namespace zarnel_client_core::masking {
+namespace zarnel_client_core::encrypted_value {
 
 namespace {
 
-using encrypted_value::Boxed;
-using encrypted_value::Bytes;
-using encrypted_value::ElementBytes;
-using encrypted_value::EncryptedTavexType;
-using encrypted_value::EncryptedTavexValue;
 using math_lib::EncodedModularNumber;
 using tavex_type::TavexType;
 using tavex_type::TavexTypeKind;
-namespace tv = encrypted_value::type_variants;
-namespace vv = encrypted_value::value_variants;
+namespace tv = type_variants;
+namespace vv = value_variants;
 
-constexpr std::size_t max_depth = encrypted_value::max_depth;
-
-kit::Error too_deep() {
-    return kit::value_error("maximum recursion depth of 100 exceeded");
-}
 kit::Error unsupported_value() {
     return kit::value_error("Unsupported TavexValue variant for conversion to PyObject");
 }
-
-using kit::ExpansionBudget;
 
 // ---- TavexType -> EncryptedTavexType ------------------------------------------------------
 
 kit::PyResult<EncryptedTavexType> primitive_type_out(const TavexType& type) {
     switch (type.to_type_kind()) {
         case TavexTypeKind::Integer:
-            return EncryptedTavexType(tv::Integer{});
+            return EncryptedTavexType{tv::Integer{}};
         case TavexTypeKind::UnsignedInteger:
-            return EncryptedTavexType(tv::UnsignedInteger{});
+            return EncryptedTavexType{tv::UnsignedInteger{}};
         case TavexTypeKind::Boolean:
-            return EncryptedTavexType(tv::Boolean{});
+            return EncryptedTavexType{tv::Boolean{}};
         case TavexTypeKind::ShamirShareInteger:
-            return EncryptedTavexType(tv::ShamirShareInteger{});
+            return EncryptedTavexType{tv::ShamirShareInteger{}};
         case TavexTypeKind::ShamirShareUnsignedInteger:
-            return EncryptedTavexType(tv::ShamirShareUnsignedInteger{});
+            return EncryptedTavexType{tv::ShamirShareUnsignedInteger{}};
         case TavexTypeKind::ShamirShareBoolean:
-            return EncryptedTavexType(tv::ShamirShareBoolean{});
+            return EncryptedTavexType{tv::ShamirShareBoolean{}};
         case TavexTypeKind::SecretBlob:
-            return EncryptedTavexType(tv::ShamirShareSecretBlob{});
+            return EncryptedTavexType{tv::ShamirShareSecretBlob{}};
         case TavexTypeKind::EcdsaDigestMessage:
-            return EncryptedTavexType(tv::EcdsaMessageDigest{});
+            return EncryptedTavexType{tv::EcdsaMessageDigest{}};
         case TavexTypeKind::EcdsaSignature:
-            return EncryptedTavexType(tv::EcdsaSignature{});
+            return EncryptedTavexType{tv::EcdsaSignature{}};
         case TavexTypeKind::EcdsaPrivateKey:
-            return EncryptedTavexType(tv::EcdsaPrivateKey{});
+            return EncryptedTavexType{tv::EcdsaPrivateKey{}};
         case TavexTypeKind::EcdsaPublicKey:
-            return EncryptedTavexType(tv::EcdsaPublicKey{});
+            return EncryptedTavexType{tv::EcdsaPublicKey{}};
         case TavexTypeKind::StoreId:
-            return EncryptedTavexType(tv::StoreId{});
+            return EncryptedTavexType{tv::StoreId{}};
         default:
             return kit::Err{kit::value_error("unsupported type: " + type.to_string())};
     }
@@ -86,7 +75,7 @@ kit::PyResult<EncryptedTavexType> primitive_type_out(const TavexType& type) {
 
 // The primitive type of a field-less variant; none for Array and Tuple.
 std::optional<TavexType> primitive_type_back(const EncryptedTavexType& type) {
-    switch (type.index()) {
+    switch (type.variant.index()) {
         case 0:
             return TavexType::new_integer();
         case 1:
@@ -126,53 +115,19 @@ struct TypeFrame {
 
 // The referenced halves of a compound type, extracted before either is converted.
 kit::PyResult<TypeFrame> open_type(const EncryptedTavexType& type) {
-    if (const auto* array = std::get_if<tv::Array>(&type)) {
-        ZARNEL_TRY(EncryptedTavexType inner,
-                   encrypted_value::extract_type(array->inner_type.get()));
+    if (const auto* array = std::get_if<tv::Array>(&type.variant)) {
+        ZARNEL_TRY(EncryptedTavexType inner, extract_type(array->inner_type.get()));
         std::vector<EncryptedTavexType> children;
         children.push_back(std::move(inner));
         return TypeFrame{true, array->size, std::move(children), {}};
     }
-    const auto& tuple = std::get<tv::Tuple>(type);
-    ZARNEL_TRY(EncryptedTavexType left, encrypted_value::extract_type(tuple.left.get()));
-    ZARNEL_TRY(EncryptedTavexType right, encrypted_value::extract_type(tuple.right.get()));
+    const auto& tuple = std::get<tv::Tuple>(type.variant);
+    ZARNEL_TRY(EncryptedTavexType left, extract_type(tuple.left.get()));
+    ZARNEL_TRY(EncryptedTavexType right, extract_type(tuple.right.get()));
     std::vector<EncryptedTavexType> children;
     children.push_back(std::move(left));
     children.push_back(std::move(right));
     return TypeFrame{false, 0, std::move(children), {}};
-}
-
-kit::PyResult<TavexType> type_back(const EncryptedTavexType& root, ExpansionBudget& budget,
-                                   bool root_shared) {
-    ZARNEL_TRY_VOID(budget.visit(root_shared));
-    if (auto primitive = primitive_type_back(root)) return std::move(*primitive);
-
-    std::vector<TypeFrame> frames;
-    {
-        ZARNEL_TRY(TypeFrame frame, open_type(root));
-        frames.push_back(std::move(frame));
-    }
-    for (;;) {
-        TypeFrame& top = frames.back();
-        if (top.done.size() < top.children.size()) {
-            if (frames.size() >= max_depth) return kit::Err{too_deep()};
-            const EncryptedTavexType& child = top.children[top.done.size()];
-            ZARNEL_TRY_VOID(budget.visit(true));
-            if (auto primitive = primitive_type_back(child)) {
-                top.done.push_back(std::move(*primitive));
-            } else {
-                ZARNEL_TRY(TypeFrame frame, open_type(child));
-                frames.push_back(std::move(frame));
-            }
-            continue;
-        }
-        TavexType built =
-            top.is_array ? TavexType::make_array(std::move(top.done[0]), top.size)
-                         : TavexType::make_tuple(std::move(top.done[0]), std::move(top.done[1]));
-        frames.pop_back();
-        if (frames.empty()) return built;
-        frames.back().done.push_back(std::move(built));
-    }
 }
 
 // ---- Share tree -> EncryptedTavexValue ----------------------------------------------------
@@ -283,11 +238,11 @@ kit::PyResult<OutFrame> open_out(ShareTree&& node) {
 
 kit::PyResult<EncryptedTavexValue> close_out(OutFrame&& frame) {
     if (frame.inner_type) {
-        ZARNEL_TRY(EncryptedTavexType inner, encrypted_type_from_tavex_type(*frame.inner_type));
+        ZARNEL_TRY(EncryptedTavexType inner, EncryptedTavexType::create(*frame.inner_type));
         return EncryptedTavexValue{vv::Array{std::move(inner), std::move(frame.done)}};
     }
-    ZARNEL_TRY(kit::PyRef left, encrypted_value::wrap_value(std::move(frame.done[0])));
-    ZARNEL_TRY(kit::PyRef right, encrypted_value::wrap_value(std::move(frame.done[1])));
+    ZARNEL_TRY(kit::PyRef left, wrap_value(std::move(frame.done[0])));
+    ZARNEL_TRY(kit::PyRef right, wrap_value(std::move(frame.done[1])));
     return EncryptedTavexValue{vv::Tuple{{std::move(left)}, {std::move(right)}}};
 }
 
@@ -303,25 +258,6 @@ kit::PyResult<std::array<std::uint8_t, N>> exactly(const Bytes& bytes, const cha
     std::array<std::uint8_t, N> out;
     std::copy(bytes.begin(), bytes.end(), out.begin());
     return out;
-}
-
-kit::PyResult<ecdsa_keypair::NonZero<ecdsa_keypair::Point>> non_zero_point_from_bytes(
-    const Bytes& bytes) {
-    auto point = ecdsa_keypair::Point::from_sec1(bytes);
-    if (!point) return kit::Err{kit::value_error("invalid bytes")};
-    auto non_zero = ecdsa_keypair::NonZero<ecdsa_keypair::Point>::from(std::move(point).value());
-    if (!non_zero) return kit::Err{kit::value_error("point is zero")};
-    return std::move(*non_zero);
-}
-
-kit::PyResult<ecdsa_keypair::NonZero<ecdsa_keypair::SecretScalar>>
-non_zero_secret_scalar_from_bytes(const Bytes& bytes) {
-    auto scalar = ecdsa_keypair::Scalar::from_le_bytes(bytes);
-    if (!scalar) return kit::Err{kit::value_error("invalid bytes")};
-    auto non_zero = ecdsa_keypair::NonZero<ecdsa_keypair::SecretScalar>::from(
-        ecdsa_keypair::SecretScalar(scalar.value()));
-    if (!non_zero) return kit::Err{kit::value_error("scalar is zero")};
-    return std::move(*non_zero);
 }
 
 // Wipes a secret byte string when the scope ends, whichever way it ends.
@@ -412,8 +348,7 @@ kit::PyResult<ShareTree> leaf_back(EncryptedTavexValue& value, math_lib::Encoded
 }
 
 bool is_compound(const EncryptedTavexValue& value) {
-    return encrypted_value::held<vv::Array>(value) != nullptr ||
-           encrypted_value::held<vv::Tuple>(value) != nullptr;
+    return held<vv::Array>(value) != nullptr || held<vv::Tuple>(value) != nullptr;
 }
 
 struct BackFrame {
@@ -429,7 +364,7 @@ struct BackFrame {
 
 BackFrame open_back(EncryptedTavexValue&& value, bool shared) {
     BackFrame frame{shared, std::nullopt, {}, {}, {}};
-    if (auto* array = encrypted_value::held<vv::Array>(value)) {
+    if (auto* array = held<vv::Array>(value)) {
         frame.inner_type = std::move(array->inner_type);
         frame.elements = std::move(array->values);
     } else {
@@ -443,12 +378,13 @@ BackFrame open_back(EncryptedTavexValue&& value, bool shared) {
 kit::PyResult<EncryptedTavexValue> next_child(BackFrame& frame) {
     const std::size_t index = frame.done.size();
     if (frame.inner_type) return std::move(frame.elements[index]);
-    return encrypted_value::extract_value(frame.members[index].get());
+    return extract_value(frame.members[index].get());
 }
 
-kit::PyResult<ShareTree> close_back(BackFrame&& frame, ExpansionBudget& budget) {
+kit::PyResult<ShareTree> close_back(BackFrame&& frame, kit::ExpansionBudget& budget) {
     if (frame.inner_type) {
-        ZARNEL_TRY(TavexType inner, type_back(*frame.inner_type, budget, frame.shared));
+        ZARNEL_TRY(TavexType inner,
+                   std::move(*frame.inner_type).into_tavex_type(budget, frame.shared));
         auto array = ShareTree::new_array(std::move(inner), std::move(frame.done));
         if (!array)
             return kit::Err{
@@ -463,7 +399,7 @@ kit::PyResult<ShareTree> close_back(BackFrame&& frame, ExpansionBudget& budget) 
 
 }  // namespace
 
-kit::PyResult<EncryptedTavexType> encrypted_type_from_tavex_type(const TavexType& type) {
+kit::PyResult<EncryptedTavexType> EncryptedTavexType::create(const TavexType& type) {
     struct Frame {
         const TavexType* node;
         std::vector<kit::PyRef> done;
@@ -494,27 +430,55 @@ kit::PyResult<EncryptedTavexType> encrypted_type_from_tavex_type(const TavexType
                 continue;
             }
             ZARNEL_TRY(EncryptedTavexType leaf, primitive_type_out(next));
-            ZARNEL_TRY(kit::PyRef object, encrypted_value::wrap_type(std::move(leaf)));
+            ZARNEL_TRY(kit::PyRef object, wrap_type(std::move(leaf)));
             top.done.push_back(std::move(object));
             continue;
         }
         EncryptedTavexType built =
             top.node->to_type_kind() == TavexTypeKind::Array
-                ? EncryptedTavexType(tv::Array{std::move(top.done[0]), top.node->array().size})
-                : EncryptedTavexType(tv::Tuple{std::move(top.done[0]), std::move(top.done[1])});
+                ? EncryptedTavexType{tv::Array{std::move(top.done[0]), top.node->array().size}}
+                : EncryptedTavexType{tv::Tuple{std::move(top.done[0]), std::move(top.done[1])}};
         frames.pop_back();
         if (frames.empty()) return built;
-        ZARNEL_TRY(kit::PyRef object, encrypted_value::wrap_type(std::move(built)));
+        ZARNEL_TRY(kit::PyRef object, wrap_type(std::move(built)));
         frames.back().done.push_back(std::move(object));
     }
 }
 
-kit::PyResult<TavexType> tavex_type_from_encrypted_type(const EncryptedTavexType& type) {
-    ExpansionBudget budget;
-    return type_back(type, budget, false);
+kit::PyResult<TavexType> EncryptedTavexType::into_tavex_type(kit::ExpansionBudget& budget,
+                                                             bool shared) && {
+    ZARNEL_TRY_VOID(budget.visit(shared));
+    if (auto primitive = primitive_type_back(*this)) return std::move(*primitive);
+
+    std::vector<TypeFrame> frames;
+    {
+        ZARNEL_TRY(TypeFrame frame, open_type(*this));
+        frames.push_back(std::move(frame));
+    }
+    for (;;) {
+        TypeFrame& top = frames.back();
+        if (top.done.size() < top.children.size()) {
+            if (frames.size() >= max_depth) return kit::Err{too_deep()};
+            const EncryptedTavexType& child = top.children[top.done.size()];
+            ZARNEL_TRY_VOID(budget.visit(true));
+            if (auto primitive = primitive_type_back(child)) {
+                top.done.push_back(std::move(*primitive));
+            } else {
+                ZARNEL_TRY(TypeFrame frame, open_type(child));
+                frames.push_back(std::move(frame));
+            }
+            continue;
+        }
+        TavexType built =
+            top.is_array ? TavexType::make_array(std::move(top.done[0]), top.size)
+                         : TavexType::make_tuple(std::move(top.done[0]), std::move(top.done[1]));
+        frames.pop_back();
+        if (frames.empty()) return built;
+        frames.back().done.push_back(std::move(built));
+    }
 }
 
-kit::PyResult<EncryptedTavexValue> encrypted_value_from_share_tree(ShareTree tree) {
+kit::PyResult<EncryptedTavexValue> EncryptedTavexValue::create(ShareTree tree) {
     if (!tree.is_compound()) return leaf_out(std::move(tree));
 
     std::vector<OutFrame> frames;
@@ -542,14 +506,14 @@ kit::PyResult<EncryptedTavexValue> encrypted_value_from_share_tree(ShareTree tre
     }
 }
 
-kit::PyResult<ShareTree> share_tree_from_encrypted_value(EncryptedTavexValue value,
-                                                         math_lib::EncodedModulo modulo) {
-    if (!is_compound(value)) return leaf_back(value, modulo);
+kit::PyResult<ShareTree> EncryptedTavexValue::into_tavex_value(
+    math_lib::EncodedModulo modulo) && {
+    if (!is_compound(*this)) return leaf_back(*this, modulo);
 
-    ExpansionBudget budget;
+    kit::ExpansionBudget budget;
     ZARNEL_TRY_VOID(budget.visit(false));
     std::vector<BackFrame> frames;
-    frames.push_back(open_back(std::move(value), false));
+    frames.push_back(open_back(std::move(*this), false));
     for (;;) {
         BackFrame& top = frames.back();
         if (top.done.size() < top.child_count()) {
@@ -572,4 +536,23 @@ kit::PyResult<ShareTree> share_tree_from_encrypted_value(EncryptedTavexValue val
     }
 }
 
-}  // namespace zarnel_client_core::masking
+kit::PyResult<ecdsa_keypair::NonZero<ecdsa_keypair::Point>> non_zero_point_from_bytes(
+    std::span<const std::uint8_t> bytes) {
+    auto point = ecdsa_keypair::Point::from_sec1(bytes);
+    if (!point) return kit::Err{kit::value_error("invalid bytes")};
+    auto non_zero = ecdsa_keypair::NonZero<ecdsa_keypair::Point>::from(std::move(point).value());
+    if (!non_zero) return kit::Err{kit::value_error("point is zero")};
+    return std::move(*non_zero);
+}
+
+kit::PyResult<ecdsa_keypair::NonZero<ecdsa_keypair::SecretScalar>>
+non_zero_secret_scalar_from_bytes(std::span<const std::uint8_t> bytes) {
+    auto scalar = ecdsa_keypair::Scalar::from_le_bytes(bytes);
+    if (!scalar) return kit::Err{kit::value_error("invalid bytes")};
+    auto non_zero = ecdsa_keypair::NonZero<ecdsa_keypair::SecretScalar>::from(
+        ecdsa_keypair::SecretScalar(scalar.value()));
+    if (!non_zero) return kit::Err{kit::value_error("scalar is zero")};
+    return std::move(*non_zero);
+}
+
+}  // namespace zarnel_client_core::encrypted_value

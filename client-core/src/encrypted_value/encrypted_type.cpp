@@ -56,7 +56,7 @@ kit::PyResult<kit::PyRef> create(PyTypeObject* type, EncryptedTavexType value) {
 // ---- Slots shared by the base and every variant class --------------------------------------
 
 kit::PyResult<kit::PyRef> to_text(PyObject* self) {
-    return kit::to_python_str(texts[object_of(self).value.index()]);
+    return kit::to_python_str(texts[object_of(self).value.variant.index()]);
 }
 
 int traverse(PyObject* self, visitproc visit, void* arg) {
@@ -84,7 +84,7 @@ kit::ClassSpec object_spec(const char* name, bool holds_references) {
 // ---- Variant classes -------------------------------------------------------------------------
 
 template <std::size_t I>
-using Variant = std::variant_alternative_t<I, EncryptedTavexType>;
+using Variant = std::variant_alternative_t<I, decltype(EncryptedTavexType::variant)>;
 
 template <std::size_t I>
 const std::string& class_name() {
@@ -108,14 +108,15 @@ kit::PyResult<kit::PyRef> construct(PyTypeObject* type, const kit::CallArgs& cal
         ZARNEL_TRY(auto args,
                    kit::bind(call, qualified_new<I>().c_str(), std::array{"inner_type", "size"}));
         ZARNEL_TRY(const std::uint64_t size, kit::argument(args[1], "size", kit::to_u64));
-        return create(type, Array{kit::PyRef::borrow(args[0]), size});
+        return create(type, EncryptedTavexType{Array{kit::PyRef::borrow(args[0]), size}});
     } else if constexpr (std::is_same_v<Variant<I>, Tuple>) {
         ZARNEL_TRY(auto args,
                    kit::bind(call, qualified_new<I>().c_str(), std::array{"left", "right"}));
-        return create(type, Tuple{kit::PyRef::borrow(args[0]), kit::PyRef::borrow(args[1])});
+        return create(type, EncryptedTavexType{Tuple{kit::PyRef::borrow(args[0]),
+                                                     kit::PyRef::borrow(args[1])}});
     } else {
         ZARNEL_TRY_VOID(kit::bind(call, qualified_new<I>().c_str(), std::array<const char*, 0>{}));
-        return create(type, Variant<I>{});
+        return create(type, EncryptedTavexType{Variant<I>{}});
     }
 }
 
@@ -131,7 +132,7 @@ kit::PyResult<kit::PyRef> empty_item(PyObject*, PyObject* index) {
 // The variant a getter reads: TypeError if the object holds another one.
 template <class V>
 kit::PyResult<const V*> held_variant(PyObject* self) {
-    const V* held = std::get_if<V>(&object_of(self).value);
+    const V* held = std::get_if<V>(&object_of(self).value.variant);
     if (held == nullptr) {
         return kit::Err{kit::type_error("object does not hold the variant of its class")};
     }
@@ -252,10 +253,10 @@ std::uint32_t referenced_type_depth(PyObject* object) {
 }
 
 std::uint32_t type_depth(const EncryptedTavexType& value) {
-    if (const auto* array = std::get_if<Array>(&value)) {
+    if (const auto* array = std::get_if<Array>(&value.variant)) {
         return 1 + referenced_type_depth(array->inner_type.get());
     }
-    if (const auto* tuple = std::get_if<Tuple>(&value)) {
+    if (const auto* tuple = std::get_if<Tuple>(&value.variant)) {
         return 1 + std::max(referenced_type_depth(tuple->left.get()),
                             referenced_type_depth(tuple->right.get()));
     }
@@ -263,13 +264,14 @@ std::uint32_t type_depth(const EncryptedTavexType& value) {
 }
 
 bool type_refers_to_objects(const EncryptedTavexType& value) {
-    return std::holds_alternative<Array>(value) || std::holds_alternative<Tuple>(value);
+    return std::holds_alternative<Array>(value.variant) ||
+           std::holds_alternative<Tuple>(value.variant);
 }
 
 int traverse_type(const EncryptedTavexType& value, visitproc visit, void* arg) {
-    if (const auto* array = std::get_if<Array>(&value)) {
+    if (const auto* array = std::get_if<Array>(&value.variant)) {
         Py_VISIT(array->inner_type.get());
-    } else if (const auto* tuple = std::get_if<Tuple>(&value)) {
+    } else if (const auto* tuple = std::get_if<Tuple>(&value.variant)) {
         Py_VISIT(tuple->left.get());
         Py_VISIT(tuple->right.get());
     }
@@ -277,16 +279,16 @@ int traverse_type(const EncryptedTavexType& value, visitproc visit, void* arg) {
 }
 
 void clear_type(EncryptedTavexType& value) {
-    if (auto* array = std::get_if<Array>(&value)) {
+    if (auto* array = std::get_if<Array>(&value.variant)) {
         array->inner_type.reset();
-    } else if (auto* tuple = std::get_if<Tuple>(&value)) {
+    } else if (auto* tuple = std::get_if<Tuple>(&value.variant)) {
         tuple->left.reset();
         tuple->right.reset();
     }
 }
 
 kit::PyResult<kit::PyRef> wrap_type(EncryptedTavexType value) {
-    PyTypeObject* type = all_variant_holders()[value.index()]->type();
+    PyTypeObject* type = all_variant_holders()[value.variant.index()]->type();
     return create(type, std::move(value));
 }
 

@@ -2,7 +2,7 @@
 
 #include "zarnel_client_core/encrypted_value.hpp"
 #include "zarnel_client_core/kit.hpp"
-#include "zarnel_client_core/encrypted_value/registration.hpp"
+#include "zarnel_client_core/masking.hpp"
 #include "zarnel_client_core/parties.hpp"
 #include "zarnel_client_core/programs.hpp"
 #include "zarnel_client_core/values.hpp"

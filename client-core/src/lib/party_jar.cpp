@@ -87,11 +87,11 @@ kit::PyResult<ReadValues> read_values(PyObject* object, const PartyElement* refe
 // equality) can give one text twice: the name keeps its first place and its last value, as a
 // map insertion would.
 kit::PyResult<PartyElement> element_of(ReadValues read, math_lib::EncodedModulo modulo) {
-    std::vector<masking::ShareTree> trees;
+    std::vector<encrypted_value::ShareTree> trees;
     trees.reserve(read.tree_values.size());
     for (const auto& [position, value] : read.tree_values) {
-        ZARNEL_TRY(masking::ShareTree tree,
-                   masking::share_tree_from_encrypted_value(*value, modulo));
+        ZARNEL_TRY(encrypted_value::ShareTree tree,
+                   encrypted_value::EncryptedTavexValue(*value).into_tavex_value(modulo));
         trees.push_back(std::move(tree));
     }
     for (std::size_t t = 0; t < trees.size(); ++t) {

@@ -4,7 +4,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -14,8 +13,7 @@
 #include "values_classification.hpp"
 #include "zarnel_client_core/encrypted_value.hpp"
 #include "zarnel_client_core/kit.hpp"
-#include "zarnel_client_core/encrypted_value/conversion.hpp"
-#include "zarnel_client_core/encrypted_value/registration.hpp"
+#include "zarnel_client_core/masking.hpp"
 #include "zarnel_client_core/parties.hpp"
 #include "zarnel_client_core/secret_masker.hpp"
 #include "zarnel_client_core/values.hpp"
@@ -46,8 +44,9 @@ kit::PyResult<std::vector<basic_types::PartyId>> to_parties(PyObject* sequence) 
     return parties;
 }
 
-using Constructor = basic_types::Result<SecretMasker, shamir_sharing::ShamirError> (*)(
-    std::uint64_t, std::vector<basic_types::PartyId>);
+using Constructor =
+    basic_types::Result<SecretMasker, shamir_sharing::protocol::errors::ShamirError> (*)(
+        std::uint64_t, std::vector<basic_types::PartyId>);
 
 template <Constructor Build, math_lib::EncodedModulo Modulo>
 kit::PyResult<kit::PyRef> new_masker(const kit::CallArgs& call, const char* qualified_name) {
@@ -110,7 +109,8 @@ kit::PyResult<MaskInput> read_mask_input(PyObject* dict) {
     PyObject* item = nullptr;
     while (PyDict_Next(dict, &position, &key, &item)) {
         ZARNEL_TRY_VOID(kit::utf8_view(key));
-        ZARNEL_TRY(const values::ClearValue* value, values::charge_copy(item, budget));
+        ZARNEL_TRY(const values::ClearValue* value,
+                   values::pyany_to_tavex_value_clear(item, budget));
         input.exact_names &= PyUnicode_CheckExact(key) != 0;
         input.names.push_back(key);
         input.values.push_back(value);
@@ -126,8 +126,8 @@ kit::PyResult<kit::PyRef> masked_object(tavex_value::MaskedSequence& masked,
         return encrypted_value::wrap_element_leaf(
             encrypted_value::element_leaf_of(*entry.leaf_kind), masked.element(entry, j));
     }
-    ZARNEL_TRY(auto native,
-               encrypted_value_from_share_tree(std::move(masked.trees[entry.first + j])));
+    ZARNEL_TRY(auto native, encrypted_value::EncryptedTavexValue::create(
+                                std::move(masked.trees[entry.first + j])));
     return encrypted_value::wrap_value(std::move(native));
 }
 
@@ -172,57 +172,45 @@ kit::PyResult<kit::PyRef> mask(PyObject* self, const kit::CallArgs& call) {
     return result;
 }
 
-// Fills the result dict of an unmasking as the values are recovered: each value under the
-// name object of the jar where its name was first met, so no name is made again. The jar
-// holds exact str objects, whose hashing and comparison run no Python code; value objects
-// belong to classes the collector does not know, and a dict grows by plain allocations, so
-// filling the dict runs no Python code either and the jar stays as it was throughout. After
-// a failure to make an object or to insert it, later values are dropped: a failure of the
-// unmasking itself still comes first.
-class ResultDict final : public tavex_value::UnmaskedReceiver {
+// Hands each recovered value on under the name object of the jar where its name was first
+// met, so no name is made again. The jar holds exact str objects, whose hashing and comparison
+// run no Python code, so the jar stays as it was throughout.
+template <class Put>
+class JarNames final : public tavex_value::UnmaskedReceiver {
   public:
-    ResultDict(PyObject* dict, const parties::PartyElements& jar)
-        : dict_(dict), elements_(jar.elements()) {}
+    JarNames(Put& put, const parties::PartyElements& jar) : put_(put), elements_(jar.elements()) {}
 
     void take(std::size_t party, std::size_t position, values::ClearValue&& value) override {
-        if (failure_) return;
-        auto object = values::tavex_value_clear_to_pyobject(std::move(value));
-        if (!object) {
-            failure_.emplace(std::move(object).error());
-            return;
-        }
-        PyObject* name = elements_[party].second.name_object(position);
-        if (PyDict_SetItem(dict_, name, object->get()) != 0) failure_.emplace(kit::Error::fetch());
+        put_(elements_[party].second.name_object(position), std::move(value));
     }
-
-    std::optional<kit::Error> take_failure() { return std::move(failure_); }
 
   private:
-    PyObject* dict_;
+    Put& put_;
     std::span<const parties::PartyElements::Entry> elements_;
-    std::optional<kit::Error> failure_;
 };
 
+// The jar is read once the result dict is made, inside `produce`: making the dict may run a
+// collection, and with it Python code. The values go into the dict as they are recovered.
 kit::PyResult<kit::PyRef> unmask(PyObject* self, const kit::CallArgs& call) {
     ZARNEL_TRY(auto args, kit::bind(call, "SecretMasker.unmask()", std::array{"jar"}));
-    // The dict, a collected object, is made before the jar is read: making it may run a
-    // collection, and with it Python code.
-    ZARNEL_TRY(kit::PyRef dict, kit::checked(PyDict_New()));
-    // Unmasking only reads the jar: the caller's jar stays as it was and can be unmasked again.
-    ZARNEL_TRY(const parties::PartyElements* jar,
-               kit::argument(args[0], "jar", parties::party_jar_elements));
-    std::vector<tavex_value::PartyShares> shares;
-    shares.reserve(jar->size());
-    for (const auto& [party, element] : jar->elements()) {
-        shares.push_back({&party, element.shares()});
-    }
-    ResultDict result(dict.get(), *jar);
-    auto unmasked = masker_of(self).masker.unmask(shares, result);
-    if (!unmasked) {
-        return kit::Err{kit::value_error("unmasking failed: " + unmasked.error().to_string())};
-    }
-    if (auto failure = result.take_failure()) return kit::Err{std::move(*failure)};
-    return dict;
+    const SecretMasker& masker = masker_of(self).masker;
+    return values::tavex_values_clear_to_pydict([&](auto& put) -> kit::PyResult<void> {
+        // Unmasking only reads the jar: the caller's jar stays as it was and can be unmasked
+        // again.
+        ZARNEL_TRY(const parties::PartyElements* jar,
+                   kit::argument(args[0], "jar", parties::party_jar_elements));
+        std::vector<tavex_value::PartyShares> shares;
+        shares.reserve(jar->size());
+        for (const auto& [party, element] : jar->elements()) {
+            shares.push_back({&party, element.shares()});
+        }
+        JarNames receiver(put, *jar);
+        auto unmasked = masker.unmask(shares, receiver);
+        if (!unmasked) {
+            return kit::Err{kit::value_error("unmasking failed: " + unmasked.error().to_string())};
+        }
+        return {};
+    });
 }
 
 kit::PyResult<kit::PyRef> classify_values(PyObject* self, const kit::CallArgs& call) {

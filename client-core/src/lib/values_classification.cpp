@@ -5,7 +5,7 @@
 #include <string>
 
 #include "values_classification.hpp"
-#include "zarnel_client_core/encrypted_value/registration.hpp"
+#include "zarnel_client_core/masking.hpp"
 
 namespace zarnel_client_core::masking {
 

@@ -24,7 +24,7 @@ kit::PyResult<kit::PyRef> construct(PyTypeObject* type, const kit::CallArgs& cal
     held.reserve(items.size());
     kit::ExpansionBudget budget;
     for (const kit::PyRef& item : items) {
-        ZARNEL_TRY(const ClearValue* value, charge_copy(item.get(), budget));
+        ZARNEL_TRY(const ClearValue* value, pyany_to_tavex_value_clear(item.get(), budget));
         held.push_back(value);
     }
     std::vector<ClearValue> elements;

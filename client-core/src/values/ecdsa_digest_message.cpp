@@ -6,11 +6,12 @@ namespace zarnel_client_core::values {
 
 namespace {
 
+kit::PyResult<std::array<std::uint8_t, 32>> to_32_byte_array(PyObject* value) {
+    return to_byte_array<32>(value, "Message digest must be exactly 32 bytes long");
+}
+
 kit::PyResult<ClearValue> build(PyObject* argument) {
-    ZARNEL_TRY(std::vector<std::uint8_t> bytes,
-               kit::argument(argument, "value", kit::bytearray_to_vector));
-    ZARNEL_TRY(auto digest,
-               to_fixed_bytes<32>(bytes, "Message digest must be exactly 32 bytes long"));
+    ZARNEL_TRY(auto digest, kit::argument(argument, "value", to_32_byte_array));
     return ClearValue::new_ecdsa_digest_message(digest);
 }
 

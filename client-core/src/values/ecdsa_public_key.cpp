@@ -6,11 +6,12 @@ namespace zarnel_client_core::values {
 
 namespace {
 
+kit::PyResult<std::array<std::uint8_t, 33>> to_33_byte_array(PyObject* value) {
+    return to_byte_array<33>(value, "Ecdsa public key must be exactly 33 bytes long");
+}
+
 kit::PyResult<ClearValue> build(PyObject* argument) {
-    ZARNEL_TRY(std::vector<std::uint8_t> bytes,
-               kit::argument(argument, "value", kit::bytearray_to_vector));
-    ZARNEL_TRY(auto key,
-               to_fixed_bytes<33>(bytes, "Ecdsa public key must be exactly 33 bytes long"));
+    ZARNEL_TRY(auto key, kit::argument(argument, "value", to_33_byte_array));
     return ClearValue::new_ecdsa_public_key(ecdsa_keypair::EcdsaPublicKeyArray(key));
 }
 

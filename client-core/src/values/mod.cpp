@@ -95,7 +95,8 @@ std::uint64_t copy_size(const ClearValue& value) {
 
 }  // namespace
 
-kit::PyResult<const ClearValue*> charge_copy(PyObject* object, kit::ExpansionBudget& budget) {
+kit::PyResult<const ClearValue*> pyany_to_tavex_value_clear(PyObject* object,
+                                                            kit::ExpansionBudget& budget) {
     for (const ClassEntry& entry : extraction_order) {
         if (!entry.holder().holds(object)) continue;
         const ClearValue& held = kit::payload<ClearValue>(object);
@@ -106,13 +107,6 @@ kit::PyResult<const ClearValue*> charge_copy(PyObject* object, kit::ExpansionBud
         }
         ZARNEL_TRY_VOID(budget.copy(object, [&held] { return copy_size(held); }));
         return &held;
-    }
-    return kit::Err{kit::value_error(unsupported_variant)};
-}
-
-kit::PyResult<ClearValue> pyany_to_tavex_value_clear(PyObject* object) {
-    for (const ClassEntry& entry : extraction_order) {
-        if (entry.holder().holds(object)) return kit::payload<ClearValue>(object);
     }
     return kit::Err{kit::value_error(unsupported_variant)};
 }
@@ -128,7 +122,7 @@ kit::PyResult<ClearValues> pydict_to_tavex_values_clear(PyObject* dict) {
     std::vector<std::pair<std::string, const ClearValue*>> held;
     while (PyDict_Next(dict, &position, &key, &item)) {
         ZARNEL_TRY(std::string name, kit::to_utf8(key));
-        ZARNEL_TRY(const ClearValue* value, charge_copy(item, budget));
+        ZARNEL_TRY(const ClearValue* value, pyany_to_tavex_value_clear(item, budget));
         held.emplace_back(std::move(name), value);
     }
     values.reserve(held.size());

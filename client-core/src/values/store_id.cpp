@@ -6,10 +6,12 @@ namespace zarnel_client_core::values {
 
 namespace {
 
+kit::PyResult<std::array<std::uint8_t, 16>> to_16_byte_array(PyObject* value) {
+    return to_byte_array<16>(value, "Store id must be exactly 16 bytes long");
+}
+
 kit::PyResult<ClearValue> build(PyObject* argument) {
-    ZARNEL_TRY(std::vector<std::uint8_t> bytes,
-               kit::argument(argument, "value", kit::bytearray_to_vector));
-    ZARNEL_TRY(auto id, to_fixed_bytes<16>(bytes, "Store id must be exactly 16 bytes long"));
+    ZARNEL_TRY(auto id, kit::argument(argument, "value", to_16_byte_array));
     return ClearValue::new_store_id(id);
 }
 

@@ -16,8 +16,9 @@ namespace {
 
 constexpr std::size_t kSecrets = 1000;
 
-using Constructor = basic_types::Result<SecretMasker, shamir_sharing::ShamirError> (*)(
-    std::uint64_t, std::vector<basic_types::PartyId>);
+using Constructor =
+    basic_types::Result<SecretMasker, shamir_sharing::protocol::errors::ShamirError> (*)(
+        std::uint64_t, std::vector<basic_types::PartyId>);
 
 SecretMasker make_masker(Constructor make, std::size_t parties, std::uint64_t degree) {
     std::vector<basic_types::PartyId> ids;

@@ -49,8 +49,9 @@ Views views_of(const PartyShareTrees& jar, const std::vector<std::size_t>& chose
     return views;
 }
 
-using Constructor = basic_types::Result<SecretMasker, shamir_sharing::ShamirError> (*)(
-    std::uint64_t, std::vector<PartyId>);
+using Constructor =
+    basic_types::Result<SecretMasker, shamir_sharing::protocol::errors::ShamirError> (*)(
+        std::uint64_t, std::vector<PartyId>);
 
 class PartySharesTest : public testing::TestWithParam<Constructor> {};
 

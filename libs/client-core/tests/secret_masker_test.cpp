@@ -18,8 +18,9 @@ std::vector<PartyId> parties(std::size_t count) {
     return out;
 }
 
-using Constructor = basic_types::Result<SecretMasker, shamir_sharing::ShamirError> (*)(
-    std::uint64_t, std::vector<PartyId>);
+using Constructor =
+    basic_types::Result<SecretMasker, shamir_sharing::protocol::errors::ShamirError> (*)(
+        std::uint64_t, std::vector<PartyId>);
 
 struct Prime {
     const char* name;

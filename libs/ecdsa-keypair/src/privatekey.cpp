@@ -73,7 +73,7 @@ Result<EcdsaPrivateKey, EcdsaPrivateKeyError> EcdsaPrivateKey::recover(
     std::vector<EcdsaPrivateKeyShare> shares) {
     std::vector<ValidatedKeyShare> inner;
     inner.reserve(shares.size());
-    for (const auto& share : shares) inner.push_back(share.into_inner());
+    for (auto& share : shares) inner.push_back(std::move(share).into_inner());
     ZARNEL_TRY(const SecretScalar sum, KeyDealer::reconstruct(inner));
     auto key = from_scalar(sum);
     if (!key) return Err{EcdsaPrivateKeyError::zero_key_reconstruct()};

@@ -7,9 +7,16 @@
 #include <vector>
 
 #include "basic_types/error_ref.hpp"
+#include "shamir_sharing/secret_sharer/errors.hpp"
 
 namespace shamir_sharing {
 namespace {
+
+using protocol::errors::EncoderError;
+using protocol::errors::HyperMapError;
+using protocol::errors::RecoverSecretError;
+using protocol::errors::ShamirError;
+using protocol::errors::ShareGenerationError;
 
 using Texts = std::vector<std::string>;
 

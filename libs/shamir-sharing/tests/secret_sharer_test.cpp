@@ -126,7 +126,8 @@ TYPED_TEST(SecretSharerTest, AnyThresholdSubsetRecovers) {
 
 TEST(SecretSharerErrors, Texts) {
     const GenerateSharesError generation =
-        shamir_sharing::ShareGenerationError(math_lib::PolynomialError::IntegerOverflow);
+        shamir_sharing::protocol::errors::ShareGenerationError(
+            math_lib::PolynomialError::IntegerOverflow);
     EXPECT_EQ(generation.to_string(), "share generation failed: failed evaluating polynomial");
     EXPECT_EQ(generation.debug_string(), "ShareGeneration(PolynomialEvaluation(IntegerOverflow))");
     EXPECT_EQ(GenerateSharesError::abscissa_mapping().to_string(), "abscissa mapping failed");

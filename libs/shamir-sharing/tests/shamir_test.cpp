@@ -11,7 +11,7 @@
 namespace {
 
 using basic_types::PartyId;
-using shamir_sharing::ShamirError;
+using shamir_sharing::protocol::errors::ShamirError;
 using shamir_sharing::testing::id;
 using shamir_sharing::testing::parties;
 using shamir_sharing::testing::shuffled;

@@ -62,7 +62,8 @@ TEST(ValueErrors, CauseChains) {
              ecdsa_keypair::DealerError(ecdsa_keypair::DealerError::Kind::TooFewParties)))),
          {"Creating shares of an ecdsa private key failed", "fewer than two parties"}},
         {chain(ClearToEncryptedError(shamir_sharing::GenerateSharesError(
-             shamir_sharing::ShareGenerationError(math_lib::PolynomialError::DivByZero)))),
+             shamir_sharing::protocol::errors::ShareGenerationError(
+                 math_lib::PolynomialError::DivByZero)))),
          {"share generation failed: failed evaluating polynomial", "failed evaluating polynomial",
           "division by zero"}},
         {chain(EncryptedToClearError(math_lib::DecodeError(basic_types::UnimplementedError("x")))),

@@ -101,12 +101,12 @@ class SecretMasker {
     // The local party is the empty identifier: the masker deals to every party and is none of
     // them. Fails with the sharer's error (degree not below the number of parties, a party
     // given twice, more than 254 parties, ...).
-    static basic_types::Result<SecretMasker, shamir_sharing::ShamirError> new_64_bit_safe_prime(
-        std::uint64_t polynomial_degree, std::vector<basic_types::PartyId> parties);
-    static basic_types::Result<SecretMasker, shamir_sharing::ShamirError> new_128_bit_safe_prime(
-        std::uint64_t polynomial_degree, std::vector<basic_types::PartyId> parties);
-    static basic_types::Result<SecretMasker, shamir_sharing::ShamirError> new_256_bit_safe_prime(
-        std::uint64_t polynomial_degree, std::vector<basic_types::PartyId> parties);
+    static basic_types::Result<SecretMasker, shamir_sharing::protocol::errors::ShamirError>
+    new_64_bit_safe_prime(std::uint64_t polynomial_degree, std::vector<basic_types::PartyId> parties);
+    static basic_types::Result<SecretMasker, shamir_sharing::protocol::errors::ShamirError>
+    new_128_bit_safe_prime(std::uint64_t polynomial_degree, std::vector<basic_types::PartyId> parties);
+    static basic_types::Result<SecretMasker, shamir_sharing::protocol::errors::ShamirError>
+    new_256_bit_safe_prime(std::uint64_t polynomial_degree, std::vector<basic_types::PartyId> parties);
 
     basic_types::Result<PartyShareTrees, tavex_value::ClearToEncryptedError> mask(
         NamedClearValues values) const {
@@ -139,8 +139,8 @@ class SecretMasker {
     explicit SecretMasker(std::shared_ptr<const MaskUnmask> inner) : inner_(std::move(inner)) {}
 
     template <math_lib::SafePrimeModulus P>
-    static basic_types::Result<SecretMasker, shamir_sharing::ShamirError> for_prime(
-        std::uint64_t polynomial_degree, std::vector<basic_types::PartyId> parties);
+    static basic_types::Result<SecretMasker, shamir_sharing::protocol::errors::ShamirError>
+    for_prime(std::uint64_t polynomial_degree, std::vector<basic_types::PartyId> parties);
 
     std::shared_ptr<const MaskUnmask> inner_;
 };

@@ -56,24 +56,28 @@ template class ShamirProxy<math_lib::U128SafePrime>;
 template class ShamirProxy<math_lib::U256SafePrime>;
 
 template <math_lib::SafePrimeModulus P>
-basic_types::Result<SecretMasker, shamir_sharing::ShamirError> SecretMasker::for_prime(
+basic_types::Result<SecretMasker, shamir_sharing::protocol::errors::ShamirError>
+SecretMasker::for_prime(
     std::uint64_t polynomial_degree, std::vector<basic_types::PartyId> parties) {
     ZARNEL_TRY(auto sharer, shamir_sharing::ShamirSecretSharer<P>::create(
                                 basic_types::PartyId(), polynomial_degree, std::move(parties)));
     return SecretMasker(std::make_shared<const ShamirProxy<P>>(std::move(sharer)));
 }
 
-basic_types::Result<SecretMasker, shamir_sharing::ShamirError> SecretMasker::new_64_bit_safe_prime(
+basic_types::Result<SecretMasker, shamir_sharing::protocol::errors::ShamirError>
+SecretMasker::new_64_bit_safe_prime(
     std::uint64_t polynomial_degree, std::vector<basic_types::PartyId> parties) {
     return for_prime<math_lib::U64SafePrime>(polynomial_degree, std::move(parties));
 }
 
-basic_types::Result<SecretMasker, shamir_sharing::ShamirError> SecretMasker::new_128_bit_safe_prime(
+basic_types::Result<SecretMasker, shamir_sharing::protocol::errors::ShamirError>
+SecretMasker::new_128_bit_safe_prime(
     std::uint64_t polynomial_degree, std::vector<basic_types::PartyId> parties) {
     return for_prime<math_lib::U128SafePrime>(polynomial_degree, std::move(parties));
 }
 
-basic_types::Result<SecretMasker, shamir_sharing::ShamirError> SecretMasker::new_256_bit_safe_prime(
+basic_types::Result<SecretMasker, shamir_sharing::protocol::errors::ShamirError>
+SecretMasker::new_256_bit_safe_prime(
     std::uint64_t polynomial_degree, std::vector<basic_types::PartyId> parties) {
     return for_prime<math_lib::U256SafePrime>(polynomial_degree, std::move(parties));
 }

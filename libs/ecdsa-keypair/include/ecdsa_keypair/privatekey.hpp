@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -78,7 +79,8 @@ class EcdsaPrivateKeyShare {
     explicit EcdsaPrivateKeyShare(ValidatedKeyShare share) : share_(std::move(share)) {}
 
     const ValidatedKeyShare& as_inner() const { return share_; }
-    ValidatedKeyShare into_inner() const { return share_; }
+    // Takes the wrapper over; the share has no moved-from state, so it is copied out.
+    ValidatedKeyShare into_inner() && { return share_; }
 
     // Compares the secret shares only, in constant time.
     friend bool operator==(const EcdsaPrivateKeyShare& a, const EcdsaPrivateKeyShare& b) {

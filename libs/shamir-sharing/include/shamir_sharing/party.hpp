@@ -1,22 +1,68 @@
 #pragma once
 
 // Which abscissa each party holds over one field: the parties, sorted by identifier bytes,
-// hold 1, 2, ..., n in that order, so the smallest identifier holds abscissa 1.
+// hold 1, 2, ..., n in that order, so the smallest identifier holds abscissa 1. Beside the
+// mapper, the errors of building one.
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <span>
+#include <string>
 #include <utility>
+#include <variant>
 #include <vector>
 
+#include "basic_types/error_ref.hpp"
 #include "basic_types/party.hpp"
 #include "basic_types/result.hpp"
 #include "math_lib/fields/field.hpp"
-#include "shamir_sharing/protocol/errors.hpp"
 
 namespace shamir_sharing {
+
+// The field has too few abscissas for the parties: "too many parties".
+struct TooManyParties {
+    std::string to_string() const { return "too many parties"; }
+    std::string debug_string() const { return "TooManyParties"; }
+    friend bool operator==(const TooManyParties&, const TooManyParties&) = default;
+};
+
+// A party list names the same party twice: "party 0a0b appears more than once". Refused
+// because the abscissas 1 to n would otherwise skip a value and hand parties wrong shares.
+class DuplicateParty {
+  public:
+    explicit DuplicateParty(basic_types::PartyId party) : party_(std::move(party)) {}
+
+    const basic_types::PartyId& party() const { return party_; }
+    std::string to_string() const {
+        return "party " + party_.to_string() + " appears more than once";
+    }
+    std::string debug_string() const { return "DuplicateParty(" + party_.debug_string() + ")"; }
+    friend bool operator==(const DuplicateParty&, const DuplicateParty&) = default;
+
+  private:
+    basic_types::PartyId party_;
+};
+
+// Why a party mapper cannot be built; shows the held error's text.
+class PartyMapperError {
+  public:
+    PartyMapperError(TooManyParties error) : error_(error) {}
+    PartyMapperError(DuplicateParty error) : error_(std::move(error)) {}
+
+    const std::variant<TooManyParties, DuplicateParty>& error() const { return error_; }
+    std::string to_string() const {
+        return std::visit([](const auto& e) { return e.to_string(); }, error_);
+    }
+    // Neither held error has a cause.
+    std::optional<basic_types::ErrorRef> cause() const { return std::nullopt; }
+    friend bool operator==(const PartyMapperError&, const PartyMapperError&) = default;
+
+  private:
+    std::variant<TooManyParties, DuplicateParty> error_;
+};
 
 template <math_lib::Field F>
 class PartyMapper {

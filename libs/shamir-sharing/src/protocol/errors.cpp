@@ -1,12 +1,6 @@
 #include "shamir_sharing/protocol/errors.hpp"
 
-#include "basic_types/debug_text.hpp"
-
-namespace shamir_sharing {
-
-std::string PartyMapperError::to_string() const {
-    return std::visit([](const auto& e) { return e.to_string(); }, error_);
-}
+namespace shamir_sharing::protocol::errors {
 
 std::optional<basic_types::ErrorRef> ShamirError::cause() const {
     if (kind_ == Interpolation) return interpolation_.cause();
@@ -59,30 +53,6 @@ std::string RecoverSecretError::to_string() const {
     return {};
 }
 
-std::string GenerateSharesError::to_string() const {
-    switch (kind_) {
-        case ShareGeneration:
-            return "share generation failed: " + share_generation()->to_string();
-        case AbscissaMapping:
-            return "abscissa mapping failed";
-        case InvalidOperation:
-            return "invalid operation: " + *msg();
-    }
-    return {};
-}
-
-std::string GenerateSharesError::debug_string() const {
-    switch (kind_) {
-        case ShareGeneration:
-            return "ShareGeneration(" + share_generation()->debug_string() + ")";
-        case AbscissaMapping:
-            return "AbscissaMapping";
-        case InvalidOperation:
-            return "InvalidOperation { msg: " + basic_types::quote_debug(*msg()) + " }";
-    }
-    return {};
-}
-
 std::optional<basic_types::ErrorRef> HyperMapError::cause() const {
     if (kind_ == Interpolation) return interpolation_.cause();
     if (kind_ == Matrix) return basic_types::ErrorRef(matrix_);
@@ -121,4 +91,4 @@ std::string EncoderError::to_string() const {
     return {};
 }
 
-}  // namespace shamir_sharing
+}  // namespace shamir_sharing::protocol::errors

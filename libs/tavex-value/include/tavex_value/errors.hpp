@@ -24,7 +24,7 @@
 #include "ecdsa_keypair/signature.hpp"
 #include "math_lib/modular/encoding.hpp"
 #include "math_lib/overflow.hpp"
-#include "shamir_sharing/protocol/errors.hpp"
+#include "shamir_sharing/secret_sharer/errors.hpp"
 #include "tavex_type/lib.hpp"
 #include "tavex_type/type_error.hpp"
 #include "tavex_value/value.hpp"

@@ -1,6 +1,6 @@
 #pragma once
 
-// The errors of secret sharing. Each has a display text (`to_string`); a variant that wraps
+// The errors of the Shamir protocol. Each has a display text (`to_string`); a variant that wraps
 // the error of a lower step either shows that error's text unchanged or puts its own context
 // before it, as written beside each variant. `cause()` (see basic_types/error_ref.hpp) gives
 // the next error down: for a variant that shows the wrapped error's text, that error's own
@@ -14,50 +14,10 @@
 #include <variant>
 
 #include "basic_types/error_ref.hpp"
-#include "basic_types/party.hpp"
 #include "math_lib/errors.hpp"
+#include "shamir_sharing/party.hpp"
 
-namespace shamir_sharing {
-
-// The field has too few abscissas for the parties: "too many parties".
-struct TooManyParties {
-    std::string to_string() const { return "too many parties"; }
-    std::string debug_string() const { return "TooManyParties"; }
-    friend bool operator==(const TooManyParties&, const TooManyParties&) = default;
-};
-
-// A party list names the same party twice: "party 0a0b appears more than once". Refused
-// because the abscissas 1 to n would otherwise skip a value and hand parties wrong shares.
-class DuplicateParty {
-  public:
-    explicit DuplicateParty(basic_types::PartyId party) : party_(std::move(party)) {}
-
-    const basic_types::PartyId& party() const { return party_; }
-    std::string to_string() const {
-        return "party " + party_.to_string() + " appears more than once";
-    }
-    std::string debug_string() const { return "DuplicateParty(" + party_.debug_string() + ")"; }
-    friend bool operator==(const DuplicateParty&, const DuplicateParty&) = default;
-
-  private:
-    basic_types::PartyId party_;
-};
-
-// Why a party mapper cannot be built; shows the held error's text.
-class PartyMapperError {
-  public:
-    PartyMapperError(TooManyParties error) : error_(error) {}
-    PartyMapperError(DuplicateParty error) : error_(std::move(error)) {}
-
-    const std::variant<TooManyParties, DuplicateParty>& error() const { return error_; }
-    std::string to_string() const;
-    // Neither held error has a cause.
-    std::optional<basic_types::ErrorRef> cause() const { return std::nullopt; }
-    friend bool operator==(const PartyMapperError&, const PartyMapperError&) = default;
-
-  private:
-    std::variant<TooManyParties, DuplicateParty> error_;
-};
+namespace shamir_sharing::protocol::errors {
 
 // Construction of a Shamir instance.
 class ShamirError {
@@ -166,55 +126,6 @@ class ShareGenerationError {
     math_lib::PolynomialError evaluation_;
 };
 
-// Share generation of the secret sharer.
-class GenerateSharesError {
-  public:
-    enum Kind : std::uint8_t {
-        ShareGeneration,   // "share generation failed: " and the wrapped error's text
-        AbscissaMapping,   // "abscissa mapping failed"
-        InvalidOperation,  // "invalid operation: " and the message
-    };
-
-    GenerateSharesError(ShareGenerationError error)
-        : kind_(ShareGeneration), generation_(error) {}
-    static GenerateSharesError abscissa_mapping() { return GenerateSharesError(AbscissaMapping); }
-    static GenerateSharesError invalid_operation(std::string msg) {
-        GenerateSharesError error(InvalidOperation);
-        error.msg_ = std::move(msg);
-        return error;
-    }
-
-    Kind kind() const { return kind_; }
-    const ShareGenerationError* share_generation() const {
-        return kind_ == ShareGeneration ? &generation_ : nullptr;
-    }
-    const std::string* msg() const { return kind_ == InvalidOperation ? &msg_ : nullptr; }
-    // ShareGeneration: the share generation error; the others have none.
-    std::optional<basic_types::ErrorRef> cause() const {
-        if (kind_ == ShareGeneration) return basic_types::ErrorRef(generation_);
-        return std::nullopt;
-    }
-    std::string to_string() const;
-    std::string debug_string() const;
-    friend bool operator==(const GenerateSharesError& a, const GenerateSharesError& b) {
-        return a.kind_ == b.kind_ && (a.kind_ != ShareGeneration || a.generation_ == b.generation_) &&
-               a.msg_ == b.msg_;
-    }
-
-  private:
-    explicit GenerateSharesError(Kind kind) : kind_(kind) {}
-
-    Kind kind_;
-    ShareGenerationError generation_{math_lib::PolynomialError::DivByZero};
-    std::string msg_;
-};
-
-// "not a safe prime field".
-struct NotSafePrimeError {
-    std::string to_string() const { return "not a safe prime field"; }
-    friend bool operator==(const NotSafePrimeError&, const NotSafePrimeError&) = default;
-};
-
 // The error of mapping shares between share sets of different degrees.
 class HyperMapError {
   public:
@@ -271,4 +182,4 @@ class EncoderError {
     math_lib::InterpolationError interpolation_ = math_lib::InterpolationError::EmptySequence;
 };
 
-}  // namespace shamir_sharing
+}  // namespace shamir_sharing::protocol::errors

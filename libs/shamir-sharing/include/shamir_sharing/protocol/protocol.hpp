@@ -52,8 +52,9 @@ class Shamir {
     // not below the party count (DegreeTooHigh; so an empty list always fails), the party
     // mapper (TooManyParties, DuplicateParty), n − t above 65535 (Arithmetic), more than
     // 65535 parties (Matrix around the matrix's Arithmetic). Gives the mapper to build on.
-    static basic_types::Result<PartyMapper<F>, ShamirError> map_parties(
+    static basic_types::Result<PartyMapper<F>, protocol::errors::ShamirError> map_parties(
         std::uint64_t polynomial_degree, std::vector<basic_types::PartyId> parties) {
+        using protocol::errors::ShamirError;
         const std::size_t n = parties.size();
         if (polynomial_degree >= n)
             return basic_types::Err{ShamirError(ShamirError::DegreeTooHigh)};
@@ -70,9 +71,8 @@ class Shamir {
     // An instance for `local_party` (which need not be among the parties), degree t and the
     // parties of `mapper` (from `map_parties` with the same degree): precomputes the Lagrange
     // coefficients at zero of the abscissas 1 to n.
-    static basic_types::Result<Shamir, ShamirError> from_mapper(basic_types::PartyId local_party,
-                                                                std::uint64_t polynomial_degree,
-                                                                PartyMapper<F> mapper) {
+    static basic_types::Result<Shamir, protocol::errors::ShamirError> from_mapper(
+        basic_types::PartyId local_party, std::uint64_t polynomial_degree, PartyMapper<F> mapper) {
         std::vector<Element> abscissas;
         abscissas.reserve(mapper.party_count());
         for (const Inner& x : mapper.abscissas()) abscissas.push_back(F::as_element(x));
@@ -82,7 +82,7 @@ class Shamir {
                       polynomial_degree);
     }
 
-    static basic_types::Result<Shamir, ShamirError> create(
+    static basic_types::Result<Shamir, protocol::errors::ShamirError> create(
         basic_types::PartyId local_party, std::uint64_t polynomial_degree,
         std::vector<basic_types::PartyId> parties) {
         ZARNEL_TRY(PartyMapper<F> mapper, map_parties(polynomial_degree, std::move(parties)));
@@ -92,8 +92,8 @@ class Shamir {
     // One share per party, abscissas ascending (the smallest identifier's share first), from a
     // fresh polynomial with t random coefficients (2t with `double_degree`) drawn uniformly
     // from the calling thread's generator. The polynomial is wiped before returning.
-    basic_types::Result<math_lib::PointSequence<F>, ShareGenerationError> generate_shares(
-        const Element& secret, bool double_degree) const {
+    basic_types::Result<math_lib::PointSequence<F>, protocol::errors::ShareGenerationError>
+    generate_shares(const Element& secret, bool double_degree) const {
         const std::uint64_t random_count =
             double_degree ? 2 * polynomial_degree_ : polynomial_degree_;
         math_lib::Polynomial<F> polynomial;
@@ -161,8 +161,9 @@ class Shamir {
     // The shares as points, in the given order. A party not in the instance fails with
     // PartyNotFound; nothing else is checked.
     template <ShareRange<Element> R>
-    basic_types::Result<math_lib::PointSequence<F>, RecoverSecretError> to_sequence(
-        R&& shares) const {
+    basic_types::Result<math_lib::PointSequence<F>, protocol::errors::RecoverSecretError>
+    to_sequence(R&& shares) const {
+        using protocol::errors::RecoverSecretError;
         math_lib::PointSequence<F> points;
         if constexpr (std::ranges::sized_range<R>) {
             points.reserve(static_cast<std::size_t>(std::ranges::size(shares)));
@@ -181,7 +182,8 @@ class Shamir {
     // not consulted: t or fewer shares give some element without failing. An empty list
     // fails with "empty point sequence"; an unknown party with "party not found".
     template <ShareRange<Element> R>
-    basic_types::Result<Element, RecoverSecretError> recover_secret(R&& shares) const {
+    basic_types::Result<Element, protocol::errors::RecoverSecretError> recover_secret(
+        R&& shares) const {
         ZARNEL_TRY(const math_lib::PointSequence<F> points, to_sequence(std::forward<R>(shares)));
         auto secret = lagrange_.interpolate(points);
         if (!secret && secret.error() == math_lib::InterpolationError::MismatchedAbscissas) {
@@ -192,7 +194,9 @@ class Shamir {
     }
 
     // The local party's term of the interpolation at zero: `share` times its coefficient.
-    basic_types::Result<Element, RecoverSecretError> weigh(const Element& share) const {
+    basic_types::Result<Element, protocol::errors::RecoverSecretError> weigh(
+        const Element& share) const {
+        using protocol::errors::RecoverSecretError;
         const Inner* x = mapper_.abscissa(local_party_);
         if (x == nullptr)
             return basic_types::Err{RecoverSecretError(RecoverSecretError::PartyNotFound)};

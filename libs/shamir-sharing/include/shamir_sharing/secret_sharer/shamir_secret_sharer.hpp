@@ -26,32 +26,10 @@
 #include "math_lib/modular/modulos.hpp"
 #include "shamir_sharing/protocol/errors.hpp"
 #include "shamir_sharing/protocol/protocol.hpp"
+#include "shamir_sharing/secret_sharer/errors.hpp"
+#include "shamir_sharing/secret_sharer/secret_sharer.hpp"
 
 namespace shamir_sharing {
-
-// Shares keyed by party: exactly one entry per party of the sharer, held contiguously in
-// ascending party order (the order of the Shamir abscissas), with lookup by `find`. Callers
-// may move the entries out with `std::move(map).into_elements()`.
-template <class V>
-using ShareMap = basic_types::PartyJar<V>;
-
-// What a sharer tells about its parties.
-template <class S>
-concept SecretSharerProperties = requires(const S& sharer) {
-    { sharer.party_count() } -> std::same_as<std::size_t>;
-    { sharer.parties() } -> std::convertible_to<std::span<const basic_types::PartyId>>;
-};
-
-// Sharing of values of type V.
-template <class S, class V>
-concept SecretSharer = requires(const S& sharer, const V& value, bool double_degree,
-                                std::span<const std::pair<basic_types::PartyId, V>> shares) {
-    {
-        sharer.generate_shares(value, double_degree)
-        } -> std::same_as<basic_types::Result<ShareMap<V>, GenerateSharesError>>;
-    { sharer.recover(shares) } -> std::same_as<basic_types::Result<V, RecoverSecretError>>;
-    { sharer.weigh(value) } -> std::same_as<basic_types::Result<V, RecoverSecretError>>;
-};
 
 // The share map of one secret over any Shamir instance: its share set with every abscissa
 // turned back into the party that holds it.
@@ -92,7 +70,7 @@ class ShamirSecretSharer {
     // t ≥ n (an empty list included), "party <hex> appears more than once", the prime-field
     // limits on n − t and n (above 65535), then "too many parties" for 255 parties or more.
     // All checks run before any instance computes its coefficients.
-    static basic_types::Result<ShamirSecretSharer, ShamirError> create(
+    static basic_types::Result<ShamirSecretSharer, protocol::errors::ShamirError> create(
         basic_types::PartyId local_party, std::uint64_t polynomial_degree,
         std::vector<basic_types::PartyId> parties) {
         ZARNEL_TRY(auto prime_mapper, PrimeShamir::map_parties(polynomial_degree, parties));
@@ -142,7 +120,7 @@ class ShamirSecretSharer {
     // local party is not among the parties.
     template <class V>
     requires std::same_as<V, Element> || std::same_as<V, SophieElement>
-        basic_types::Result<V, RecoverSecretError> weigh(const V& share)
+        basic_types::Result<V, protocol::errors::RecoverSecretError> weigh(const V& share)
     const { return instance<V>().weigh(share); }
 
     const PrimeShamir& prime_shamir() const { return *prime_shamir_; }
