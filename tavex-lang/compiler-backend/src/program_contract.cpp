@@ -1,8 +1,12 @@
 #include "tavex_compiler_backend/program_contract.hpp"
 
-#include <map>
+#include <optional>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "basic_types/debug_text.hpp"
+#include "basic_types/name_table.hpp"
 
 namespace tavex_compiler_backend::program_contract {
 
@@ -10,27 +14,66 @@ namespace {
 
 using basic_types::Err;
 
-// The position of the first party of each name, built once per list so that looking up every
-// input and output costs a logarithm each, not a walk over all parties.
+// The position of the first party of each name, made on the first lookup and once per
+// contract, so that looking up every input and output costs one probe each, not a walk over
+// all parties, and a program without lookups pays nothing for its parties.
 class PartyIndex {
   public:
-    explicit PartyIndex(const std::vector<mir_model::Party>& parties) {
-        for (std::size_t position = 0; position < parties.size(); ++position) {
-            first_.try_emplace(parties[position].name, position);
-        }
-    }
+    explicit PartyIndex(const std::vector<mir_model::Party>& parties) noexcept
+        : parties_(parties) {}
 
     basic_types::Result<std::size_t, ProgramContractError> find(std::string_view name) const {
-        const auto found = first_.find(name);
-        if (found == first_.end()) {
-            return Err{ProgramContractError::party_not_found(std::string(name))};
-        }
-        return found->second;
+        if (!made_) make();
+        const std::optional<std::size_t> found = names_.find(name, likely_);
+        if (!found) return Err{ProgramContractError::party_not_found(std::string(name))};
+        // Inputs and outputs mostly name the party the one before named.
+        likely_ = *found;
+        return first_[*found];
     }
 
   private:
-    std::map<std::string_view, std::size_t, std::less<>> first_;
+    void make() const {
+        // Grown as names come rather than sized by the parties: a list may hold one name
+        // many times.
+        for (std::size_t position = 0; position < parties_.size(); ++position) {
+            if (names_.intern(parties_[position].name).second) first_.push_back(position);
+        }
+        made_ = true;
+    }
+
+    const std::vector<mir_model::Party>& parties_;
+    mutable bool made_ = false;
+    mutable basic_types::NameTable names_;
+    mutable std::vector<std::size_t> first_;  // by name position
+    mutable std::size_t likely_ = 0;
 };
+
+basic_types::Result<std::vector<Input>, ProgramContractError> inputs_of(
+    const mir_model::model::ProgramMIR& program, const PartyIndex& index,
+    const mir_model::model::InputNames& names) {
+    std::vector<Input> inputs;
+    inputs.reserve(program.inputs.size());
+    for (std::size_t position = 0; position < program.inputs.size(); ++position) {
+        const mir_model::Input& input = program.inputs[position];
+        std::size_t party = 0;
+        if (input.party != "literals") {
+            ZARNEL_TRY(party, index.find(input.party));
+        }
+        inputs.push_back({input.name, input.ty, party, names.readings(names.of_input(position))});
+    }
+    return inputs;
+}
+
+basic_types::Result<std::vector<Output>, ProgramContractError> outputs_of(
+    const std::vector<mir_model::model::Output>& outputs, const PartyIndex& index) {
+    std::vector<Output> contract_outputs;
+    contract_outputs.reserve(outputs.size());
+    for (const mir_model::model::Output& output : outputs) {
+        ZARNEL_TRY(const std::size_t party, index.find(output.party));
+        contract_outputs.push_back({output.name, output.ty, party});
+    }
+    return contract_outputs;
+}
 
 }  // namespace
 
@@ -73,42 +116,27 @@ basic_types::Result<ProgramContract, ProgramContractError> ProgramContract::from
 
 basic_types::Result<ProgramContract, ProgramContractError> ProgramContract::from_program_mir(
     const mir_model::model::ProgramMIR& program, const mir_model::model::InputNames& names) {
-    ZARNEL_TRY(std::vector<Input> inputs, build_inputs(program, program.parties, names));
-    ZARNEL_TRY(std::vector<Output> outputs, build_outputs(program.outputs, program.parties));
-    ProgramContract contract;
-    contract.parties = program.parties;
-    contract.inputs = std::move(inputs);
-    contract.outputs = std::move(outputs);
-    return contract;
+    ZARNEL_TRY(Derived derived, derive(program, names));
+    return std::move(derived).take_parties(std::vector<mir_model::Party>(program.parties));
+}
+
+basic_types::Result<ProgramContract::Derived, ProgramContractError> ProgramContract::derive(
+    const mir_model::model::ProgramMIR& program, const mir_model::model::InputNames& names) {
+    const PartyIndex index(program.parties);
+    ZARNEL_TRY(std::vector<Input> inputs, inputs_of(program, index, names));
+    ZARNEL_TRY(std::vector<Output> outputs, outputs_of(program.outputs, index));
+    return Derived(std::move(inputs), std::move(outputs));
 }
 
 basic_types::Result<std::vector<Input>, ProgramContractError> ProgramContract::build_inputs(
     const mir_model::model::ProgramMIR& program, const std::vector<mir_model::Party>& parties,
     const mir_model::model::InputNames& names) {
-    const PartyIndex index(parties);
-    std::vector<Input> inputs;
-    inputs.reserve(program.inputs.size());
-    for (std::size_t position = 0; position < program.inputs.size(); ++position) {
-        const mir_model::Input& input = program.inputs[position];
-        std::size_t party = 0;
-        if (input.party != "literals") {
-            ZARNEL_TRY(party, index.find(input.party));
-        }
-        inputs.push_back({input.name, input.ty, party, names.readings(names.of_input(position))});
-    }
-    return inputs;
+    return inputs_of(program, PartyIndex(parties), names);
 }
 
 basic_types::Result<std::vector<Output>, ProgramContractError> ProgramContract::build_outputs(
     const std::vector<mir_model::model::Output>& outputs, const std::vector<mir_model::Party>& parties) {
-    const PartyIndex index(parties);
-    std::vector<Output> contract_outputs;
-    contract_outputs.reserve(outputs.size());
-    for (const mir_model::model::Output& output : outputs) {
-        ZARNEL_TRY(const std::size_t party, index.find(output.party));
-        contract_outputs.push_back({output.name, output.ty, party});
-    }
-    return contract_outputs;
+    return outputs_of(outputs, PartyIndex(parties));
 }
 
 basic_types::Result<std::size_t, ProgramContractError> ProgramContract::try_party_index(

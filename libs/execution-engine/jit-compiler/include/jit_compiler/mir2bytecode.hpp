@@ -91,8 +91,10 @@ class MIR2BytecodeContext {
     const ProgramBytecode& bytecode() const noexcept { return bytecode_; }
     ProgramBytecode take_bytecode() && { return std::move(bytecode_); }
 
-    // Appends a party (the first of a name keeps its index).
-    void add_party(models::Party party);
+    // Counts the program's next party, named `name` (the first of a name keeps its index). The
+    // bytecode keeps no list of parties: inputs and outputs hold their party's index, a
+    // position in the program's list, which the contract holds.
+    void add_party(std::string_view name);
     // The index of the first party of that name, or PartyNotFound.
     Outcome<std::size_t> party_id(std::string_view name) const;
 
@@ -142,7 +144,9 @@ class MIR2BytecodeContext {
     OperationTable operations_;
     // By position in `operations_`.
     std::vector<std::optional<BytecodeAddress>> operation_addresses_;
-    // The first party and the first literal of each name, by name position.
+    // The parties counted so far; the first party and the first literal of each name, by name
+    // position.
+    std::size_t parties_ = 0;
     basic_types::NameTable party_names_;
     std::vector<std::size_t> party_indexes_;
     // Inputs and outputs mostly name the party the one before named.

@@ -138,9 +138,9 @@ MIR2BytecodeContext MIR2BytecodeContext::with_input_names(
     return std::move(*this);
 }
 
-void MIR2BytecodeContext::add_party(models::Party party) {
-    if (party_names_.intern(party.name).second) party_indexes_.push_back(bytecode_.parties.size());
-    bytecode_.parties.push_back(std::move(party));
+void MIR2BytecodeContext::add_party(std::string_view name) {
+    if (party_names_.intern(name).second) party_indexes_.push_back(parties_);
+    ++parties_;
 }
 
 Outcome<std::size_t> MIR2BytecodeContext::party_id(std::string_view name) const {
@@ -524,9 +524,7 @@ Outcome<ProgramBytecode> MIR2Bytecode::transform(const mir_model::model::Program
                                       .with_operations(OperationTable(program.operations))
                                       .with_input_names(names);
 
-    for (const mir_model::Party& party : program.parties) {
-        context.add_party(models::Party{party.name, source_ref(party.source_ref_index)});
-    }
+    for (const mir_model::Party& party : program.parties) context.add_party(party.name);
     for (std::size_t input = 0; input < program.inputs.size(); ++input) {
         ZARNEL_TRY(bytecode::Input placed, transform_input(context, program.inputs[input]));
         ZARNEL_TRY_VOID(context.add_input(names.of_input(input), std::move(placed)));
