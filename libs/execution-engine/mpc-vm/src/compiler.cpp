@@ -56,14 +56,20 @@ MPCCompiler::compile_with_bytecode(mir_model::model::ProgramMIR program,
 
 basic_types::Result<MPCCompiler::Compiled, JitCompilerError> MPCCompiler::compile(
     mir_model::model::ProgramMIR program) {
-    ZARNEL_TRY(auto compiled, compile_with_bytecode(std::move(program)));
-    return std::move(compiled.first);
+    const mir_model::model::InputNames names(program);
+    return compile(std::move(program), names);
 }
 
 basic_types::Result<MPCCompiler::Compiled, JitCompilerError> MPCCompiler::compile(
     mir_model::model::ProgramMIR program, const mir_model::model::InputNames& names) {
-    ZARNEL_TRY(auto compiled, compile_with_bytecode(std::move(program), names));
-    return std::move(compiled.first);
+    const tavex_type::EnsuredTypeTable types;
+    ZARNEL_TRY(auto first_steps, contract_and_bytecode(std::move(program), names));
+    auto& [contract, bytecode] = first_steps;
+    // Nobody keeps the bytecode: the second pass takes its literals over.
+    ZARNEL_TRY(auto protocols_model,
+               (Bytecode2Protocol::transform<MPCProtocol, bytecode2protocol::MPCProtocolFactory>(
+                   std::move(bytecode))));
+    return Compiled{std::move(contract), std::move(protocols_model)};
 }
 
 }  // namespace mpc_vm

@@ -38,6 +38,8 @@ struct ProgramBytecode {
     // What `BytecodeMemory` does under the same (or the noted) name.
     const std::vector<Literal>& literals() const noexcept { return memory.literals(); }
     void add_literal(Literal literal) { memory.add_literal(std::move(literal)); }
+    void reserve_literals(std::size_t count) { memory.reserve_literals(count); }
+    std::vector<Literal> take_literals() && { return std::move(memory).take_literals(); }
     basic_types::Result<const Literal*, memory::BytecodeMemoryError> literal(
         BytecodeAddress address) const {
         return memory.literal(address);

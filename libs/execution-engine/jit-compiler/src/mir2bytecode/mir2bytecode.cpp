@@ -519,6 +519,7 @@ Outcome<ProgramBytecode> MIR2Bytecode::transform(const mir_model::model::Program
             .with_source_files(models::SourceFiles(program.source_files))
             .with_source_refs(std::vector<models::SourceRef>(program.source_refs.begin(),
                                                              program.source_refs.end()));
+    bytecode.reserve_literals(program.literals.size());
     MIR2BytecodeContext context = MIR2BytecodeContext()
                                       .with_bytecode(std::move(bytecode))
                                       .with_operations(OperationTable(program.operations))
