@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "basic_types/debug_text.hpp"
-#include "basic_types/name_table.hpp"
+#include "mir_model/party_positions.hpp"
 
 namespace tavex_compiler_backend::program_contract {
 
@@ -14,42 +14,17 @@ namespace {
 
 using basic_types::Err;
 
-// The position of the first party of each name, made on the first lookup and once per
-// contract, so that looking up every input and output costs one probe each, not a walk over
-// all parties, and a program without lookups pays nothing for its parties.
-class PartyIndex {
-  public:
-    explicit PartyIndex(const std::vector<mir_model::Party>& parties) noexcept
-        : parties_(parties) {}
+using mir_model::model::PartyPositions;
 
-    basic_types::Result<std::size_t, ProgramContractError> find(std::string_view name) const {
-        if (!made_) make();
-        const std::optional<std::size_t> found = names_.find(name, likely_);
-        if (!found) return Err{ProgramContractError::party_not_found(std::string(name))};
-        // Inputs and outputs mostly name the party the one before named.
-        likely_ = *found;
-        return first_[*found];
-    }
-
-  private:
-    void make() const {
-        // Grown as names come rather than sized by the parties: a list may hold one name
-        // many times.
-        for (std::size_t position = 0; position < parties_.size(); ++position) {
-            if (names_.intern(parties_[position].name).second) first_.push_back(position);
-        }
-        made_ = true;
-    }
-
-    const std::vector<mir_model::Party>& parties_;
-    mutable bool made_ = false;
-    mutable basic_types::NameTable names_;
-    mutable std::vector<std::size_t> first_;  // by name position
-    mutable std::size_t likely_ = 0;
-};
+basic_types::Result<std::size_t, ProgramContractError> party_position(
+    const PartyPositions& parties, std::string_view name) {
+    const std::optional<std::size_t> found = parties.find(name);
+    if (!found) return Err{ProgramContractError::party_not_found(std::string(name))};
+    return *found;
+}
 
 basic_types::Result<std::vector<Input>, ProgramContractError> inputs_of(
-    const mir_model::model::ProgramMIR& program, const PartyIndex& index,
+    const mir_model::model::ProgramMIR& program, const PartyPositions& parties,
     const mir_model::model::InputNames& names) {
     std::vector<Input> inputs;
     inputs.reserve(program.inputs.size());
@@ -57,7 +32,7 @@ basic_types::Result<std::vector<Input>, ProgramContractError> inputs_of(
         const mir_model::Input& input = program.inputs[position];
         std::size_t party = 0;
         if (input.party != "literals") {
-            ZARNEL_TRY(party, index.find(input.party));
+            ZARNEL_TRY(party, party_position(parties, input.party));
         }
         inputs.push_back({input.name, input.ty, party, names.readings(names.of_input(position))});
     }
@@ -65,11 +40,11 @@ basic_types::Result<std::vector<Input>, ProgramContractError> inputs_of(
 }
 
 basic_types::Result<std::vector<Output>, ProgramContractError> outputs_of(
-    const std::vector<mir_model::model::Output>& outputs, const PartyIndex& index) {
+    const std::vector<mir_model::model::Output>& outputs, const PartyPositions& parties) {
     std::vector<Output> contract_outputs;
     contract_outputs.reserve(outputs.size());
     for (const mir_model::model::Output& output : outputs) {
-        ZARNEL_TRY(const std::size_t party, index.find(output.party));
+        ZARNEL_TRY(const std::size_t party, party_position(parties, output.party));
         contract_outputs.push_back({output.name, output.ty, party});
     }
     return contract_outputs;
@@ -122,21 +97,27 @@ basic_types::Result<ProgramContract, ProgramContractError> ProgramContract::from
 
 basic_types::Result<ProgramContract::Derived, ProgramContractError> ProgramContract::derive(
     const mir_model::model::ProgramMIR& program, const mir_model::model::InputNames& names) {
-    const PartyIndex index(program.parties);
-    ZARNEL_TRY(std::vector<Input> inputs, inputs_of(program, index, names));
-    ZARNEL_TRY(std::vector<Output> outputs, outputs_of(program.outputs, index));
+    const PartyPositions parties(program);
+    ZARNEL_TRY(std::vector<Input> inputs, inputs_of(program, parties, names));
+    ZARNEL_TRY(std::vector<Output> outputs, outputs_of(program.outputs, parties));
     return Derived(std::move(inputs), std::move(outputs));
 }
 
 basic_types::Result<std::vector<Input>, ProgramContractError> ProgramContract::build_inputs(
     const mir_model::model::ProgramMIR& program, const std::vector<mir_model::Party>& parties,
     const mir_model::model::InputNames& names) {
-    return inputs_of(program, PartyIndex(parties), names);
+    PartyPositions positions;
+    for (const mir_model::Input& input : program.inputs) positions.want(input.party);
+    positions.locate(parties);
+    return inputs_of(program, positions, names);
 }
 
 basic_types::Result<std::vector<Output>, ProgramContractError> ProgramContract::build_outputs(
     const std::vector<mir_model::model::Output>& outputs, const std::vector<mir_model::Party>& parties) {
-    return outputs_of(outputs, PartyIndex(parties));
+    PartyPositions positions;
+    for (const mir_model::model::Output& output : outputs) positions.want(output.party);
+    positions.locate(parties);
+    return outputs_of(outputs, positions);
 }
 
 basic_types::Result<std::size_t, ProgramContractError> ProgramContract::try_party_index(

@@ -113,7 +113,7 @@ class ProgramContract {
       public:
         // `parties` must be the list of the program the contract was derived from.
         ProgramContract take_parties(std::vector<mir_model::Party>&& parties) && {
-            return ProgramContract(std::move(parties), std::move(inputs_), std::move(outputs_));
+            return ProgramContract{std::move(parties), std::move(inputs_), std::move(outputs_)};
         }
 
       private:
@@ -124,11 +124,6 @@ class ProgramContract {
         std::vector<Input> inputs_;
         std::vector<Output> outputs_;
     };
-
-    ProgramContract() = default;
-    ProgramContract(std::vector<mir_model::Party> parties, std::vector<Input> inputs,
-                    std::vector<Output> outputs) noexcept
-        : parties(std::move(parties)), inputs(std::move(inputs)), outputs(std::move(outputs)) {}
 
     // Inputs first, then outputs, each in list order: the first party name that names no
     // party is the error.
