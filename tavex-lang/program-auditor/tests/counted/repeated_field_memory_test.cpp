@@ -295,13 +295,20 @@ struct Measured {
     std::uint64_t peak_live_bytes = 0;
 };
 
-std::uint64_t address_space_in_use() {
+// Room for what the process holds already and twice the bound: a flood past it fails in the
+// child instead of taking the machine. The sanitizers reserve terabytes of address space for
+// themselves, so under them the child has no limit and the counted bytes alone tell.
+void limit_address_space([[maybe_unused]] std::uint64_t bound) {
+#ifndef ZARNEL_ADDRESS_SPACE_IS_THE_SANITIZERS
     std::ifstream status("/proc/self/status");
     std::string line;
+    std::uint64_t in_use = 0;
     while (std::getline(status, line)) {
-        if (line.rfind("VmSize:", 0) == 0) return std::stoull(line.substr(7)) << 10;
+        if (line.rfind("VmSize:", 0) == 0) in_use = std::stoull(line.substr(7)) << 10;
     }
-    return 0;
+    const rlimit address_space{in_use + 2 * bound, in_use + 2 * bound};
+    setrlimit(RLIMIT_AS, &address_space);
+#endif
 }
 
 Measured measure_in_child(const std::string& bytes, std::uint64_t bound) {
@@ -310,13 +317,7 @@ Measured measure_in_child(const std::string& bytes, std::uint64_t bound) {
     const pid_t child = fork();
     if (child == 0) {
         close(channel[0]);
-#ifndef ZARNEL_ADDRESS_SPACE_IS_THE_SANITIZERS
-        // Room for what the process holds already and twice the bound: a flood past it fails
-        // in the child instead of taking the machine.
-        const rlim_t limit = address_space_in_use() + 2 * bound;
-        const rlimit address_space{limit, limit};
-        setrlimit(RLIMIT_AS, &address_space);
-#endif
+        limit_address_space(bound);
         Measured measured{.answered = true};
         try {
             const fuzz_support::AllocationCounter counter;
