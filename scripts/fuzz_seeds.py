@@ -360,6 +360,63 @@ def findings_floods():
     }
 
 
+FLOOD = 1 << 14  # entries of one repeated field: large, and quick under the sanitizers
+
+
+def flooded(pb, fill):
+    """A valid addition with one of its repeated fields flooded by `fill(program)`."""
+    program = addition(pb, pb.program())
+    fill(program)
+    return program
+
+
+def fill_functions(pb):
+    def fill(program):
+        for i in range(FLOOD):
+            function = program.message.functions.add(id=1000 + i)
+            function.return_type.CopyFrom(pb.ty("SecretInteger"))
+    return fill
+
+
+def fill_type_members(pb, kind):
+    """One unused random value whose n-tuple (or object) type has FLOOD members."""
+    def fill(program):
+        ty = pb.types.TavexType()
+        for i in range(FLOOD):
+            if kind == "Ntuple":
+                ty.Ntuple.fields.add().CopyFrom(pb.ty("Integer"))
+            else:
+                entry = ty.Object.fields.add(name=f"k{i}")
+                entry.type.CopyFrom(pb.ty("Integer"))
+        program.random(ty)
+    return fill
+
+
+def repeated_list_floods():
+    """Seeds in which one list of the program is long and every later pass reads it: the
+    shapes of the memory test of every repeated field (tavex-lang/program-auditor/tests/counted/
+    repeated_field_memory_test.cpp), with entries that measure well where they can."""
+    message = lambda program: program.message  # noqa: E731
+    return {
+        "flood_parties_unnamed": lambda pb: flooded(pb, lambda program: [
+            message(program).parties.add() for _ in range(FLOOD)]),
+        "flood_parties_named": lambda pb: flooded(pb, lambda program: [
+            message(program).parties.add(name=f"p{i}") for i in range(FLOOD)]),
+        "flood_source_refs": lambda pb: flooded(pb, lambda program: [
+            message(program).source_refs.add(file="main.py", lineno=1) for _ in range(FLOOD)]),
+        "flood_source_files": lambda pb: flooded(pb, lambda program: [
+            message(program).source_files.__setitem__(f"f{i}.py", "") for i in range(FLOOD)]),
+        "flood_literals": lambda pb: flooded(pb, lambda program: [
+            message(program).literals.add(name=f"l{i}", value="1").type.CopyFrom(pb.ty("Integer"))
+            for i in range(FLOOD)]),
+        "flood_functions": lambda pb: flooded(pb, fill_functions(pb)),
+        "flood_unread_operations": lambda pb: flooded(pb, lambda program: [
+            program.random(pb.ty("SecretInteger")) for _ in range(FLOOD)]),
+        "flood_n_tuple_fields": lambda pb: flooded(pb, fill_type_members(pb, "Ntuple")),
+        "flood_object_entries": lambda pb: flooded(pb, fill_type_members(pb, "Object")),
+    }
+
+
 # name: (builder, targets)
 SEEDS = {
     "many_inputs_and_outputs": (many_inputs_and_outputs, ("decode_program", "first_pass", "audit")),
@@ -394,6 +451,8 @@ def main():
         SEEDS[name] = (build, ALL_TARGETS)
     for name, build in findings_floods().items():
         SEEDS[name] = (build, ("decode_program", "audit"))
+    for name, build in repeated_list_floods().items():
+        SEEDS[name] = (build, ALL_TARGETS)
     for name, (build, targets) in SEEDS.items():
         built = build(pb)
         data = built if isinstance(built, bytes) else built.bytes()

@@ -1,8 +1,12 @@
 #include "tavex_compiler_backend/program_contract.hpp"
 
-#include <map>
+#include <optional>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "basic_types/debug_text.hpp"
+#include "mir_model/party_positions.hpp"
 
 namespace tavex_compiler_backend::program_contract {
 
@@ -10,27 +14,41 @@ namespace {
 
 using basic_types::Err;
 
-// The position of the first party of each name, built once per list so that looking up every
-// input and output costs a logarithm each, not a walk over all parties.
-class PartyIndex {
-  public:
-    explicit PartyIndex(const std::vector<mir_model::Party>& parties) {
-        for (std::size_t position = 0; position < parties.size(); ++position) {
-            first_.try_emplace(parties[position].name, position);
-        }
-    }
+using mir_model::model::PartyPositions;
 
-    basic_types::Result<std::size_t, ProgramContractError> find(std::string_view name) const {
-        const auto found = first_.find(name);
-        if (found == first_.end()) {
-            return Err{ProgramContractError::party_not_found(std::string(name))};
-        }
-        return found->second;
-    }
+basic_types::Result<std::size_t, ProgramContractError> party_position(
+    const PartyPositions& parties, std::string_view name) {
+    const std::optional<std::size_t> found = parties.find(name);
+    if (!found) return Err{ProgramContractError::party_not_found(std::string(name))};
+    return *found;
+}
 
-  private:
-    std::map<std::string_view, std::size_t, std::less<>> first_;
-};
+basic_types::Result<std::vector<Input>, ProgramContractError> inputs_of(
+    const mir_model::model::ProgramMIR& program, const PartyPositions& parties,
+    const mir_model::model::InputNames& names) {
+    std::vector<Input> inputs;
+    inputs.reserve(program.inputs.size());
+    for (std::size_t position = 0; position < program.inputs.size(); ++position) {
+        const mir_model::Input& input = program.inputs[position];
+        std::size_t party = 0;
+        if (input.party != "literals") {
+            ZARNEL_TRY(party, party_position(parties, input.party));
+        }
+        inputs.push_back({input.name, input.ty, party, names.readings(names.of_input(position))});
+    }
+    return inputs;
+}
+
+basic_types::Result<std::vector<Output>, ProgramContractError> outputs_of(
+    const std::vector<mir_model::model::Output>& outputs, const PartyPositions& parties) {
+    std::vector<Output> contract_outputs;
+    contract_outputs.reserve(outputs.size());
+    for (const mir_model::model::Output& output : outputs) {
+        ZARNEL_TRY(const std::size_t party, party_position(parties, output.party));
+        contract_outputs.push_back({output.name, output.ty, party});
+    }
+    return contract_outputs;
+}
 
 }  // namespace
 
@@ -73,42 +91,33 @@ basic_types::Result<ProgramContract, ProgramContractError> ProgramContract::from
 
 basic_types::Result<ProgramContract, ProgramContractError> ProgramContract::from_program_mir(
     const mir_model::model::ProgramMIR& program, const mir_model::model::InputNames& names) {
-    ZARNEL_TRY(std::vector<Input> inputs, build_inputs(program, program.parties, names));
-    ZARNEL_TRY(std::vector<Output> outputs, build_outputs(program.outputs, program.parties));
-    ProgramContract contract;
-    contract.parties = program.parties;
-    contract.inputs = std::move(inputs);
-    contract.outputs = std::move(outputs);
-    return contract;
+    ZARNEL_TRY(Derived derived, derive(program, names));
+    return std::move(derived).take_parties(std::vector<mir_model::Party>(program.parties));
+}
+
+basic_types::Result<ProgramContract::Derived, ProgramContractError> ProgramContract::derive(
+    const mir_model::model::ProgramMIR& program, const mir_model::model::InputNames& names) {
+    const PartyPositions parties(program);
+    ZARNEL_TRY(std::vector<Input> inputs, inputs_of(program, parties, names));
+    ZARNEL_TRY(std::vector<Output> outputs, outputs_of(program.outputs, parties));
+    return Derived(std::move(inputs), std::move(outputs));
 }
 
 basic_types::Result<std::vector<Input>, ProgramContractError> ProgramContract::build_inputs(
     const mir_model::model::ProgramMIR& program, const std::vector<mir_model::Party>& parties,
     const mir_model::model::InputNames& names) {
-    const PartyIndex index(parties);
-    std::vector<Input> inputs;
-    inputs.reserve(program.inputs.size());
-    for (std::size_t position = 0; position < program.inputs.size(); ++position) {
-        const mir_model::Input& input = program.inputs[position];
-        std::size_t party = 0;
-        if (input.party != "literals") {
-            ZARNEL_TRY(party, index.find(input.party));
-        }
-        inputs.push_back({input.name, input.ty, party, names.readings(names.of_input(position))});
-    }
-    return inputs;
+    PartyPositions positions;
+    for (const mir_model::Input& input : program.inputs) positions.want(input.party);
+    positions.locate(parties);
+    return inputs_of(program, positions, names);
 }
 
 basic_types::Result<std::vector<Output>, ProgramContractError> ProgramContract::build_outputs(
     const std::vector<mir_model::model::Output>& outputs, const std::vector<mir_model::Party>& parties) {
-    const PartyIndex index(parties);
-    std::vector<Output> contract_outputs;
-    contract_outputs.reserve(outputs.size());
-    for (const mir_model::model::Output& output : outputs) {
-        ZARNEL_TRY(const std::size_t party, index.find(output.party));
-        contract_outputs.push_back({output.name, output.ty, party});
-    }
-    return contract_outputs;
+    PartyPositions positions;
+    for (const mir_model::model::Output& output : outputs) positions.want(output.party);
+    positions.locate(parties);
+    return outputs_of(outputs, positions);
 }
 
 basic_types::Result<std::size_t, ProgramContractError> ProgramContract::try_party_index(

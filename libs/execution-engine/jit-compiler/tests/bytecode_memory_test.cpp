@@ -324,19 +324,15 @@ TEST(BytecodeMemory, CopiedPoolsOwnTheirCells) {
 
 TEST(ProgramBytecode, DefaultsAndBuilders) {
     ProgramBytecode program;
-    EXPECT_TRUE(program.parties.empty());
     EXPECT_EQ(program.operations_count(), 0u);
     EXPECT_EQ(program.inputs_count(), 0u);
     EXPECT_TRUE(program.source_refs.empty());
 
-    program.parties.push_back({"p", SourceRefIndex{2}});
     program = std::move(program).with_source_refs({SourceRef{}, SourceRef{}});
     EXPECT_EQ(program.source_refs.size(), 2u);
     program = std::move(program).with_source_refs({});
     EXPECT_TRUE(program.source_refs.empty());
     program = std::move(program).with_source_files({});
-    ASSERT_EQ(program.parties.size(), 1u);
-    EXPECT_EQ(program.parties[0].source_ref_index, SourceRefIndex{2});
     EXPECT_EQ(SourceRefIndex().value, 0u);
 }
 

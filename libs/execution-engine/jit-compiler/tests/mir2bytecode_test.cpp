@@ -112,8 +112,8 @@ TEST(MIR2Bytecode, TwoInputAddition) {
     EXPECT_EQ(bytecode->outputs().front().to_string(),
               "oaddr(0) rty(SecretInteger) = Output(sum) addr(2)");
     EXPECT_EQ(bytecode->inputs().front().to_string(), "iaddr(0) rty(SecretInteger) = Input(a)");
-    ASSERT_EQ(bytecode->parties.size(), 1u);
-    EXPECT_EQ(bytecode->parties[0].name, "p");
+    EXPECT_EQ(bytecode->inputs().front().party_index, 0u);
+    EXPECT_EQ(bytecode->outputs().front().party_index, 0u);
     EXPECT_EQ(bytecode->source_refs.size(), 4u);
 }
 

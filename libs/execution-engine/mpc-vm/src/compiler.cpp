@@ -20,14 +20,16 @@ using ContractAndBytecode = std::pair<tavex_compiler_backend::ProgramContract, P
 
 // The steps that read the program model. The model is released when this function returns,
 // on every path: the second pass reads the bytecode alone, so the model's memory is free
-// before the protocols are planned.
+// before the protocols are planned. What the contract keeps of the model, its party list, is
+// moved over once the first pass has read it, so the list is held once.
 basic_types::Result<ContractAndBytecode, JitCompilerError> contract_and_bytecode(
     mir_model::model::ProgramMIR&& program, const mir_model::model::InputNames& names) {
-    const mir_model::model::ProgramMIR model = std::move(program);
-    ZARNEL_TRY(tavex_compiler_backend::ProgramContract contract,
-               tavex_compiler_backend::ProgramContract::from_program_mir(model, names));
+    mir_model::model::ProgramMIR model = std::move(program);
+    ZARNEL_TRY(tavex_compiler_backend::ProgramContract::Derived contract,
+               tavex_compiler_backend::ProgramContract::derive(model, names));
     ZARNEL_TRY(ProgramBytecode bytecode, MIR2Bytecode::transform(model, names));
-    return ContractAndBytecode{std::move(contract), std::move(bytecode)};
+    return ContractAndBytecode{std::move(contract).take_parties(std::move(model.parties)),
+                               std::move(bytecode)};
 }
 
 }  // namespace
@@ -54,14 +56,20 @@ MPCCompiler::compile_with_bytecode(mir_model::model::ProgramMIR program,
 
 basic_types::Result<MPCCompiler::Compiled, JitCompilerError> MPCCompiler::compile(
     mir_model::model::ProgramMIR program) {
-    ZARNEL_TRY(auto compiled, compile_with_bytecode(std::move(program)));
-    return std::move(compiled.first);
+    const mir_model::model::InputNames names(program);
+    return compile(std::move(program), names);
 }
 
 basic_types::Result<MPCCompiler::Compiled, JitCompilerError> MPCCompiler::compile(
     mir_model::model::ProgramMIR program, const mir_model::model::InputNames& names) {
-    ZARNEL_TRY(auto compiled, compile_with_bytecode(std::move(program), names));
-    return std::move(compiled.first);
+    const tavex_type::EnsuredTypeTable types;
+    ZARNEL_TRY(auto first_steps, contract_and_bytecode(std::move(program), names));
+    auto& [contract, bytecode] = first_steps;
+    // Nobody keeps the bytecode: the second pass takes its literals over.
+    ZARNEL_TRY(auto protocols_model,
+               (Bytecode2Protocol::transform<MPCProtocol, bytecode2protocol::MPCProtocolFactory>(
+                   std::move(bytecode))));
+    return Compiled{std::move(contract), std::move(protocols_model)};
 }
 
 }  // namespace mpc_vm

@@ -7,7 +7,8 @@
 //
 // An input of the pseudo party "literals" (exactly that text) belongs to party 0 and needs no
 // party of that name; every other party name must name a program party, the first one of that
-// name counting. A contract owns copies of everything it holds and never changes.
+// name counting. A contract owns everything it holds and never changes: copies of the program's
+// lists, or the lists themselves when the caller gives the program up (`Derived::take_parties`).
 
 #include <cstddef>
 #include <cstdint>
@@ -106,12 +107,35 @@ class ProgramContract {
     std::vector<Input> inputs;              // in the program's input order
     std::vector<Output> outputs;            // in the program's output order
 
+    // A contract whose inputs and outputs are derived and whose party list is still to come:
+    // the program's own list, moved over once nothing else reads it, or a copy of it.
+    class Derived {
+      public:
+        // `parties` must be the list of the program the contract was derived from.
+        ProgramContract take_parties(std::vector<mir_model::Party>&& parties) && {
+            return ProgramContract{std::move(parties), std::move(inputs_), std::move(outputs_)};
+        }
+
+      private:
+        friend class ProgramContract;
+        Derived(std::vector<Input> inputs, std::vector<Output> outputs) noexcept
+            : inputs_(std::move(inputs)), outputs_(std::move(outputs)) {}
+
+        std::vector<Input> inputs_;
+        std::vector<Output> outputs_;
+    };
+
     // Inputs first, then outputs, each in list order: the first party name that names no
     // party is the error.
     static basic_types::Result<ProgramContract, ProgramContractError> from_program_mir(
         const mir_model::model::ProgramMIR& program);
     // The same with the program's input names already interned (`names` made from `program`).
     static basic_types::Result<ProgramContract, ProgramContractError> from_program_mir(
+        const mir_model::model::ProgramMIR& program, const mir_model::model::InputNames& names);
+    // `from_program_mir` without the party list, which the caller hands over later: a caller
+    // that gives the program up after reading it moves the program's list in, so the list is
+    // held once, and finds the same failures first.
+    static basic_types::Result<Derived, ProgramContractError> derive(
         const mir_model::model::ProgramMIR& program, const mir_model::model::InputNames& names);
     // Each input's readings are those of its name in `names`.
     static basic_types::Result<std::vector<Input>, ProgramContractError> build_inputs(

@@ -56,14 +56,6 @@ struct SourceRef {
     friend bool operator==(const SourceRef&, const SourceRef&) = default;
 };
 
-// A party of the program; its position in `ProgramBytecode::parties` is its party index.
-struct Party {
-    std::string name{};
-    SourceRefIndex source_ref_index{};
-
-    friend bool operator==(const Party&, const Party&) = default;
-};
-
 }  // namespace jit_compiler::models
 
 namespace jit_compiler::models::bytecode {

@@ -373,20 +373,24 @@ struct Bytecode2Protocol {
     // program. Every value fits the memory limit, and so does rebuilding each one whole.
     static constexpr std::uint64_t MAX_ADAPTER_MEMBERS = models::memory::MAX_MEMORY_CELLS;
 
-    // The protocols model of `bytecode`, which is not changed: the literals, the input memory
-    // scheme, every operation in heap address order, then every output in output address
-    // order. The first failure ends the pass.
+    // The protocols model of `bytecode`, which is not changed: the input memory scheme, every
+    // operation in heap address order, then every output in output address order, and a copy
+    // of the literals. The first failure ends the pass.
     template <class P, ProtocolFactory<P> F>
     static basic_types::Result<ProtocolsModel<P>, Bytecode2ProtocolError> transform(
         const ProgramBytecode& bytecode) {
-        Bytecode2ProtocolContext<P, F> context(bytecode);
-        context.model().literals = bytecode.literals();
-        ZARNEL_TRY_VOID(create_input_memory_scheme(context));
-        for (const models::bytecode::Operation& operation : bytecode.operations()) {
-            ZARNEL_TRY_VOID(transform_operation(context, operation));
-        }
-        ZARNEL_TRY_VOID(create_output_memory_scheme(context));
-        return std::move(context).take_model();
+        ZARNEL_TRY(ProtocolsModel<P> model, (plan<P, F>(bytecode)));
+        model.literals = bytecode.literals();
+        return model;
+    }
+    // The same for a bytecode that the caller gives up: its literals move into the model
+    // instead of being copied, so a compilation holds them once.
+    template <class P, ProtocolFactory<P> F>
+    static basic_types::Result<ProtocolsModel<P>, Bytecode2ProtocolError> transform(
+        ProgramBytecode&& bytecode) {
+        ZARNEL_TRY(ProtocolsModel<P> model, (plan<P, F>(bytecode)));
+        model.literals = std::move(bytecode).take_literals();
+        return model;
     }
 
     // The protocol address holding the value at `address` in `ty`. Where none is linked and
@@ -509,6 +513,19 @@ struct Bytecode2Protocol {
     }
 
   private:
+    // Everything of the model but its literals, which the pass reads from the bytecode.
+    template <class P, ProtocolFactory<P> F>
+    static basic_types::Result<ProtocolsModel<P>, Bytecode2ProtocolError> plan(
+        const ProgramBytecode& bytecode) {
+        Bytecode2ProtocolContext<P, F> context(bytecode);
+        ZARNEL_TRY_VOID(create_input_memory_scheme(context));
+        for (const models::bytecode::Operation& operation : bytecode.operations()) {
+            ZARNEL_TRY_VOID(transform_operation(context, operation));
+        }
+        ZARNEL_TRY_VOID(create_output_memory_scheme(context));
+        return std::move(context).take_model();
+    }
+
     // The factory operation of a computing record's kind.
     template <class P, class F, class Record>
     static ProtocolResult<P> create_protocol(Bytecode2ProtocolContext<P, F>& context,

@@ -162,6 +162,10 @@ class BytecodeMemory {
 
     // Appends; the literal's address is (its position, Literals).
     void add_literal(Literal literal) { literals_.push_back(std::move(literal)); }
+    // Room for `count` literals in all, so that a list whose size is known is made once.
+    void reserve_literals(std::size_t count) { literals_.reserve(count); }
+    // The literal list, for a caller that gives the memory up.
+    std::vector<Literal> take_literals() && { return std::move(literals_); }
     const std::vector<Literal>& literals() const noexcept { return literals_; }
     // Null past the end; an address not of kind Literals fails with IllegalMemoryAccess.
     basic_types::Result<const Literal*, memory::BytecodeMemoryError> literal(

@@ -55,6 +55,7 @@
 #include "jit_compiler/program_bytecode.hpp"
 #include "mir_model/input_names.hpp"
 #include "mir_model/operations.hpp"
+#include "mir_model/party_positions.hpp"
 #include "mir_model/program.hpp"
 
 namespace jit_compiler::mir2bytecode {
@@ -91,8 +92,11 @@ class MIR2BytecodeContext {
     const ProgramBytecode& bytecode() const noexcept { return bytecode_; }
     ProgramBytecode take_bytecode() && { return std::move(bytecode_); }
 
-    // Appends a party (the first of a name keeps its index).
-    void add_party(models::Party party);
+    // The context for placing inputs and outputs of the program whose parties `parties`
+    // locates. The bytecode keeps no list of parties: inputs and outputs hold their party's
+    // index, a position in the program's list, which the contract holds. A default context
+    // knows no party.
+    MIR2BytecodeContext with_parties(mir_model::model::PartyPositions parties) &&;
     // The index of the first party of that name, or PartyNotFound.
     Outcome<std::size_t> party_id(std::string_view name) const;
 
@@ -142,11 +146,8 @@ class MIR2BytecodeContext {
     OperationTable operations_;
     // By position in `operations_`.
     std::vector<std::optional<BytecodeAddress>> operation_addresses_;
-    // The first party and the first literal of each name, by name position.
-    basic_types::NameTable party_names_;
-    std::vector<std::size_t> party_indexes_;
-    // Inputs and outputs mostly name the party the one before named.
-    mutable std::size_t likely_party_name_ = 0;
+    mir_model::model::PartyPositions parties_;
+    // The first literal of each name, by name position.
     basic_types::NameTable literal_names_;
     std::vector<std::uint64_t> literal_indexes_;
     std::uint64_t new_elements_left_ = models::memory::new_elements_limit(0);

@@ -1,7 +1,9 @@
 #pragma once
 
 // `ProgramBytecode`: a compiled program in bytecode. The first pass fills it completely (source
-// markers, parties, inputs, literals, operations, outputs); afterwards it is only read.
+// markers, inputs, literals, operations, outputs); afterwards it is only read. Inputs and
+// outputs name their party by its index, the position in the program's party list, which the
+// program's contract holds: the bytecode keeps no copy of it.
 
 #include <cstddef>
 #include <cstdint>
@@ -18,8 +20,6 @@
 namespace jit_compiler::models::bytecode {
 
 struct ProgramBytecode {
-    // In the program's order; a party's position is its party index.
-    std::vector<Party> parties;
     BytecodeMemory memory;
     SourceFiles source_files;
     // One entry per source reference of the program.
@@ -38,6 +38,8 @@ struct ProgramBytecode {
     // What `BytecodeMemory` does under the same (or the noted) name.
     const std::vector<Literal>& literals() const noexcept { return memory.literals(); }
     void add_literal(Literal literal) { memory.add_literal(std::move(literal)); }
+    void reserve_literals(std::size_t count) { memory.reserve_literals(count); }
+    std::vector<Literal> take_literals() && { return std::move(memory).take_literals(); }
     basic_types::Result<const Literal*, memory::BytecodeMemoryError> literal(
         BytecodeAddress address) const {
         return memory.literal(address);

@@ -138,16 +138,15 @@ MIR2BytecodeContext MIR2BytecodeContext::with_input_names(
     return std::move(*this);
 }
 
-void MIR2BytecodeContext::add_party(models::Party party) {
-    if (party_names_.intern(party.name).second) party_indexes_.push_back(bytecode_.parties.size());
-    bytecode_.parties.push_back(std::move(party));
+MIR2BytecodeContext MIR2BytecodeContext::with_parties(mir_model::model::PartyPositions parties) && {
+    parties_ = std::move(parties);
+    return std::move(*this);
 }
 
 Outcome<std::size_t> MIR2BytecodeContext::party_id(std::string_view name) const {
-    const std::optional<std::size_t> found = party_names_.find(name, likely_party_name_);
+    const std::optional<std::size_t> found = parties_.find(name);
     if (!found) return Err{MIR2BytecodeError::party_not_found(std::string(name))};
-    likely_party_name_ = *found;
-    return party_indexes_[*found];
+    return *found;
 }
 
 BytecodeAddress MIR2BytecodeContext::next_address() const noexcept {
@@ -519,14 +518,13 @@ Outcome<ProgramBytecode> MIR2Bytecode::transform(const mir_model::model::Program
             .with_source_files(models::SourceFiles(program.source_files))
             .with_source_refs(std::vector<models::SourceRef>(program.source_refs.begin(),
                                                              program.source_refs.end()));
+    bytecode.reserve_literals(program.literals.size());
     MIR2BytecodeContext context = MIR2BytecodeContext()
                                       .with_bytecode(std::move(bytecode))
                                       .with_operations(OperationTable(program.operations))
-                                      .with_input_names(names);
+                                      .with_input_names(names)
+                                      .with_parties(mir_model::model::PartyPositions(program));
 
-    for (const mir_model::Party& party : program.parties) {
-        context.add_party(models::Party{party.name, source_ref(party.source_ref_index)});
-    }
     for (std::size_t input = 0; input < program.inputs.size(); ++input) {
         ZARNEL_TRY(bytecode::Input placed, transform_input(context, program.inputs[input]));
         ZARNEL_TRY_VOID(context.add_input(names.of_input(input), std::move(placed)));
