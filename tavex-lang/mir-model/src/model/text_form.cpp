@@ -28,7 +28,18 @@ void append_typed_name(basic_types::CappedText& out, std::string_view name,
 }
 
 void append_number(basic_types::CappedText& out, OperationId id) {
-    out += std::to_string(id.value());
+    basic_types::append_decimal(out, id.value());
+}
+
+// The display text of `id`: "invalid operation ID", or "OperationId({number})".
+void append_id_text(basic_types::CappedText& out, OperationId id) {
+    if (!id.is_valid()) {
+        out += "invalid operation ID";
+        return;
+    }
+    out += "OperationId(";
+    append_number(out, id);
+    out += ')';
 }
 
 void append_oid(basic_types::CappedText& out, OperationId id) {
@@ -70,10 +81,15 @@ void append_kind_line(basic_types::CappedText& out, const R& record) {
         out += ' ';
         append_oid(out, record.target);
     } else if constexpr (std::is_same_v<R, Map> || std::is_same_v<R, Reduce>) {
-        out += " fn(" + record.function_id.to_string() + ") target(" + record.inner.to_string() +
-               ")";
+        out += " fn(";
+        append_id_text(out, record.function_id);
+        out += ") target(";
+        append_id_text(out, record.inner);
+        out += ')';
         if constexpr (std::is_same_v<R, Reduce>) {
-            out += " initial(" + record.initial.to_string() + ")";
+            out += " initial(";
+            append_id_text(out, record.initial);
+            out += ')';
         }
     } else if constexpr (std::is_same_v<R, InputReference> ||
                          std::is_same_v<R, LiteralReference> ||
@@ -82,13 +98,17 @@ void append_kind_line(basic_types::CappedText& out, const R& record) {
         out += record.refers_to;
         out += ')';
     } else if constexpr (std::is_same_v<R, TavexFunctionCall>) {
-        out += " fn(" + record.function_id.to_string() + ") args (";
+        out += " fn(";
+        append_id_text(out, record.function_id);
+        out += ") args (";
         append_oid_list(out, record.args);
         out += ')';
     } else if constexpr (std::is_same_v<R, ArrayAccessor>) {
         out += ' ';
         append_oid(out, record.source);
-        out += " idx(" + std::to_string(record.index) + ")";
+        out += " idx(";
+        basic_types::append_decimal(out, record.index);
+        out += ')';
     } else if constexpr (std::is_same_v<R, TupleAccessor>) {
         out += ' ';
         append_oid(out, record.source);
