@@ -14,7 +14,7 @@ std::uint32_t SourceLookup::position_of(const std::string& name, basic_types::Ca
     if (file == program_.source_files.end()) return NO_SUCH_FILE;
     const std::string* text = &file->second;
     const auto [found, added] =
-        found_.emplace(text, static_cast<std::uint32_t>(files_.size() + FIRST_FILE));
+        found_.try_emplace(text, static_cast<std::uint32_t>(files_.size() + FIRST_FILE));
     if (added) {
         if (work != nullptr) work->count_work(text->size());
         files_.emplace_back(*text);
