@@ -6,8 +6,8 @@
 
 namespace mir_model::model::detail {
 
-// A position is made only for a file found and indexed, and an index takes far more than one
-// byte of memory, so the files found never outnumber 32 bits.
+// Positions are 32-bit: one is made only for a file found and indexed, and an index takes tens
+// of bytes, so memory runs out long before positions do.
 std::uint32_t SourceLookup::position_of(const std::string& name, basic_types::CappedText* work) {
     if (work != nullptr) work->count_work(name.size());
     const auto file = program_.source_files.find(name);
@@ -42,7 +42,9 @@ void SourceLookup::append_source_info(basic_types::CappedText& out, SourceRefInd
     auto source_ref = program_.source_ref(index);
     if (!source_ref) return;
     const SourceRef& ref = source_ref.value();
-    if (reference_files_.empty()) reference_files_.assign(program_.source_refs.size(), NOT_LOOKED_UP);
+    if (reference_files_.empty()) {
+        reference_files_.assign(program_.source_refs.size(), NOT_LOOKED_UP);
+    }
     std::uint32_t& position = reference_files_[static_cast<std::size_t>(index.value())];
     if (position == NOT_LOOKED_UP) position = position_of(ref.file, &out);
     if (auto text = snippet_at(position, ref)) {

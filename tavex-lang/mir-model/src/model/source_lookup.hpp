@@ -37,8 +37,8 @@ class SourceLookup {
 
     // The position of the file named `name`, its index built when first found.
     std::uint32_t position_of(const std::string& name, basic_types::CappedText* work);
-    basic_types::Result<std::string_view, MessageError> snippet_at(std::uint32_t position,
-                                                                   const SourceRef& source_ref) const;
+    basic_types::Result<std::string_view, MessageError> snippet_at(
+        std::uint32_t position, const SourceRef& source_ref) const;
 
     const ProgramMIR& program_;
     std::vector<SourceTextIndex> files_;                            // at position - FIRST_FILE

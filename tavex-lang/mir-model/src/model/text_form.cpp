@@ -31,17 +31,6 @@ void append_number(basic_types::CappedText& out, OperationId id) {
     basic_types::append_decimal(out, id.value());
 }
 
-// The display text of `id`: "invalid operation ID", or "OperationId({number})".
-void append_id_text(basic_types::CappedText& out, OperationId id) {
-    if (!id.is_valid()) {
-        out += "invalid operation ID";
-        return;
-    }
-    out += "OperationId(";
-    append_number(out, id);
-    out += ')';
-}
-
 void append_oid(basic_types::CappedText& out, OperationId id) {
     out += "oid(";
     append_number(out, id);
@@ -82,13 +71,13 @@ void append_kind_line(basic_types::CappedText& out, const R& record) {
         append_oid(out, record.target);
     } else if constexpr (std::is_same_v<R, Map> || std::is_same_v<R, Reduce>) {
         out += " fn(";
-        append_id_text(out, record.function_id);
+        record.function_id.write_text(out);
         out += ") target(";
-        append_id_text(out, record.inner);
+        record.inner.write_text(out);
         out += ')';
         if constexpr (std::is_same_v<R, Reduce>) {
             out += " initial(";
-            append_id_text(out, record.initial);
+            record.initial.write_text(out);
             out += ')';
         }
     } else if constexpr (std::is_same_v<R, InputReference> ||
@@ -99,7 +88,7 @@ void append_kind_line(basic_types::CappedText& out, const R& record) {
         out += ')';
     } else if constexpr (std::is_same_v<R, TavexFunctionCall>) {
         out += " fn(";
-        append_id_text(out, record.function_id);
+        record.function_id.write_text(out);
         out += ") args (";
         append_oid_list(out, record.args);
         out += ')';
