@@ -146,6 +146,62 @@ def text_form_amplifier(pb):
     return program
 
 
+def name_cited_file(program, name):
+    """Source reference 0 names a file that the program carries, under `name`."""
+    program.message.source_refs[0].file = name
+    program.message.source_files[name] = program.message.source_files.pop("main.py")
+    return program
+
+
+def text_form_cited_file(pb):
+    """2000 each of parties, inputs, outputs, functions and operations, all citing one file with
+    a 32 KiB name that the program carries; an output names no operation, so the hard error's
+    text form has 12000 lines that each end in that name: found by name once, not per line."""
+    program = name_cited_file(pb.program(), "f" * LONG)
+    ty = pb.ty("SecretInteger")
+    for index in range(2000):
+        program.message.parties.add(name="")
+        program.message.inputs.add(name="", party="").type.CopyFrom(ty)
+        program.message.outputs.add(name="", operation_id=0, party="").type.CopyFrom(ty)
+        function = program.message.functions.add(id=100000 + index, name="")
+        function.return_type.CopyFrom(ty)
+        body = function.operations.add(id=1)
+        body.operation.id = 1
+        body.operation.type.CopyFrom(ty)
+        body.operation.Random.SetInParent()
+        program.random(ty)
+    return program
+
+
+def text_form_long_snippet(pb):
+    """No operation, and 64000 parties citing one 32 KiB stretch of source text, its one
+    character amid blank lines: each line's snippet is found from the file's index, not by
+    walking the stretch."""
+    program = pb.program()
+    blank = " \n" * (LONG // 4)
+    program.message.source_files["main.py"] = blank + "x" + blank
+    program.message.source_refs[0].length = 4 * (LONG // 4) + 1
+    for _ in range(64000):
+        program.message.parties.add(name="")
+    return program
+
+
+def text_form_own_long_names(pb):
+    """No operation: 34000 parties fill the hard error's text form, then 8 inputs and 8 literals
+    whose every name, party, documentation and value is 4 KiB long are counted past the cap
+    by their lengths."""
+    program = pb.program()
+    for _ in range(34000):
+        program.message.parties.add(name="")
+    name = LONG // 8
+    ty = pb.ty("SecretInteger")
+    for index in range(8):
+        text = (f"{index}" * name)[:name]
+        program.message.inputs.add(name=text, party=text, doc=text).type.CopyFrom(ty)
+        program.message.literals.add(name=text, value=text).type.CopyFrom(pb.ty("Integer"))
+    return program
+
+
 def findings_amplifier(pb):
     """6000 unused inputs, each a finding citing a 64 KiB file name: 750 MiB if every finding
     kept its own copies of the name."""
@@ -428,6 +484,9 @@ SEEDS = {
     "nested_arrays": (nested_arrays, ("decode_program", "audit")),
     "deep_tuples": (deep_tuples, ("decode_program", "first_pass", "audit")),
     "text_form_amplifier": (text_form_amplifier, ("decode_program", "audit")),
+    "text_form_cited_file": (text_form_cited_file, ("decode_program", "audit")),
+    "text_form_long_snippet": (text_form_long_snippet, ("decode_program", "audit")),
+    "text_form_own_long_names": (text_form_own_long_names, ("decode_program", "audit")),
     "findings_amplifier": (findings_amplifier, ("decode_program", "audit")),
     "long_findings": (long_findings, ("audit",)),
     "long_source": (long_source, ("decode_program", "first_pass", "audit")),

@@ -7,6 +7,7 @@ namespace basic_types {
 void CappedText::append_past_room(std::string_view piece) {
     if (full()) {
         left_out_ += piece.size();
+        ++work_;
         return;
     }
     std::size_t fits = keep_ - text_.size();
@@ -14,6 +15,7 @@ void CappedText::append_past_room(std::string_view piece) {
     while (fits > 0 && (static_cast<unsigned char>(piece[fits]) & 0xC0) == 0x80) --fits;
     text_ += piece.substr(0, fits);
     left_out_ = piece.size() - fits;
+    work_ += fits + 1;
 }
 
 std::string CappedText::finish() && {

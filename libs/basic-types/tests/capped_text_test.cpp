@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -56,6 +58,31 @@ TEST(CappedText, FinishedTextNeverPassesTheCap) {
     CappedText widest(CappedText::MARKER_ROOM + 1);
     widest.append(~std::size_t{0}, 'x');
     EXPECT_EQ(std::move(widest).finish().size(), CappedText::MARKER_ROOM + 1);
+}
+
+TEST(CappedText, DecimalsAsToStringWritesThem) {
+    CappedText text;
+    basic_types::append_decimal(text, std::numeric_limits<std::int64_t>::min());
+    text += ' ';
+    basic_types::append_decimal(text, std::numeric_limits<std::uint64_t>::max());
+    text += ' ';
+    basic_types::append_decimal(text, std::uint32_t{0});
+    EXPECT_EQ(std::move(text).finish(), "-9223372036854775808 18446744073709551615 0");
+}
+
+// The work meter: kept bytes count one each, a piece past the cap one step whatever its size.
+TEST(CappedText, WorkIsKeptBytesAndOneStepPerCountedPiece) {
+    CappedText text(keeping(4));
+    text += "abc";
+    EXPECT_EQ(text.work(), 3u);
+    text += std::string(1000, 'x');  // cut: one byte kept, one step for the rest
+    EXPECT_EQ(text.work(), 5u);
+    text += std::string(1 << 16, 'y');
+    text.append(1 << 20, ' ');
+    text.count_left_out(1 << 30);
+    EXPECT_EQ(text.work(), 8u);
+    text.count_work(100);
+    EXPECT_EQ(text.work(), 108u);
 }
 
 TEST(CappedText, WithoutACapKeepsEverything) {

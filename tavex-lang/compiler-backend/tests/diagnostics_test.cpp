@@ -201,16 +201,19 @@ TEST(Source, LocatesCharacterPositions) {
         std::size_t line;
         std::size_t column;
         std::string_view text;
+        std::size_t characters;
     };
     const std::vector<Case> cases{
-        {0, 0, 0, "aé b"}, {3, 0, 3, "aé b"}, {4, 0, 4, "aé b"}, {6, 1, 0, "xyz"},
-        {8, 1, 2, "xyz"},  {10, 2, 0, "\xff" "q"}, {11, 2, 1, "\xff" "q"}, {99, 2, 2, "\xff" "q"},
+        {0, 0, 0, "aé b", 4},       {3, 0, 3, "aé b", 4},       {4, 0, 4, "aé b", 4},
+        {5, 0, 4, "aé b", 4},       {6, 1, 0, "xyz", 3},        {8, 1, 2, "xyz", 3},
+        {10, 2, 0, "\xff" "q", 2}, {11, 2, 1, "\xff" "q", 2}, {99, 2, 2, "\xff" "q", 2},
     };
     for (const Case& test_case : cases) {
         const Source::Location location = source.locate(test_case.position);
         EXPECT_EQ(location.line, test_case.line) << test_case.position;
         EXPECT_EQ(location.column, test_case.column) << test_case.position;
         EXPECT_EQ(location.text, test_case.text) << test_case.position;
+        EXPECT_EQ(location.characters, test_case.characters) << test_case.position;
     }
 }
 

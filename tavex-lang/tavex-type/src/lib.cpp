@@ -342,6 +342,10 @@ std::string render(const TavexType& type, bool debug) {
 void write_capped(const TavexType& type, bool debug, basic_types::CappedText& out) {
     const std::uint64_t length =
         debug ? type.measures().debug_text_length : type.measures().text_length;
+    if (out.full()) {
+        out.count_left_out(length);
+        return;
+    }
     const std::size_t before = out.length();
     render_into(type, debug, out, [&] { return out.full(); });
     // What was not written is counted from the measure.

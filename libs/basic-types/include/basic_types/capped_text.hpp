@@ -10,10 +10,18 @@
 // Once a piece does not fit, it is cut at a code point boundary and every later byte is only
 // counted: the kept text is always a prefix of the whole text, and the finished text, the
 // marker included, is never longer than the cap.
+//
+// The text also meters the work of making it (`work()`): the bytes it keeps, one step for
+// each piece it only counts, and what the writers add for the data they looked through to
+// make their pieces. Tests read it to check that a text costs what it shows plus its inputs
+// once, never their product.
 
 #include <algorithm>
 #include <cassert>
+#include <charconv>
+#include <concepts>
 #include <cstddef>
+#include <cstdint>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -38,6 +46,7 @@ class CappedText {
     CappedText& operator+=(std::string_view piece) {
         if (!full() && piece.size() <= keep_ - text_.size()) {
             text_ += piece;
+            work_ += piece.size();
         } else {
             append_past_room(piece);
         }
@@ -48,6 +57,7 @@ class CappedText {
         const std::size_t fits = full() ? 0 : std::min(count, keep_ - text_.size());
         text_.append(fits, c);
         left_out_ += count - fits;
+        work_ += fits + (count == fits ? 0 : 1);
     }
 
     // Counts `bytes` more of the whole text, left out without being made; only for a text
@@ -55,7 +65,14 @@ class CappedText {
     void count_left_out(std::size_t bytes) noexcept {
         assert(full() || bytes == 0);
         left_out_ += bytes;
+        ++work_;
     }
+
+    // Adds to the work meter what a writer looked through to make a piece: the bytes of a
+    // name it compared, of a text it indexed.
+    void count_work(std::uint64_t bytes) noexcept { work_ += bytes; }
+    // Bytes kept, plus one per piece only counted, plus what writers added.
+    std::uint64_t work() const noexcept { return work_; }
 
     // True once a byte was left out: nothing more is kept, later bytes are only counted.
     bool full() const noexcept { return left_out_ != 0; }
@@ -75,6 +92,15 @@ class CappedText {
     std::string text_;
     std::size_t keep_ = std::numeric_limits<std::size_t>::max();
     std::size_t left_out_ = 0;
+    std::uint64_t work_ = 0;
 };
+
+// Appends `number` in decimal, as `std::to_string` writes it, made on the stack.
+template <std::integral Number>
+void append_decimal(CappedText& out, Number number) {
+    char digits[24];
+    const auto written = std::to_chars(digits, digits + sizeof digits, number);
+    out += std::string_view(digits, static_cast<std::size_t>(written.ptr - digits));
+}
 
 }  // namespace basic_types

@@ -68,7 +68,8 @@ struct Label {
     Colour colour;
 };
 
-// A source text, indexed by line for locating character positions.
+// A source text, indexed by line for locating character positions. The text is read once,
+// when the source is made; a location is found without reading its line.
 class Source {
   public:
     explicit Source(std::string_view text);
@@ -77,6 +78,7 @@ class Source {
         std::size_t line;         // 0-based
         std::size_t column;       // 0-based, in characters
         std::string_view text;    // the line, without its line break
+        std::size_t characters;   // of `text`
     };
     // The line and column of character `position`; positions past the end are located at the
     // end of the text.
@@ -85,8 +87,9 @@ class Source {
   private:
     struct Line {
         std::size_t first_character;
+        std::size_t characters;  // before the line break
         std::size_t byte_begin;
-        std::size_t byte_end;  // before the line break
+        std::size_t byte_end;    // before the line break
     };
     std::string_view text_;
     std::vector<Line> lines_;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <iterator>
 #include <limits>
+#include <optional>
 #include <utility>
 
 #include "tavex_compiler_backend/validation_report.hpp"
@@ -30,12 +31,6 @@ std::size_t character_length(std::string_view text, std::size_t pos) {
         if ((static_cast<std::uint8_t>(text[pos + i]) & 0xc0) != 0x80) return 1;
     }
     return length;
-}
-
-std::size_t character_count(std::string_view text) {
-    std::size_t count = 0;
-    for (std::size_t pos = 0; pos < text.size(); pos += character_length(text, pos)) ++count;
-    return count;
 }
 
 constexpr std::string_view kReset = "\x1b[0m";
@@ -75,13 +70,15 @@ Source::Source(std::string_view text) : text_(text) {
         pos += length;
         if (text[pos - 1] == '\n' && length == 1) {
             std::size_t end = pos - 1;
-            if (end > line_begin && text[end - 1] == '\r') --end;
-            lines_.push_back({line_first_character, line_begin, end});
+            std::size_t line_characters = characters - 1 - line_first_character;
+            if (end > line_begin && text[end - 1] == '\r') --end, --line_characters;
+            lines_.push_back({line_first_character, line_characters, line_begin, end});
             line_begin = pos;
             line_first_character = characters;
         }
     }
-    lines_.push_back({line_first_character, line_begin, text.size()});
+    lines_.push_back(
+        {line_first_character, characters - line_first_character, line_begin, text.size()});
 }
 
 Source::Location Source::locate(std::size_t position) const {
@@ -91,9 +88,9 @@ Source::Location Source::locate(std::size_t position) const {
         [](std::size_t p, const Line& line) { return p < line.first_character; });
     const Line& line = *std::prev(after);
     const std::string_view line_text = text_.substr(line.byte_begin, line.byte_end - line.byte_begin);
-    const std::size_t column =
-        std::min(position - line.first_character, character_count(line_text));
-    return {static_cast<std::size_t>(std::distance(lines_.begin(), after) - 1), column, line_text};
+    const std::size_t column = std::min(position - line.first_character, line.characters);
+    return {static_cast<std::size_t>(std::distance(lines_.begin(), after) - 1), column, line_text,
+            line.characters};
 }
 
 SourceCache::SourceCache(const mir_model::model::ProgramMIR& program) {
@@ -125,8 +122,7 @@ basic_types::Result<void, DiagnosticWriteError> Diagnostic::write(const SourceCa
         if (auto source = sources.fetch(label.span.file)) {
             const Source::Location start = source.value()->locate(label.span.start);
             const Source::Location end = source.value()->locate(label.span.end);
-            const std::size_t line_end = character_count(start.text);
-            const std::size_t last = end.line == start.line ? end.column : line_end;
+            const std::size_t last = end.line == start.line ? end.column : start.characters;
             entry.carets = std::max<std::size_t>(1, last > start.column ? last - start.column : 0);
             entry.start = start;
             widest_line = std::max(widest_line, start.line + 1);
@@ -199,7 +195,9 @@ basic_types::Result<Span, ValidationError> span_of(const mir_model::model::Progr
 
 basic_types::Result<void, ValidationError> ValidationContext::print(
     const mir_model::model::ProgramMIR& program, std::ostream& out) const {
-    const SourceCache sources = sources_cache(program);
+    // The cache only reads the program, so one serves every report: each source text is
+    // prepared once, however many reports point into it.
+    std::optional<SourceCache> sources;
     const auto render =
         [&](const ValidationReport& report) -> basic_types::Result<void, ValidationError> {
         if (report.issues.empty()) return {};
@@ -216,7 +214,8 @@ basic_types::Result<void, ValidationError> ValidationContext::print(
                 diagnostic.set_note(paint(issue.to_string(), Colour::Cyan));
             }
         }
-        auto written = diagnostic.write(sources, out);
+        if (!sources) sources.emplace(program);
+        auto written = diagnostic.write(*sources, out);
         if (!written) return basic_types::Err{ValidationError(written.error().to_string())};
         return {};
     };

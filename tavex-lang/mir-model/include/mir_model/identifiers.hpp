@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 
+#include "basic_types/capped_text.hpp"
 #include "basic_types/result.hpp"
 
 namespace mir_model {
@@ -31,8 +32,10 @@ class OperationId {
 
     // Display text: "invalid operation ID" for -1, otherwise the debug text.
     std::string to_string() const;
+    void write_text(basic_types::CappedText& out) const;
     // Debug text: "OperationId(5)", "OperationId(-3)", "OperationId(-1)".
     std::string debug_string() const;
+    void write_debug_text(basic_types::CappedText& out) const;
 
     friend constexpr bool operator==(OperationId, OperationId) noexcept = default;
     friend constexpr std::strong_ordering operator<=>(OperationId, OperationId) noexcept = default;

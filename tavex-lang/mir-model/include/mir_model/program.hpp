@@ -133,7 +133,8 @@ struct ProgramMIR {
     basic_types::Result<std::string, MessageError> snippet(const SourceRef& source_ref) const;
 
     // "{snippet}  -> {file}:{lineno}", or "{file}:{lineno}" when the snippet fails, or the
-    // empty text when `index` names no reference. Never fails.
+    // empty text when `index` names no reference. Never fails. Like `snippet`, one call
+    // indexes the file's text.
     std::string source_info(SourceRefIndex index) const;
 
     // Adds 1 under the `refers_to` name of every InputReference of `operations`.
@@ -155,8 +156,11 @@ struct ProgramMIR {
     // The text form: "Parties:\n", "Inputs:\n", "Literals:\n", "Outputs:\n", "Functions:\n" and
     // "Operations:\n", each followed by one line per element.
     std::string text_repr() const;
-    // The text form appended to `out`; past the cap of `out` pieces are only counted, so a
-    // capped text form costs the cap in memory however large the program.
+    // The text form appended to `out`. Past the cap of `out` nothing more is made: every later
+    // line is counted from the lengths of its pieces (names and snippets by their sizes, types
+    // by their measures), a few steps a piece, so that the cut marker states the whole text's
+    // length. Each source reference's file is found once, so a capped text form costs its cap,
+    // the names and source texts it cites once, and a few steps per line.
     void write_text_repr(basic_types::CappedText& out) const;
 };
 

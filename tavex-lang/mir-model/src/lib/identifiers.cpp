@@ -1,18 +1,36 @@
 #include "mir_model/identifiers.hpp"
 
 #include <limits>
+#include <utility>
 
 #include "basic_types/keyed_hash.hpp"
 
 namespace mir_model {
 
 std::string OperationId::to_string() const {
-    if (!is_valid()) return "invalid operation ID";
-    return debug_string();
+    basic_types::CappedText text;
+    write_text(text);
+    return std::move(text).finish();
+}
+
+void OperationId::write_text(basic_types::CappedText& out) const {
+    if (is_valid()) {
+        write_debug_text(out);
+    } else {
+        out += "invalid operation ID";
+    }
 }
 
 std::string OperationId::debug_string() const {
-    return "OperationId(" + std::to_string(id_) + ")";
+    basic_types::CappedText text;
+    write_debug_text(text);
+    return std::move(text).finish();
+}
+
+void OperationId::write_debug_text(basic_types::CappedText& out) const {
+    out += "OperationId(";
+    basic_types::append_decimal(out, id_);
+    out += ')';
 }
 
 std::string SourceRefIndex::debug_string() const {

@@ -28,7 +28,7 @@ void append_typed_name(basic_types::CappedText& out, std::string_view name,
 }
 
 void append_number(basic_types::CappedText& out, OperationId id) {
-    out += std::to_string(id.value());
+    basic_types::append_decimal(out, id.value());
 }
 
 void append_oid(basic_types::CappedText& out, OperationId id) {
@@ -70,10 +70,15 @@ void append_kind_line(basic_types::CappedText& out, const R& record) {
         out += ' ';
         append_oid(out, record.target);
     } else if constexpr (std::is_same_v<R, Map> || std::is_same_v<R, Reduce>) {
-        out += " fn(" + record.function_id.to_string() + ") target(" + record.inner.to_string() +
-               ")";
+        out += " fn(";
+        record.function_id.write_text(out);
+        out += ") target(";
+        record.inner.write_text(out);
+        out += ')';
         if constexpr (std::is_same_v<R, Reduce>) {
-            out += " initial(" + record.initial.to_string() + ")";
+            out += " initial(";
+            record.initial.write_text(out);
+            out += ')';
         }
     } else if constexpr (std::is_same_v<R, InputReference> ||
                          std::is_same_v<R, LiteralReference> ||
@@ -82,13 +87,17 @@ void append_kind_line(basic_types::CappedText& out, const R& record) {
         out += record.refers_to;
         out += ')';
     } else if constexpr (std::is_same_v<R, TavexFunctionCall>) {
-        out += " fn(" + record.function_id.to_string() + ") args (";
+        out += " fn(";
+        record.function_id.write_text(out);
+        out += ") args (";
         append_oid_list(out, record.args);
         out += ')';
     } else if constexpr (std::is_same_v<R, ArrayAccessor>) {
         out += ' ';
         append_oid(out, record.source);
-        out += " idx(" + std::to_string(record.index) + ")";
+        out += " idx(";
+        basic_types::append_decimal(out, record.index);
+        out += ')';
     } else if constexpr (std::is_same_v<R, TupleAccessor>) {
         out += ' ';
         append_oid(out, record.source);
