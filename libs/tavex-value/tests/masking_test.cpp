@@ -1,4 +1,4 @@
-#include "tavex_value/masking.hpp"
+#include "tavex_value/encrypted/masking.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "tavex_value/encoders.hpp"
-#include "tavex_value/sharing.hpp"
+#include "tavex_value/encrypted/sharing.hpp"
 
-namespace tavex_value {
+namespace tavex_value::encrypted {
 namespace {
 
 using basic_types::PartyId;
@@ -477,4 +477,4 @@ TEST(BlobChunkSize, PerPrime) {
 }
 
 }  // namespace
-}  // namespace tavex_value
+}  // namespace tavex_value::encrypted

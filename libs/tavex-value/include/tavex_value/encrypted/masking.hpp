@@ -29,6 +29,7 @@
 #include "tavex_value/errors.hpp"
 
 namespace tavex_value {
+namespace encrypted {
 
 // One value tree per party of the sharer, in ascending party order.
 template <math_lib::SafePrimeModulus P>
@@ -81,5 +82,14 @@ template <math_lib::SafePrimeModulus P>
 basic_types::Result<void, ClearToEncryptedError> mask_sequence(
     std::span<const TavexValue<Clear>* const> values,
     const shamir_sharing::ShamirSecretSharer<P>& sharer, MaskedSequence& out);
+
+}  // namespace encrypted
+
+// Short names for callers.
+using encrypted::MaskedSequence;
+using encrypted::mask_sequence;
+using encrypted::tavex_value_clear_to_tavex_value_encrypted;
+using encrypted::tavex_values_clear_to_encoded_shares;
+using encrypted::tavex_values_clear_to_tavex_values_encrypted;
 
 }  // namespace tavex_value

@@ -55,10 +55,11 @@
 #include "tavex_value/clear.hpp"
 #include "tavex_value/encrypted.hpp"
 #include "tavex_value/errors.hpp"
-#include "tavex_value/recovery.hpp"
+#include "tavex_value/encrypted/recovery.hpp"
 #include "tavex_value/value.hpp"
 
 namespace tavex_value {
+namespace encrypted {
 
 // A value that is a lone field element, as a party jar may keep it: the leaf's kind (an
 // element kind of `LeafCopy`) and its encoding. An encoding of up to `inline_capacity` bytes
@@ -178,5 +179,17 @@ basic_types::Result<TavexValue<Clear>, EncryptedToClearError>
 tavex_value_encrypted_to_tavex_value_clear(
     const basic_types::PartyJar<TavexValue<Encrypted<Encoded>>>& jar,
     const shamir_sharing::ShamirSecretSharer<P>& sharer);
+
+}  // namespace encrypted
+
+// Short names for callers.
+using encrypted::ElementShare;
+using encrypted::NamedShare;
+using encrypted::PartyShares;
+using encrypted::UnmaskedReceiver;
+using encrypted::UnmaskedValue;
+using encrypted::tavex_value_encrypted_to_tavex_value_clear;
+using encrypted::tavex_values_encrypted_to_tavex_values_clear;
+using encrypted::unmask_party_shares;
 
 }  // namespace tavex_value
