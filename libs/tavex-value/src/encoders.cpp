@@ -73,6 +73,8 @@ Encoding try_from(EncodingState<P>&& state) {
 
 template <math_lib::SafePrimeModulus P>
 Encoding encode(const TavexValue<Encrypted<P>>& value) {
+    // A leaf, such as a party's share of a secret integer, needs no walk.
+    if (!value.is_compound()) return encode_leaf(value);
     return encode_or_decode<EncodingState<P>, EncodingError>(value);
 }
 

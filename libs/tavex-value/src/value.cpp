@@ -188,6 +188,7 @@ struct TavexValue<K>::CopyState : EncodeVariableState<K, TavexValue<K>> {
 
 template <ValuePrimitiveTypes K>
 TavexValue<K> TavexValue<K>::deep_copy() const {
+    if (!is_compound()) return TavexValue(LeafCopy{}, *this);
     return encode_or_decode<CopyState, EncodeVariableError>(*this).value();
 }
 

@@ -85,6 +85,23 @@ concept EncodeVariable =
         Error(try_from(std::move(state)).error());
     } && std::constructible_from<Error, EncodeVariableError>;
 
+namespace detail {
+
+// `try_from(state)` with its error as the walk's.
+template <class State, class Error>
+basic_types::Result<typename State::Content, Error> finish(State&& state) {
+    using Finished = basic_types::Result<typename State::Content, Error>;
+    if constexpr (std::same_as<decltype(try_from(std::move(state))), Finished>) {
+        return try_from(std::move(state));
+    } else {
+        auto finished = try_from(std::move(state));
+        if (!finished) return basic_types::Err{Error(std::move(finished).error())};
+        return std::move(finished).value();
+    }
+}
+
+}  // namespace detail
+
 // Converts the tree under `root` bottom-up: every node's children are converted, one subtree
 // after another in child order, before the node itself is finished with `try_from`. The states
 // of the open nodes are kept on an explicit stack, at most the tree's depth of them; a leaf root
@@ -102,9 +119,9 @@ basic_types::Result<typename State::Content, Error> encode_or_decode(
             state = State(*child);
             continue;
         }
-        auto finished = try_from(std::move(state));
-        if (!finished) return basic_types::Err{Error(std::move(finished).error())};
-        if (open.empty()) return std::move(finished).value();
+        if (open.empty()) return detail::finish<State, Error>(std::move(state));
+        auto finished = detail::finish<State, Error>(std::move(state));
+        if (!finished) return finished;
         state = std::move(open.back());
         open.pop_back();
         auto pushed = state.try_push_content(std::move(finished).value());

@@ -361,6 +361,11 @@ Status tavex_value_clear_to_tavex_value_encrypted(MaskingBuffers<P>& buffers,
                                                   std::vector<PartyValue<P>>& trees) {
     ZARNEL_TRY_VOID(clear_to_flattened_primitive_encrypted(buffers, value));
     const std::size_t n = buffers.party_count;
+    if (!value.is_compound()) {
+        // A value that is one leaf is its own jar.
+        std::move(buffers.leaves.begin(), buffers.leaves.end(), std::back_inserter(trees));
+        return {};
+    }
     buffers.built.clear();
     buffers.built.reserve((buffers.nodes.size() - buffers.leaf_count) * n);
     buffers.stack.clear();

@@ -178,15 +178,9 @@ class LeafRecovery {
         bool is_every_party() const noexcept { return every_party_; }
         // The Lagrange coefficient at zero of each holder, in holder order; none when they
         // cannot recover.
-        std::span<const Element> coefficients() const noexcept {
-            return set_ != nullptr ? std::span<const Element>(set_->coefficients)
-                                   : std::span<const Element>();
-        }
+        std::span<const Element> coefficients() const noexcept { return coefficients_; }
         // The cross-check weight of each holder; none for exactly degree + 1 holders.
-        std::span<const Element> checks() const noexcept {
-            return set_ != nullptr ? std::span<const Element>(set_->checks)
-                                   : std::span<const Element>();
-        }
+        std::span<const Element> checks() const noexcept { return checks_; }
         ChunkSums& chunk_sums() const noexcept { return *chunk_sums_; }
 
       private:
@@ -196,13 +190,20 @@ class LeafRecovery {
             : party_count_(party_count),
               set_(set),
               every_party_(every_party),
-              chunk_sums_(chunk_sums) {}
+              chunk_sums_(chunk_sums) {
+            if (set != nullptr) {
+                coefficients_ = set->coefficients;
+                checks_ = set->checks;
+            }
+        }
 
         std::size_t party_count_;
         // Null when the parties cannot recover a secret.
         const PartySet* set_;
         bool every_party_;
         ChunkSums* chunk_sums_;
+        std::span<const Element> coefficients_;
+        std::span<const Element> checks_;
     };
 
     Holders holders(std::span<const basic_types::PartyId* const> parties);
