@@ -215,8 +215,8 @@ Status share_leaf(const ClearValue& leaf, const Sharer<P>& sharer,
 // side by side, in ascending party order, and named by its first value.
 template <class P>
 struct MaskingBuffers {
-    explicit MaskingBuffers(const Sharer<P>& sharer_)
-        : sharer(sharer_), party_count(sharer_.party_count()), elements(party_count) {}
+    explicit MaskingBuffers(const Sharer<P>& sharer)
+        : sharer(sharer), party_count(sharer.party_count()), elements(party_count) {}
 
     const Sharer<P>& sharer;
     std::size_t party_count;

@@ -19,8 +19,11 @@
 // parties, redundant shares off one polynomial (one random parity check per party set, drawn
 // once per call), a private key or signature without every party's share.
 //
-// The clear value is rebuilt with the shape of the first party's tree: elements in order,
-// member names in order. "First" is always in ascending party order.
+// Two steps per name (unmasking.cpp): `encrypted_to_flattened_primitive_clear` takes the trees
+// apart and recovers every leaf once, in the order of the value type's flattened list; the
+// rebuild takes that list from its end and builds the clear value with the shape of the first
+// party's tree: elements in order, member names in order. A value that is one leaf is
+// recovered straight from the parties' copies. "First" is always in ascending party order.
 //
 // Grouping the trees of one name: when every party gave the same names in the same order (as
 // the masker hands them out), the trees at one position belong together and nothing else is
