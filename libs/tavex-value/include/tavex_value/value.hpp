@@ -123,7 +123,6 @@ concept ValuePrimitiveTypes = requires {
 template <ValuePrimitiveTypes K>
 class TavexValue;
 
-
 template <ValuePrimitiveTypes K>
 class TavexValue {
   public:
