@@ -14,7 +14,7 @@
 #include "basic_types/party.hpp"
 #include "basic_types/jar.hpp"
 #include "math_lib/modular/modulos.hpp"
-#include "tavex_value/unmasking.hpp"
+#include "tavex_value/encrypted/unmasking.hpp"
 #include "zarnel_client_core/kit.hpp"
 #include "zarnel_client_core/encrypted_value.hpp"
 

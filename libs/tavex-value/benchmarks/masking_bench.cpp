@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "tavex_value/encoders.hpp"
-#include "tavex_value/masking.hpp"
+#include "tavex_value/encrypted/masking.hpp"
 
-namespace tavex_value {
+namespace tavex_value::encrypted {
 namespace {
 
 constexpr std::size_t kSecrets = 1000;
@@ -208,4 +208,4 @@ TAVEX_VALUE_MASKING_BENCHMARKS(math_lib::U256SafePrime)
 #undef TAVEX_VALUE_MASKING_BENCHMARKS
 
 }  // namespace
-}  // namespace tavex_value
+}  // namespace tavex_value::encrypted

@@ -17,11 +17,11 @@
 #include <vector>
 
 #include "tavex_value/encoders.hpp"
-#include "tavex_value/masking.hpp"
-#include "tavex_value/recovery.hpp"
-#include "tavex_value/unmasking.hpp"
+#include "tavex_value/encrypted/masking.hpp"
+#include "tavex_value/encrypted/recovery.hpp"
+#include "tavex_value/encrypted/unmasking.hpp"
 
-namespace tavex_value {
+namespace tavex_value::encrypted {
 namespace {
 
 constexpr std::size_t kSecrets = 1000;
@@ -194,7 +194,7 @@ void BM_RecoverLeaf(benchmark::State& state) {
     const tavex_type::TavexType requested = tavex_type::TavexType::new_secret_integer();
     for (auto _ : state) {
         for (const auto& copies : leaf_case.leaves) {
-            auto secret = recovery.encrypted_values_to_secret(holders, copies, requested);
+            auto secret = encrypted_values_to_secret<P>(holders, copies, requested);
             benchmark::DoNotOptimize(secret);
         }
     }
@@ -260,4 +260,4 @@ UNMASKING_BENCHMARKS(math_lib::U256SafePrime)
 #undef UNMASKING_BENCHMARKS
 
 }  // namespace
-}  // namespace tavex_value
+}  // namespace tavex_value::encrypted

@@ -2,11 +2,13 @@
 
 #include <span>
 
-namespace tavex_value {
+#include "tavex_value/encoders.hpp"
+
+namespace tavex_value::clear {
 namespace {
 
 using ClearValue = TavexValue<Clear>;
-using Text = basic_types::Result<std::string, detail::Infallible>;
+using Text = basic_types::Result<std::string, EncodeVariableError>;
 
 std::string join(std::span<const std::string> parts) {
     std::string out;
@@ -54,37 +56,43 @@ std::string scalar_text(const ClearValue& leaf) {
         case TavexTypeKind::StoreId:
             return kind + "(" + join_bytes(*leaf.as_store_id()) + ")";
         default:
-            // Clear values hold no shares, and compounds are not leaves of the fold.
+            // Clear values hold no shares.
             return {};
+    }
+}
+
+// The state of the text form's walk.
+struct TextState : EncodeVariableState<Clear, std::string> {
+    using EncodeVariableState::EncodeVariableState;
+};
+
+Text try_from(TextState&& state) {
+    const ClearValue& node = state.value();
+    if (!node.is_compound()) return scalar_text(node);
+    std::vector<std::string>& children = state.contents();
+    switch (node.to_type_kind()) {
+        case TavexTypeKind::Array:
+            return "Array(" + join(children) + ")";
+        case TavexTypeKind::Tuple:
+            return "Tuple(" + children[0] + ", " + children[1] + ")";
+        case TavexTypeKind::NTuple:
+            return "NTuple(" + join(children) + ")";
+        default: {
+            const auto& members = node.as_object()->values;
+            std::string out = "Object(";
+            for (std::size_t i = 0; i < members.size(); ++i) {
+                if (i != 0) out += ", ";
+                out += members.entry(i).first + ":" + children[i];
+            }
+            return out + ")";
+        }
     }
 }
 
 }  // namespace
 
 std::string to_string(const ClearValue& value) {
-    const auto compound = [](const ClearValue& node, std::span<std::string> children) -> Text {
-        switch (node.to_type_kind()) {
-            case TavexTypeKind::Array:
-                return "Array(" + join(children) + ")";
-            case TavexTypeKind::Tuple:
-                return "Tuple(" + children[0] + ", " + children[1] + ")";
-            case TavexTypeKind::NTuple:
-                return "NTuple(" + join(children) + ")";
-            default: {
-                const auto& members = node.as_object()->values;
-                std::string out = "Object(";
-                for (std::size_t i = 0; i < members.size(); ++i) {
-                    if (i != 0) out += ", ";
-                    out += members.entry(i).first + ":" + children[i];
-                }
-                return out + ")";
-            }
-        }
-    };
-    return fold_post_order<std::string, detail::Infallible>(
-               value, [](const ClearValue& node) { return node.is_compound(); },
-               [](const ClearValue& leaf) -> Text { return scalar_text(leaf); }, compound)
-        .value();
+    return encode_or_decode<TextState, EncodeVariableError>(value).value();
 }
 
-}  // namespace tavex_value
+}  // namespace tavex_value::clear

@@ -1,7 +1,7 @@
 #include "tavex_value/encoders.hpp"
 
 #include <iterator>
-#include <span>
+#include <optional>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -37,20 +37,21 @@ Encoding encode_leaf(const TavexValue<Encrypted<P>>& leaf) {
     return std::move(*encoded);
 }
 
-template <class P>
-Encoding encode_compound(const TavexValue<Encrypted<P>>& node, std::span<EncodedValue> children) {
-    const auto moved = [&] {
-        return std::vector<EncodedValue>(std::make_move_iterator(children.begin()),
-                                         std::make_move_iterator(children.end()));
-    };
+}  // namespace
+
+template <math_lib::SafePrimeModulus P>
+Encoding try_from(EncodingState<P>&& state) {
+    const TavexValue<Encrypted<P>>& node = state.value();
+    if (!node.is_compound()) return encode_leaf(node);
+    std::vector<EncodedValue>& children = state.contents();
     const auto built = [&]() -> basic_types::Result<EncodedValue, TypeError> {
         switch (node.to_type_kind()) {
             case TavexTypeKind::Array:
-                return EncodedValue::new_array(node.as_array()->inner_type, moved());
+                return EncodedValue::new_array(node.as_array()->inner_type, std::move(children));
             case TavexTypeKind::Tuple:
                 return EncodedValue::new_tuple(std::move(children[0]), std::move(children[1]));
             case TavexTypeKind::NTuple:
-                return EncodedValue::new_n_tuple(moved());
+                return EncodedValue::new_n_tuple(std::move(children));
             default: {
                 const auto& names = node.as_object()->values;
                 EncodedValue::ObjectMap members;
@@ -61,22 +62,24 @@ Encoding encode_compound(const TavexValue<Encrypted<P>>& node, std::span<Encoded
                 return EncodedValue::new_object(std::move(members));
             }
         }
-    }();
-    if (!built) return basic_types::Err{EncodingError(built.error())};
-    return std::move(built).value();
-}
-
-}  // namespace
-
-template <math_lib::SafePrimeModulus P>
-basic_types::Result<TavexValue<Encrypted<Encoded>>, EncodingError> encode(
-    const TavexValue<Encrypted<P>>& value) {
-    return fold_post_order<EncodedValue, EncodingError>(
-        value, [](const TavexValue<Encrypted<P>>& node) { return node.is_compound(); },
-        encode_leaf<P>, encode_compound<P>);
+    };
+    if (node.is_tuple() && children.size() < 2) {
+        return basic_types::Err{EncodingError::out_of_bounds()};
+    }
+    auto encoded = built();
+    if (!encoded) return basic_types::Err{EncodingError(encoded.error())};
+    return std::move(encoded).value();
 }
 
 template <math_lib::SafePrimeModulus P>
+Encoding encode(const TavexValue<Encrypted<P>>& value) {
+    // A leaf, such as a party's share of a secret integer, needs no walk.
+    if (!value.is_compound()) return encode_leaf(value);
+    return encode_or_decode<EncodingState<P>, EncodingError>(value);
+}
+
+template <math_lib::SafePrimeModulus P>
+    requires Encoder<TavexValue<Encrypted<P>>>
 basic_types::Result<NamedValues<Encrypted<Encoded>>, EncodingError> encode(
     const NamedValues<Encrypted<P>>& values) {
     NamedValues<Encrypted<Encoded>> encoded;
@@ -89,6 +92,7 @@ basic_types::Result<NamedValues<Encrypted<Encoded>>, EncodingError> encode(
 }
 
 template <math_lib::SafePrimeModulus P>
+    requires Encoder<TavexValue<Encrypted<P>>>
 basic_types::Result<NamedValues<Encrypted<Encoded>>, EncodingError> encode(
     NamedValues<Encrypted<P>>&& values) {
     NamedValues<Encrypted<Encoded>> encoded;
@@ -102,8 +106,8 @@ basic_types::Result<NamedValues<Encrypted<Encoded>>, EncodingError> encode(
 }
 
 #define TAVEX_VALUE_INSTANTIATE_ENCODING(P)                                                 \
-    template basic_types::Result<TavexValue<Encrypted<Encoded>>, EncodingError> encode<P>(  \
-        const TavexValue<Encrypted<P>>&);                                                   \
+    template Encoding try_from<P>(EncodingState<P>&&);                                      \
+    template Encoding encode<P>(const TavexValue<Encrypted<P>>&);                           \
     template basic_types::Result<NamedValues<Encrypted<Encoded>>, EncodingError> encode<P>( \
         const NamedValues<Encrypted<P>>&);                                                  \
     template basic_types::Result<NamedValues<Encrypted<Encoded>>, EncodingError> encode<P>( \

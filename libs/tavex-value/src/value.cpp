@@ -11,10 +11,11 @@
 
 #include "basic_types/debug_text.hpp"
 #include "tavex_value/clear.hpp"
+#include "tavex_value/encoders.hpp"
 #include "tavex_value/encrypted.hpp"
 #include "tavex_value/literal.hpp"
 
-namespace tavex_value {
+namespace tavex_value::value {
 
 namespace {
 
@@ -46,44 +47,50 @@ std::string payload_debug(const T& payload) {
     }
 }
 
+// The state of to_type's walk. An Array's type comes from its inner type and length alone, so
+// arrays are not entered.
+template <ValuePrimitiveTypes K>
+struct TypeState : EncodeVariableState<K, TavexType> {
+    using EncodeVariableState<K, TavexType>::EncodeVariableState;
+
+    const TavexValue<K>* next() const noexcept {
+        if (this->value().is_array()) return nullptr;
+        return EncodeVariableState<K, TavexType>::next();
+    }
+};
+
+template <ValuePrimitiveTypes K>
+basic_types::Result<TavexType, EncodeVariableError> try_from(TypeState<K>&& state) {
+    const TavexValue<K>& node = state.value();
+    std::vector<TavexType>& children = state.contents();
+    switch (node.to_type_kind()) {
+        case TavexTypeKind::Array:
+            return TavexType::make_array(node.as_array()->inner_type,
+                                         node.as_array()->values.size());
+        case TavexTypeKind::Tuple:
+            return TavexType::make_tuple(std::move(children[0]), std::move(children[1]));
+        case TavexTypeKind::NTuple:
+            return TavexType::make_n_tuple(std::move(children));
+        case TavexTypeKind::Object: {
+            const auto& members = node.as_object()->values;
+            tavex_type::IndexMap<std::string, TavexType> types;
+            types.reserve(members.size());
+            for (std::size_t i = 0; i < members.size(); ++i) {
+                types.insert_or_assign(members.entry(i).first, std::move(children[i]));
+            }
+            return TavexType::make_object(std::move(types));
+        }
+        default:
+            return TavexType::new_primitive(node.to_type_kind());
+    }
+}
+
 }  // namespace
 
 template <ValuePrimitiveTypes K>
 TavexType TavexValue<K>::to_type() const {
     if (!is_compound()) return TavexType::new_primitive(to_type_kind());
-    // An Array's type comes from its inner type and length alone, so arrays are not entered.
-    const auto descend = [](const TavexValue& node) {
-        return node.is_compound() && !node.is_array();
-    };
-    const auto leaf =
-        [](const TavexValue& node) -> basic_types::Result<TavexType, detail::Infallible> {
-        if (const Array* array = node.as_array()) {
-            return TavexType::make_array(array->inner_type, array->values.size());
-        }
-        return TavexType::new_primitive(node.to_type_kind());
-    };
-    const auto compound =
-        [](const TavexValue& node,
-           std::span<TavexType> children) -> basic_types::Result<TavexType, detail::Infallible> {
-        switch (node.to_type_kind()) {
-            case TavexTypeKind::Tuple:
-                return TavexType::make_tuple(std::move(children[0]), std::move(children[1]));
-            case TavexTypeKind::NTuple:
-                return TavexType::make_n_tuple(
-                    std::vector<TavexType>(std::make_move_iterator(children.begin()),
-                                           std::make_move_iterator(children.end())));
-            default: {
-                const ObjectMap& members = node.as_object()->values;
-                tavex_type::IndexMap<std::string, TavexType> types;
-                types.reserve(members.size());
-                for (std::size_t i = 0; i < members.size(); ++i) {
-                    types.insert_or_assign(members.entry(i).first, std::move(children[i]));
-                }
-                return TavexType::make_object(std::move(types));
-            }
-        }
-    };
-    return fold_post_order<TavexType, detail::Infallible>(*this, descend, leaf, compound).value();
+    return encode_or_decode<TypeState<K>, EncodeVariableError>(*this).value();
 }
 
 template <ValuePrimitiveTypes K>
@@ -136,21 +143,18 @@ bool TavexValue<K>::matches_type(const TavexType& type) const {
 
 template <ValuePrimitiveTypes K>
 TavexValue<K> TavexValue<K>::assemble_like(const TavexValue& shape,
-                                           std::span<TavexValue> children) {
-    const auto moved = [&] {
-        return std::vector<TavexValue>(std::make_move_iterator(children.begin()),
-                                       std::make_move_iterator(children.end()));
-    };
+                                           std::vector<TavexValue>& children) {
     TavexValue built = [&] {
         switch (shape.to_type_kind()) {
             case TavexTypeKind::Array:
                 return TavexValue(std::in_place_index<TavexTypeKind::Array>,
-                                  Array{shape.as_array()->inner_type, moved()});
+                                  Array{shape.as_array()->inner_type, std::move(children)});
             case TavexTypeKind::Tuple:
                 return TavexValue(std::in_place_index<TavexTypeKind::Tuple>,
                                   Tuple(std::move(children[0]), std::move(children[1])));
             case TavexTypeKind::NTuple:
-                return TavexValue(std::in_place_index<TavexTypeKind::NTuple>, NTuple{moved()});
+                return TavexValue(std::in_place_index<TavexTypeKind::NTuple>,
+                                  NTuple{std::move(children)});
             default: {
                 const ObjectMap& names = shape.as_object()->values;
                 ObjectMap members;
@@ -167,18 +171,25 @@ TavexValue<K> TavexValue<K>::assemble_like(const TavexValue& shape,
     return built;
 }
 
+// A leaf is copied as it is; a compound is assembled like its source from its copied children.
+template <ValuePrimitiveTypes K>
+struct TavexValue<K>::CopyState : EncodeVariableState<K, TavexValue<K>> {
+    using EncodeVariableState<K, TavexValue<K>>::EncodeVariableState;
+
+    static basic_types::Result<TavexValue, EncodeVariableError> finish(CopyState&& state) {
+        const TavexValue& node = state.value();
+        if (!node.is_compound()) return TavexValue(LeafCopy{}, node);
+        return assemble_like(node, state.contents());
+    }
+    friend basic_types::Result<TavexValue, EncodeVariableError> try_from(CopyState&& state) {
+        return finish(std::move(state));
+    }
+};
+
 template <ValuePrimitiveTypes K>
 TavexValue<K> TavexValue<K>::deep_copy() const {
-    return fold_post_order<TavexValue, detail::Infallible>(
-               *this, [](const TavexValue& node) { return node.is_compound(); },
-               [](const TavexValue& node) -> basic_types::Result<TavexValue, detail::Infallible> {
-                   return TavexValue(LeafCopy{}, node);
-               },
-               [](const TavexValue& node, std::span<TavexValue> children)
-                   -> basic_types::Result<TavexValue, detail::Infallible> {
-                   return assemble_like(node, children);
-               })
-        .value();
+    if (!is_compound()) return TavexValue(LeafCopy{}, *this);
+    return encode_or_decode<CopyState, EncodeVariableError>(*this).value();
 }
 
 template <ValuePrimitiveTypes K>
@@ -281,20 +292,18 @@ void TavexValue<K>::release_children() noexcept {
     }
 }
 
+namespace {
+
+// The state of debug_string's walk.
 template <ValuePrimitiveTypes K>
-std::string TavexValue<K>::debug_string() const {
-    const auto leaf =
-        [](const TavexValue& node) -> basic_types::Result<std::string, detail::Infallible> {
-        std::string out(node.to_type_kind().name());
-        detail::with_index<TavexTypeKind::COUNT>(node.storage_.index(), [&](auto index) {
-            constexpr std::size_t I = decltype(index)::value;
-            if constexpr (!TavexTypeKind(static_cast<TavexTypeKind::Value>(I)).is_compound() &&
-                          holds_variant<I>) {
-                out += "(" + payload_debug(*std::get_if<I>(&node.storage_)) + ")";
-            }
-        });
-        return out;
-    };
+struct DebugTextState : EncodeVariableState<K, std::string> {
+    using EncodeVariableState<K, std::string>::EncodeVariableState;
+};
+
+template <ValuePrimitiveTypes K>
+basic_types::Result<std::string, EncodeVariableError> try_from(DebugTextState<K>&& state) {
+    const TavexValue<K>& node = state.value();
+    std::vector<std::string>& children = state.contents();
     const auto join = [](std::span<std::string> parts) {
         std::string out;
         for (std::size_t i = 0; i < parts.size(); ++i) {
@@ -303,30 +312,42 @@ std::string TavexValue<K>::debug_string() const {
         }
         return out;
     };
-    const auto compound = [&](const TavexValue& node, std::span<std::string> children)
-        -> basic_types::Result<std::string, detail::Infallible> {
-        switch (node.to_type_kind()) {
-            case TavexTypeKind::Array:
-                return "Array { inner_type: " + node.as_array()->inner_type.debug_string() +
-                       ", values: [" + join(children) + "] }";
-            case TavexTypeKind::Tuple:
-                return "Tuple { left: " + children[0] + ", right: " + children[1] + " }";
-            case TavexTypeKind::NTuple:
-                return "NTuple { values: [" + join(children) + "] }";
-            default: {
-                const ObjectMap& members = node.as_object()->values;
-                std::string out = "Object { values: {";
-                for (std::size_t i = 0; i < members.size(); ++i) {
-                    if (i != 0) out += ", ";
-                    out += basic_types::quote_debug(members.entry(i).first) + ": " + children[i];
-                }
-                return out + "} }";
+    switch (node.to_type_kind()) {
+        case TavexTypeKind::Array:
+            return "Array { inner_type: " + node.as_array()->inner_type.debug_string() +
+                   ", values: [" + join(children) + "] }";
+        case TavexTypeKind::Tuple:
+            return "Tuple { left: " + children[0] + ", right: " + children[1] + " }";
+        case TavexTypeKind::NTuple:
+            return "NTuple { values: [" + join(children) + "] }";
+        case TavexTypeKind::Object: {
+            const auto& members = node.as_object()->values;
+            std::string out = "Object { values: {";
+            for (std::size_t i = 0; i < members.size(); ++i) {
+                if (i != 0) out += ", ";
+                out += basic_types::quote_debug(members.entry(i).first) + ": " + children[i];
             }
+            return out + "} }";
         }
-    };
-    return fold_post_order<std::string, detail::Infallible>(
-               *this, [](const TavexValue& node) { return node.is_compound(); }, leaf, compound)
-        .value();
+        default: {
+            std::string out(node.to_type_kind().name());
+            detail::with_index<TavexTypeKind::COUNT>(node.to_type_kind().index(), [&](auto index) {
+                constexpr std::size_t I = decltype(index)::value;
+                if constexpr (!TavexTypeKind(static_cast<TavexTypeKind::Value>(I)).is_compound() &&
+                              TavexValue<K>::template holds_variant<I>) {
+                    out += "(" + payload_debug(*node.template get_if<I>()) + ")";
+                }
+            });
+            return out;
+        }
+    }
+}
+
+}  // namespace
+
+template <ValuePrimitiveTypes K>
+std::string TavexValue<K>::debug_string() const {
+    return encode_or_decode<DebugTextState<K>, EncodeVariableError>(*this).value();
 }
 
 template class TavexValue<Clear>;
@@ -336,4 +357,4 @@ template class TavexValue<Encrypted<math_lib::U256SafePrime>>;
 template class TavexValue<Encrypted<Encoded>>;
 template class TavexValue<LiteralPrimitiveTypes>;
 
-}  // namespace tavex_value
+}  // namespace tavex_value::value

@@ -1,4 +1,4 @@
-#include "tavex_value/masking.hpp"
+#include "tavex_value/encrypted/masking.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "tavex_value/encoders.hpp"
-#include "tavex_value/sharing.hpp"
+#include "tavex_value/encrypted/sharing.hpp"
 
-namespace tavex_value {
+namespace tavex_value::encrypted {
 namespace {
 
 using basic_types::PartyId;
@@ -347,6 +347,23 @@ TYPED_TEST(Masking, EmptyArraysAreRefusedAtAnyDepth) {
     }
 }
 
+// A compound without parts, at the root or inside, is every party's own empty compound.
+TYPED_TEST(Masking, EmptyNTuplesAndObjectsGoToEveryParty) {
+    using P = TypeParam;
+    const ClearValue empty_n_tuple = ClearValue::new_n_tuple({}).value();
+    const ClearValue empty_object = object_of({});
+    for (const ClearValue& value :
+         {empty_n_tuple, empty_object,
+          ClearValue::new_tuple(empty_object, ClearValue::new_integer(1)).value()}) {
+        const auto jar = tavex_value_clear_to_tavex_value_encrypted<P>(value, this->sharer);
+        ASSERT_TRUE(jar) << jar.error().to_string();
+        ASSERT_EQ(jar->size(), this->sharer.party_count());
+        for (const auto& [party, tree] : jar->elements()) {
+            EXPECT_EQ(tree.to_type(), value.to_type()) << value.debug_string();
+        }
+    }
+}
+
 TYPED_TEST(Masking, NamedSetsGiveEveryPartyEveryName) {
     using P = TypeParam;
     NamedValues<Clear> values;
@@ -477,4 +494,4 @@ TEST(BlobChunkSize, PerPrime) {
 }
 
 }  // namespace
-}  // namespace tavex_value
+}  // namespace tavex_value::encrypted

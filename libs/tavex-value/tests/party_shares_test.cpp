@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "tavex_value/encoders.hpp"
-#include "tavex_value/masking.hpp"
-#include "tavex_value/unmasking.hpp"
+#include "tavex_value/encrypted/masking.hpp"
+#include "tavex_value/encrypted/unmasking.hpp"
 
-namespace tavex_value {
+namespace tavex_value::encrypted {
 namespace {
 
 using basic_types::PartyId;
@@ -312,4 +312,4 @@ TYPED_TEST(PartyShares, ABrokenCopyFailsAlikeAsATreeAndAsBytes) {
 }
 
 }  // namespace
-}  // namespace tavex_value
+}  // namespace tavex_value::encrypted

@@ -1,4 +1,4 @@
-#include "tavex_value/recovery.hpp"
+#include "tavex_value/encrypted/recovery.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 
 #include "tavex_value/encoders.hpp"
 
-namespace tavex_value {
+namespace tavex_value::encrypted {
 namespace {
 
 using basic_types::PartyId;
@@ -69,8 +69,8 @@ class Recovery : public testing::Test {
         LeafRecovery<P> recovery(single);
         const std::vector<EncodedValue> copies{share(value)};
         const PartyId* holder = &single.parties()[0];
-        return recovery.encrypted_values_to_secret(recovery.holders({&holder, 1}),
-                                                   leaf_copies(copies), requested);
+        return encrypted_values_to_secret<P>(recovery.holders({&holder, 1}), leaf_copies(copies),
+                                             requested);
     }
 };
 
@@ -117,7 +117,7 @@ TYPED_TEST(Recovery, SubsetsAndTheFullSetShareOneInstance) {
             const auto copies = this->shares_of(secret, positions);
             const auto holders = recovery.holders(this->holders_at(positions));
             ASSERT_TRUE(holders.can_recover());
-            const auto value = recovery.encrypted_values_to_secret(
+            const auto value = encrypted_values_to_secret<TypeParam>(
                 holders, leaf_copies(copies), TavexType::new_secret_unsigned_integer());
             ASSERT_TRUE(value) << value.error().to_string();
             EXPECT_EQ(*value, ClearValue::new_secret_unsigned_integer(TavexUint(1000u + round)));
@@ -131,8 +131,8 @@ TYPED_TEST(Recovery, SharesNeedDegreePlusOneKnownParties) {
     const auto copies = this->shares_of(secret, {0, 4});
     const auto holders = recovery.holders(this->holders_at({0, 4}));
     EXPECT_FALSE(holders.can_recover());
-    const auto value = recovery.encrypted_values_to_secret(holders, leaf_copies(copies),
-                                                           TavexType::new_secret_boolean());
+    const auto value = encrypted_values_to_secret<TypeParam>(holders, leaf_copies(copies),
+                                                             TavexType::new_secret_boolean());
     ASSERT_FALSE(value);
     EXPECT_EQ(value.error().to_string(), "SecretBoolean could not be recovered from shares");
 
@@ -154,16 +154,16 @@ TYPED_TEST(Recovery, OneShareVariantPerLeafAndNothingElse) {
         copies.push_back(EncodedValue::new_shamir_share_integer(element.encode()));
     }
     const auto holders = recovery.holders(this->holders_at({0, 1, 2, 3, 4}));
-    const auto value = recovery.encrypted_values_to_secret(holders, leaf_copies(copies),
-                                                           TavexType::new_secret_integer());
+    const auto value = encrypted_values_to_secret<TypeParam>(holders, leaf_copies(copies),
+                                                             TavexType::new_secret_integer());
     ASSERT_TRUE(value) << value.error().to_string();
     EXPECT_EQ(*value, ClearValue::new_secret_integer(TavexInt(-7)));
 
     const auto fail_with = [&](std::size_t victim, EncodedValue replacement) {
         auto tampered = copies;
         tampered[victim] = std::move(replacement);
-        const auto result = recovery.encrypted_values_to_secret(holders, leaf_copies(tampered),
-                                                                TavexType::new_secret_integer());
+        const auto result = encrypted_values_to_secret<TypeParam>(holders, leaf_copies(tampered),
+                                                                  TavexType::new_secret_integer());
         EXPECT_FALSE(result);
         return result ? std::string() : result.error().to_string();
     };
@@ -213,14 +213,14 @@ TYPED_TEST(Recovery, RedundantSharesMustLieOnOnePolynomial) {
         LeafRecovery<TypeParam> recovery(this->sharer);
         auto copies = this->shares_of(secret, c.positions);
         const auto holders = recovery.holders(this->holders_at(c.positions));
-        const auto honest = recovery.encrypted_values_to_secret(holders, leaf_copies(copies),
-                                                                TavexType::new_secret_integer());
+        const auto honest = encrypted_values_to_secret<TypeParam>(holders, leaf_copies(copies),
+                                                                  TavexType::new_secret_integer());
         ASSERT_TRUE(honest) << honest.error().to_string();
         EXPECT_EQ(*honest, ClearValue::new_secret_integer(TavexInt(424242)));
 
         copies[c.victim] = flip_low_bit(copies[c.victim]);
-        const auto tampered = recovery.encrypted_values_to_secret(holders, leaf_copies(copies),
-                                                                  TavexType::new_secret_integer());
+        const auto tampered = encrypted_values_to_secret<TypeParam>(
+            holders, leaf_copies(copies), TavexType::new_secret_integer());
         ASSERT_FALSE(tampered) << c.positions.size() << " shares, victim " << c.victim;
         EXPECT_EQ(tampered.error().to_string(), "SecretInteger could not be recovered from shares");
     }
@@ -229,7 +229,7 @@ TYPED_TEST(Recovery, RedundantSharesMustLieOnOnePolynomial) {
     LeafRecovery<TypeParam> recovery(this->sharer);
     auto copies = this->shares_of(secret, {0, 1, 2});
     copies[1] = flip_low_bit(copies[1]);
-    const auto unchecked = recovery.encrypted_values_to_secret(
+    const auto unchecked = encrypted_values_to_secret<TypeParam>(
         recovery.holders(this->holders_at({0, 1, 2})), leaf_copies(copies),
         TavexType::new_secret_integer());
     ASSERT_TRUE(unchecked) << unchecked.error().to_string();
@@ -269,7 +269,7 @@ TYPED_TEST(Recovery, AnySingleCorruptedRedundantShareIsDetected) {
                     copies.push_back(EncodedValue::new_shamir_share_unsigned_integer(
                         (k == victim ? elements[k] + error : elements[k]).encode()));
                 }
-                const auto result = recovery.encrypted_values_to_secret(
+                const auto result = encrypted_values_to_secret<TypeParam>(
                     holders, leaf_copies(copies), TavexType::new_secret_unsigned_integer());
                 ASSERT_FALSE(result) << "degree " << degree << ", " << count << " shares, victim "
                                      << victim;
@@ -280,7 +280,7 @@ TYPED_TEST(Recovery, AnySingleCorruptedRedundantShareIsDetected) {
             for (const Element& element : elements) {
                 honest.push_back(EncodedValue::new_shamir_share_unsigned_integer(element.encode()));
             }
-            const auto value = recovery.encrypted_values_to_secret(
+            const auto value = encrypted_values_to_secret<TypeParam>(
                 holders, leaf_copies(honest), TavexType::new_secret_unsigned_integer());
             ASSERT_TRUE(value) << value.error().to_string();
             EXPECT_EQ(*value, ClearValue::new_secret_unsigned_integer(TavexUint(secret)));
@@ -304,7 +304,7 @@ TYPED_TEST(Recovery, BlobsJoinTheirChunksAndRefuseOverfullOnes) {
     const auto recover = [&](std::vector<math_lib::EncodedModularNumber> chunks,
                              std::uint64_t size) {
         const std::vector<EncodedValue> copies{EncodedValue::new_secret_blob(Blob(chunks, size))};
-        return recovery.encrypted_values_to_secret_blob(holders, leaf_copies(copies));
+        return encrypted_values_to_secret_blob<TypeParam>(holders, leaf_copies(copies));
     };
 
     // c + 3 bytes: a full chunk and three bytes of the second.
@@ -333,7 +333,8 @@ TYPED_TEST(Recovery, BlobsJoinTheirChunksAndRefuseOverfullOnes) {
     }
 
     const std::vector<EncodedValue> not_a_blob{EncodedValue::new_integer(Element::ONE.encode())};
-    const auto missing = recovery.encrypted_values_to_secret_blob(holders, leaf_copies(not_a_blob));
+    const auto missing =
+        encrypted_values_to_secret_blob<TypeParam>(holders, leaf_copies(not_a_blob));
     ASSERT_FALSE(missing);
     EXPECT_EQ(missing.error().to_string(), "party values not found");
 }
@@ -451,4 +452,4 @@ TEST(EcdsaRecovery, SignaturesNeedOneRAndANonZeroSum) {
 }
 
 }  // namespace
-}  // namespace tavex_value
+}  // namespace tavex_value::encrypted

@@ -1,4 +1,4 @@
-#include "tavex_value/unmasking.hpp"
+#include "tavex_value/encrypted/unmasking.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "tavex_value/encoders.hpp"
-#include "tavex_value/masking.hpp"
+#include "tavex_value/encrypted/masking.hpp"
 
-namespace tavex_value {
+namespace tavex_value::encrypted {
 namespace {
 
 using basic_types::PartyId;
@@ -701,4 +701,4 @@ TEST(UnmaskingPrimes, SharesOfAnotherPrimeDoNotDecode) {
 }
 
 }  // namespace
-}  // namespace tavex_value
+}  // namespace tavex_value::encrypted

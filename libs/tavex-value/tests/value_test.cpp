@@ -8,7 +8,7 @@
 #include "tavex_value/clear.hpp"
 #include "tavex_value/literal.hpp"
 
-namespace tavex_value {
+namespace tavex_value::value {
 namespace {
 
 using Value = TavexValue<Clear>;
@@ -273,4 +273,4 @@ TEST(LiteralKind, HoldsOnlyPublicScalars) {
 }
 
 }  // namespace
-}  // namespace tavex_value
+}  // namespace tavex_value::value

@@ -8,10 +8,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "tavex_value/masking.hpp"
-#include "tavex_value/unmasking.hpp"
+#include "tavex_value/encrypted/masking.hpp"
+#include "tavex_value/encrypted/unmasking.hpp"
 
-namespace tavex_value {
+namespace tavex_value::encrypted {
 namespace {
 
 using basic_types::PartyId;
@@ -117,4 +117,4 @@ TEST(WalkOrder, UnmaskingReportsTheLeafMetFirst) {
 }
 
 }  // namespace
-}  // namespace tavex_value
+}  // namespace tavex_value::encrypted

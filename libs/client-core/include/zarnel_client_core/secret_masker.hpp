@@ -26,8 +26,8 @@
 #include "tavex_value/clear.hpp"
 #include "tavex_value/encrypted.hpp"
 #include "tavex_value/errors.hpp"
-#include "tavex_value/masking.hpp"
-#include "tavex_value/unmasking.hpp"
+#include "tavex_value/encrypted/masking.hpp"
+#include "tavex_value/encrypted/unmasking.hpp"
 
 namespace zarnel_client_core {
 

@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "tavex_value/masking.hpp"
-#include "tavex_value/unmasking.hpp"
+#include "tavex_value/encrypted/masking.hpp"
+#include "tavex_value/encrypted/unmasking.hpp"
 
 namespace zarnel_client_core {
 

@@ -1,6 +1,7 @@
 #pragma once
 
-// The kind of values in the clear, and their text form.
+// The kind of values in the clear, and their text form: `tavex_value::clear`, whose names
+// `tavex_value` has too.
 
 #include <array>
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include "tavex_value/value.hpp"
 
 namespace tavex_value {
+namespace clear {
 
 // A user's values: secrets in the clear, no shares.
 struct Clear {
@@ -34,9 +36,6 @@ struct Clear {
     using StoreId = std::array<std::uint8_t, 16>;
 };
 
-// Defined in src/value.cpp.
-extern template class TavexValue<Clear>;
-
 // The text form of a clear value, as the Python value classes show it:
 //   Integer(-5), UnsignedInteger(42), SecretBoolean(true), Blob(1, 2, 255),
 //   EcdsaDigestMessage(..32 bytes..), EcdsaPublicKey(..33 bytes..), StoreId(..16 bytes..),
@@ -46,5 +45,13 @@ extern template class TavexValue<Clear>;
 // only fixed texts: every private key is "EcdsaPrivateKey(NonZero(SecretScalar))" and every
 // signature the same "EcdsaSignature(EcdsaSignature { r: .., s: .. })".
 std::string to_string(const TavexValue<Clear>& value);
+
+}  // namespace clear
+
+using clear::Clear;
+using clear::to_string;
+
+// Defined in src/value.cpp.
+extern template class value::TavexValue<Clear>;
 
 }  // namespace tavex_value

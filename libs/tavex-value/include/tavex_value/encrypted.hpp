@@ -3,7 +3,8 @@
 // The kinds of one party's view of a masked value: `Encrypted<P>` holds field elements of the
 // safe prime P (shares of secrets, public numbers), `Encrypted<Encoded>` the same elements as
 // bytes with their modulus tag, the form that crosses to Python. Both hold no clear secret
-// integers or booleans.
+// integers or booleans. They live in `tavex_value::encrypted`, with the masking, unmasking and
+// recovery of encrypted/; `tavex_value` has the names of the kinds too.
 
 #include <array>
 #include <cstdint>
@@ -20,6 +21,7 @@
 #include "tavex_value/value.hpp"
 
 namespace tavex_value {
+namespace encrypted {
 
 // One party's share of a secret blob: its share of every chunk, in chunk order, and the blob's
 // length in bytes, so that unmasking can drop what the last chunk does not cover.
@@ -45,6 +47,8 @@ class BlobPrimitiveType {
     std::uint64_t original_size_;
 };
 
+}  // namespace encrypted
+
 namespace detail {
 
 // The payloads of a party's view, over one representation of field elements.
@@ -56,7 +60,7 @@ struct SharedPayloads {
     using SecretInteger = NeverPrimitiveType;
     using SecretUnsignedInteger = NeverPrimitiveType;
     using SecretBoolean = NeverPrimitiveType;
-    using SecretBlob = BlobPrimitiveType<Number>;
+    using SecretBlob = encrypted::BlobPrimitiveType<Number>;
     using ShamirShareInteger = Number;
     using ShamirShareUnsignedInteger = Number;
     using ShamirShareBoolean = Number;
@@ -68,6 +72,8 @@ struct SharedPayloads {
 };
 
 }  // namespace detail
+
+namespace encrypted {
 
 // Marker: field elements in their encoded byte form.
 struct Encoded {};
@@ -81,10 +87,16 @@ struct Encrypted : detail::SharedPayloads<math_lib::ModularNumber<P>> {
 template <>
 struct Encrypted<Encoded> : detail::SharedPayloads<math_lib::EncodedModularNumber> {};
 
+}  // namespace encrypted
+
+using encrypted::BlobPrimitiveType;
+using encrypted::Encoded;
+using encrypted::Encrypted;
+
 // Defined in src/value.cpp.
-extern template class TavexValue<Encrypted<math_lib::U64SafePrime>>;
-extern template class TavexValue<Encrypted<math_lib::U128SafePrime>>;
-extern template class TavexValue<Encrypted<math_lib::U256SafePrime>>;
-extern template class TavexValue<Encrypted<Encoded>>;
+extern template class value::TavexValue<Encrypted<math_lib::U64SafePrime>>;
+extern template class value::TavexValue<Encrypted<math_lib::U128SafePrime>>;
+extern template class value::TavexValue<Encrypted<math_lib::U256SafePrime>>;
+extern template class value::TavexValue<Encrypted<Encoded>>;
 
 }  // namespace tavex_value

@@ -32,6 +32,6 @@ struct LiteralPrimitiveTypes {
 };
 
 // Defined in src/value.cpp.
-extern template class TavexValue<LiteralPrimitiveTypes>;
+extern template class value::TavexValue<LiteralPrimitiveTypes>;
 
 }  // namespace tavex_value

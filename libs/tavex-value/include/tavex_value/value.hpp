@@ -46,9 +46,11 @@
 //     }
 //
 // To rebuild a tree bottom-up (convert every leaf, then build each compound from its converted
-// children), use `fold_post_order` below; copy, texts, the share encoding and masking are
-// written with it. Every operation of this header (copy, equality, `to_type`,
+// children), use `encode_or_decode` (encoders.hpp): copy, `to_type`, the texts and the share
+// encoding are written with it. Every operation of this header (copy, equality, `to_type`,
 // `matches_type`, destruction) is iterative too.
+//
+// The value lives in `tavex_value::value`; `tavex_value` names it too.
 
 #include <algorithm>
 #include <cassert>
@@ -83,6 +85,21 @@ using tavex_type::TavexType;
 using tavex_type::TavexTypeKind;
 using tavex_type::TypeError;
 
+namespace detail {
+
+// Calls `f(std::integral_constant<std::size_t, I>{})` for the one I in [0, N) equal to `index`.
+template <std::size_t N, class F>
+void with_index(std::size_t index, F&& f) {
+    [&]<std::size_t... I>(std::index_sequence<I...>) {
+        (void)((index == I && (f(std::integral_constant<std::size_t, I>{}), true)) || ...);
+    }
+    (std::make_index_sequence<N>{});
+}
+
+}  // namespace detail
+
+namespace value {
+
 // A value kind: a marker type that names one payload type per leaf variant.
 template <class K>
 concept ValuePrimitiveTypes = requires {
@@ -105,24 +122,6 @@ concept ValuePrimitiveTypes = requires {
 
 template <ValuePrimitiveTypes K>
 class TavexValue;
-
-namespace detail {
-
-// Calls `f(std::integral_constant<std::size_t, I>{})` for the one I in [0, N) equal to `index`.
-template <std::size_t N, class F>
-void with_index(std::size_t index, F&& f) {
-    [&]<std::size_t... I>(std::index_sequence<I...>) {
-        (void)((index == I && (f(std::integral_constant<std::size_t, I>{}), true)) || ...);
-    }
-    (std::make_index_sequence<N>{});
-}
-
-// Never constructed: the error type of the folds that cannot fail.
-struct Infallible {
-    Infallible() = delete;
-};
-
-}  // namespace detail
 
 template <ValuePrimitiveTypes K>
 class TavexValue {
@@ -480,9 +479,11 @@ class TavexValue {
     }
 
     TavexValue deep_copy() const;
+    // The state of deep_copy's walk (encoders.hpp), defined in src/value.cpp.
+    struct CopyState;
     // A compound like `shape` (same variant, inner type, member names, depth) whose children
-    // are `children`, moved in. The caller guarantees that they keep the invariants.
-    static TavexValue assemble_like(const TavexValue& shape, std::span<TavexValue> children);
+    // are `children`, taken over. The caller guarantees that they keep the invariants.
+    static TavexValue assemble_like(const TavexValue& shape, std::vector<TavexValue>& children);
     bool equals(const TavexValue& other) const;
     // Moves the children out into `out` and leaves the value childless.
     void take_children(std::vector<TavexValue>& out) noexcept;
@@ -496,50 +497,6 @@ class TavexValue {
 // Names come from peers on the way back: the keyed hash keeps crafted names from colliding.
 template <ValuePrimitiveTypes K>
 using NamedValues = std::unordered_map<std::string, TavexValue<K>, basic_types::KeyedHash>;
-
-// Rebuilds a value tree bottom-up with an explicit stack, never recursing.
-//
-// Every node for which `descend(node)` is false (always the leaves; also compounds that the
-// caller converts whole) goes to `leaf(node)`; every other node, once all its children are
-// done, goes to `compound(node, children)`, where `children` is a `std::span<Out>` of its
-// children's results in source order, which `compound` may move from. Both return
-// `basic_types::Result<Out, Error>`; the first failure ends the walk and is returned.
-// The result is `basic_types::Result<Out, Error>`, the root's result.
-template <class Out, class Error, ValuePrimitiveTypes K, class Descend, class Leaf, class Compound>
-auto fold_post_order(const TavexValue<K>& root, Descend&& descend, Leaf&& leaf,
-                     Compound&& compound) {
-    using Result = basic_types::Result<Out, Error>;
-    if (!descend(root)) return Result(leaf(root));
-    struct Frame {
-        const TavexValue<K>* node;
-        std::size_t next_child;
-        std::size_t first_result;
-    };
-    std::vector<Frame> frames{{&root, 0, 0}};
-    std::vector<Out> results;
-    for (;;) {
-        Frame& top = frames.back();
-        if (top.next_child < top.node->child_count()) {
-            const TavexValue<K>& child = top.node->child(top.next_child++);
-            if (descend(child)) {
-                frames.push_back({&child, 0, results.size()});
-            } else {
-                Result converted = leaf(child);
-                if (!converted) return Result(basic_types::Err{std::move(converted).error()});
-                results.push_back(std::move(converted).value());
-            }
-            continue;
-        }
-        const std::size_t first = top.first_result;
-        Result built =
-            compound(*top.node, std::span<Out>(results.data() + first, results.size() - first));
-        if (!built) return built;
-        results.erase(results.begin() + static_cast<std::ptrdiff_t>(first), results.end());
-        frames.pop_back();
-        if (frames.empty()) return built;
-        results.push_back(std::move(built).value());
-    }
-}
 
 // ---- Walking the children: inline, since every walk over a tree calls them per node.
 
@@ -610,5 +567,11 @@ TavexType object_to_type(const tavex_type::IndexMap<std::string, TavexValue<K>>&
 // The other members are defined in src/value.cpp, for every kind of the library: `Clear`,
 // `Encrypted<P>` of the three safe primes, `Encrypted<Encoded>` and `LiteralPrimitiveTypes`
 // (each kind's header declares its instance).
+
+}  // namespace value
+
+using value::NamedValues;
+using value::TavexValue;
+using value::ValuePrimitiveTypes;
 
 }  // namespace tavex_value

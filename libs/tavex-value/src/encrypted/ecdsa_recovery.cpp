@@ -4,9 +4,9 @@
 
 #include "ecdsa_keypair/privatekey.hpp"
 #include "ecdsa_keypair/signature.hpp"
-#include "tavex_value/recovery.hpp"
+#include "tavex_value/encrypted/recovery.hpp"
 
-namespace tavex_value {
+namespace tavex_value::encrypted {
 
 namespace {
 
@@ -60,4 +60,4 @@ basic_types::Result<ClearValue, Error> encrypted_values_to_ecdsa_signature(LeafC
     return ClearValue::new_ecdsa_signature(*signature);
 }
 
-}  // namespace tavex_value
+}  // namespace tavex_value::encrypted

@@ -1,4 +1,4 @@
-#include "tavex_value/masking.hpp"
+#include "tavex_value/encrypted/masking.hpp"
 
 #include <sodium.h>
 
@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "tavex_value/encoders.hpp"
-#include "tavex_value/sharing.hpp"
+#include "tavex_value/encrypted/sharing.hpp"
 
-namespace tavex_value {
+namespace tavex_value::encrypted {
 namespace {
 
 using ClearValue = TavexValue<Clear>;
@@ -210,121 +210,189 @@ Status share_leaf(const ClearValue& leaf, const Sharer<P>& sharer,
     }
 }
 
-// The masking of value trees for one sharer. Its buffers are kept from one tree to the next.
-//
-// The walk keeps an explicit stack of open compounds and takes a compound's children from the
-// last to the first, the order in which unmasking meets the leaves, so when several leaves
-// fail the one met first reports. Every finished subtree leaves one value per party, in party
-// order, at the end of `results_`; a compound with c children finds child i of party j at
-// `first + (c - 1 - i) * n + j`, builds each party's compound from its parts (moved, not
-// copied) and puts the n compounds in their place.
+// What the masking of one value after another keeps from one value to the next: the room of
+// the leaf walk and of the rebuild. A party jar of the masking is held as its parties' values
+// side by side, in ascending party order, and named by its first value.
 template <class P>
-class TreeMasker {
-  public:
-    explicit TreeMasker(const Sharer<P>& sharer)
-        : sharer_(sharer), party_count_(sharer.party_count()), scratch_(party_count_) {}
+struct MaskingBuffers {
+    explicit MaskingBuffers(const Sharer<P>& sharer)
+        : sharer(sharer), party_count(sharer.party_count()), elements(party_count) {}
 
-    // Appends the value's tree of every party, in party order, to `out`.
-    Status mask(const ClearValue& root, std::vector<PartyValue<P>>& out) {
-        results_.clear();
-        frames_.clear();
-        ZARNEL_TRY_VOID(enter(root));
-        while (!frames_.empty()) {
-            Frame& top = frames_.back();
-            if (top.children_left != 0) {
-                ZARNEL_TRY_VOID(enter(top.node->child(--top.children_left)));
-                continue;
-            }
-            const Frame done = top;
-            frames_.pop_back();
-            ZARNEL_TRY_VOID(finish(*done.node, done.first_result));
-        }
-        assert(results_.size() == party_count_);
-        std::move(results_.begin(), results_.end(), std::back_inserter(out));
-        return {};
+    const Sharer<P>& sharer;
+    std::size_t party_count;
+    PartyElements<P> elements;
+    // The leaf walk: the nodes still to visit. What it gives: every node of the value in the
+    // order met, and the jars of its leaves in the same order.
+    std::vector<const ClearValue*> pending;
+    std::vector<const ClearValue*> nodes;
+    std::vector<PartyValue<P>> leaves;
+    std::size_t leaf_count = 0;
+    // The rebuild: the jars of the compounds built, and the stack of the jars built so far,
+    // each held where it was made (in `leaves` or `built`).
+    std::vector<PartyValue<P>> built;
+    std::vector<PartyValue<P>*> stack;
+};
+
+// The parts of one compound, grouped per party: the top jars of the rebuild stack, viewed
+// where they are held, the first of them the compound's first part. The parts are moved out,
+// not copied.
+template <class P>
+class PartyInnerValues {
+  public:
+    explicit PartyInnerValues(std::span<PartyValue<P>* const> jars) : jars_(jars) {}
+
+    std::size_t size() const noexcept { return jars_.size(); }
+    const PartyValue<P>& at(std::size_t part, std::size_t party) const {
+        return jars_[part][party];
+    }
+    PartyValue<P>&& take(std::size_t part, std::size_t party) const {
+        return std::move(jars_[part][party]);
+    }
+    // The party's parts, in part order.
+    std::vector<PartyValue<P>> take_all(std::size_t party) const {
+        std::vector<PartyValue<P>> parts;
+        parts.reserve(jars_.size());
+        for (std::size_t i = 0; i < jars_.size(); ++i) parts.push_back(take(i, party));
+        return parts;
     }
 
   private:
-    struct Frame {
-        const ClearValue* node;
-        std::size_t children_left;
-        std::size_t first_result;
-    };
+    std::span<PartyValue<P>* const> jars_;
+};
 
-    // A leaf is shared at once; a compound opens a frame.
-    Status enter(const ClearValue& node) {
+// Appends to `built` every party's compound like `node` from its parts, in party order.
+template <class P>
+Status build_compounds(const ClearValue& node, const PartyInnerValues<P>& parts,
+                       std::size_t party_count, std::vector<PartyValue<P>>& built) {
+    switch (node.to_type_kind()) {
+        case TavexTypeKind::Array: {
+            // Every party's elements have the type of party 0's first element.
+            const TavexType inner_type = parts.at(0, 0).to_type();
+            for (std::size_t j = 0; j < party_count; ++j) {
+                ZARNEL_TRY(auto array, PartyValue<P>::new_array(inner_type, parts.take_all(j)));
+                built.push_back(std::move(array));
+            }
+            return {};
+        }
+        case TavexTypeKind::Tuple:
+            for (std::size_t j = 0; j < party_count; ++j) {
+                ZARNEL_TRY(auto tuple,
+                           PartyValue<P>::new_tuple(parts.take(0, j), parts.take(1, j)));
+                built.push_back(std::move(tuple));
+            }
+            return {};
+        case TavexTypeKind::NTuple:
+            for (std::size_t j = 0; j < party_count; ++j) {
+                ZARNEL_TRY(auto n_tuple, PartyValue<P>::new_n_tuple(parts.take_all(j)));
+                built.push_back(std::move(n_tuple));
+            }
+            return {};
+        default: {
+            const auto& names = node.as_object()->values;
+            for (std::size_t j = 0; j < party_count; ++j) {
+                typename PartyValue<P>::ObjectMap members;
+                members.reserve(parts.size());
+                for (std::size_t i = 0; i < parts.size(); ++i) {
+                    members.insert_or_assign(names.entry(i).first, parts.take(i, j));
+                }
+                ZARNEL_TRY(auto object, PartyValue<P>::new_object(std::move(members)));
+                built.push_back(std::move(object));
+            }
+            return {};
+        }
+    }
+}
+
+}  // namespace
+
+// The leaf walk: every primitive leaf of `value` in the order of its type's flattened list
+// (TavexType::flatten_inner_types), each shared among the sharer's parties as
+// tavex_value_to_share shares it, its jar appended to `buffers.leaves`; every node, compounds
+// included, in the same order to `buffers.nodes`. A compound's children are taken from the last
+// to the first, the order in which unmasking meets the leaves, so when several leaves fail the
+// one met first reports. An empty array is refused where the walk meets it.
+template <math_lib::SafePrimeModulus P>
+Status clear_to_flattened_primitive_encrypted(MaskingBuffers<P>& buffers,
+                                              const TavexValue<Clear>& value) {
+    buffers.pending.clear();
+    buffers.nodes.clear();
+    buffers.leaves.clear();
+    buffers.leaf_count = 0;
+    buffers.pending.push_back(&value);
+    while (!buffers.pending.empty()) {
+        const ClearValue& node = *buffers.pending.back();
+        buffers.pending.pop_back();
+        buffers.nodes.push_back(&node);
         if (!node.is_compound()) {
-            return share_leaf(node, sharer_, scratch_.span(), [this](PartyValue<P>&& value) {
-                results_.push_back(std::move(value));
-            });
+            ZARNEL_TRY_VOID(share_leaf(node, buffers.sharer, buffers.elements.span(),
+                                       [&](PartyValue<P>&& party_value) {
+                                           buffers.leaves.push_back(std::move(party_value));
+                                       }));
+            ++buffers.leaf_count;
+            continue;
         }
         if (node.is_array() && node.child_count() == 0) {
             return basic_types::Err{ClearToEncryptedError(TypeError::non_empty_vec_only())};
         }
-        frames_.push_back({&node, node.child_count(), results_.size()});
-        return {};
-    }
-
-    Status finish(const ClearValue& node, std::size_t first) {
-        const std::size_t n = party_count_;
-        const std::size_t children = node.child_count();
-        const auto part = [&](std::size_t child, std::size_t party) -> PartyValue<P>&& {
-            return std::move(results_[first + (children - 1 - child) * n + party]);
-        };
-        const auto parts_of = [&](std::size_t party) {
-            std::vector<PartyValue<P>> parts;
-            parts.reserve(children);
-            for (std::size_t i = 0; i < children; ++i) parts.push_back(part(i, party));
-            return parts;
-        };
-        built_.clear();
-        switch (node.to_type_kind()) {
-            case TavexTypeKind::Array: {
-                // Every party's elements have the type of party 0's first element.
-                const TavexType inner_type = results_[first + (children - 1) * n].to_type();
-                for (std::size_t j = 0; j < n; ++j) {
-                    ZARNEL_TRY(auto array, PartyValue<P>::new_array(inner_type, parts_of(j)));
-                    built_.push_back(std::move(array));
-                }
-                break;
-            }
-            case TavexTypeKind::Tuple:
-                for (std::size_t j = 0; j < n; ++j) {
-                    ZARNEL_TRY(auto tuple, PartyValue<P>::new_tuple(part(0, j), part(1, j)));
-                    built_.push_back(std::move(tuple));
-                }
-                break;
-            case TavexTypeKind::NTuple:
-                for (std::size_t j = 0; j < n; ++j) {
-                    ZARNEL_TRY(auto n_tuple, PartyValue<P>::new_n_tuple(parts_of(j)));
-                    built_.push_back(std::move(n_tuple));
-                }
-                break;
-            default: {
-                const auto& names = node.as_object()->values;
-                for (std::size_t j = 0; j < n; ++j) {
-                    typename PartyValue<P>::ObjectMap members;
-                    members.reserve(children);
-                    for (std::size_t i = 0; i < children; ++i) {
-                        members.insert_or_assign(names.entry(i).first, part(i, j));
-                    }
-                    ZARNEL_TRY(auto object, PartyValue<P>::new_object(std::move(members)));
-                    built_.push_back(std::move(object));
-                }
-            }
+        // Pushed first child first, so that the last child is taken next.
+        for (std::size_t i = 0; i < node.child_count(); ++i) {
+            buffers.pending.push_back(&node.child(i));
         }
-        results_.erase(results_.begin() + static_cast<std::ptrdiff_t>(first), results_.end());
-        std::move(built_.begin(), built_.end(), std::back_inserter(results_));
+    }
+    return {};
+}
+
+// The top `count` jars of the rebuild stack, grouped per party. They stay on the stack until
+// the jar built from them takes their place.
+template <math_lib::SafePrimeModulus P>
+basic_types::Result<PartyInnerValues<P>, ClearToEncryptedError> generate_party_inner_values(
+    std::size_t count, const std::vector<PartyValue<P>*>& stack) {
+    if (stack.size() < count) return basic_types::Err{ClearToEncryptedError::not_enough_values()};
+    return PartyInnerValues<P>(std::span<PartyValue<P>* const>(stack).last(count));
+}
+
+// Masks one value: its tree of every party of the sharer, in ascending party order, appended
+// to `trees`. The leaf walk first, then the rebuild, which takes the nodes from the last to the
+// first: every compound then finds its parts on top of the stack, the last part on top, and
+// every party's values move from jar to jar, never copied.
+template <math_lib::SafePrimeModulus P>
+Status tavex_value_clear_to_tavex_value_encrypted(MaskingBuffers<P>& buffers,
+                                                  const TavexValue<Clear>& value,
+                                                  std::vector<PartyValue<P>>& trees) {
+    ZARNEL_TRY_VOID(clear_to_flattened_primitive_encrypted(buffers, value));
+    const std::size_t n = buffers.party_count;
+    if (!value.is_compound()) {
+        // A value that is one leaf is its own jar.
+        std::move(buffers.leaves.begin(), buffers.leaves.end(), std::back_inserter(trees));
         return {};
     }
+    buffers.built.clear();
+    buffers.built.reserve((buffers.nodes.size() - buffers.leaf_count) * n);
+    buffers.stack.clear();
+    std::size_t leaves_left = buffers.leaf_count;
+    for (auto node = buffers.nodes.rbegin(); node != buffers.nodes.rend(); ++node) {
+        if (!(*node)->is_compound()) {
+            if (leaves_left == 0) {
+                return basic_types::Err{ClearToEncryptedError::not_enough_values()};
+            }
+            buffers.stack.push_back(buffers.leaves.data() + --leaves_left * n);
+            continue;
+        }
+        const std::size_t count = (*node)->child_count();
+        ZARNEL_TRY(const PartyInnerValues<P> parts,
+                   generate_party_inner_values(count, buffers.stack));
+        PartyValue<P>* const jar = buffers.built.data() + buffers.built.size();
+        ZARNEL_TRY_VOID(build_compounds(**node, parts, n, buffers.built));
+        buffers.stack.resize(buffers.stack.size() - count);
+        buffers.stack.push_back(jar);
+    }
+    if (buffers.stack.empty()) return basic_types::Err{ClearToEncryptedError::not_enough_values()};
+    PartyValue<P>* const root = buffers.stack.back();
+    for (std::size_t j = 0; j < n; ++j) trees.push_back(std::move(root[j]));
+    return {};
+}
 
-    const Sharer<P>& sharer_;
-    std::size_t party_count_;
-    PartyElements<P> scratch_;
-    std::vector<Frame> frames_;
-    std::vector<PartyValue<P>> results_;
-    std::vector<PartyValue<P>> built_;
-};
+namespace {
 
 // The jar that pairs the i-th value with the sharer's i-th party.
 template <class P, class V>
@@ -358,8 +426,8 @@ tavex_value_clear_to_tavex_value_encrypted(const TavexValue<Clear>& value,
                                            const Sharer<P>& sharer) {
     std::vector<PartyValue<P>> trees;
     trees.reserve(sharer.party_count());
-    TreeMasker<P> masker(sharer);
-    ZARNEL_TRY_VOID(masker.mask(value, trees));
+    MaskingBuffers<P> buffers(sharer);
+    ZARNEL_TRY_VOID(tavex_value_clear_to_tavex_value_encrypted(buffers, value, trees));
     return jar_in_party_order(sharer, std::move(trees));
 }
 
@@ -375,13 +443,13 @@ basic_types::Result<basic_types::PartyJar<NamedValues<Out>>, ClearToEncryptedErr
     std::vector<NamedValues<Out>> sets(party_count);
     for (auto& set : sets) set.reserve(values.size());
 
-    TreeMasker<P> masker(sharer);
+    MaskingBuffers<P> buffers(sharer);
     std::vector<PartyValue<P>> trees;
     trees.reserve(party_count);
     while (!values.empty()) {
         auto entry = values.extract(values.begin());
         trees.clear();
-        ZARNEL_TRY_VOID(masker.mask(entry.mapped(), trees));
+        ZARNEL_TRY_VOID(tavex_value_clear_to_tavex_value_encrypted(buffers, entry.mapped(), trees));
         for (std::size_t j = 0; j + 1 < party_count; ++j) {
             ZARNEL_TRY(auto tree, finish(std::move(trees[j])));
             sets[j].emplace(entry.key(), std::move(tree));
@@ -433,9 +501,9 @@ basic_types::Result<void, ClearToEncryptedError> mask_sequence(
     out.entries.reserve(values.size());
     out.elements.reserve(values.size() * party_count * width);
 
-    TreeMasker<P> masker(sharer);
+    MaskingBuffers<P> buffers(sharer);
     std::vector<PartyValue<P>> party_trees;
-    PartyElements<P> elements(party_count);
+    PartyElements<P>& elements = buffers.elements;
     for (const TavexValue<Clear>* value : values) {
         ZARNEL_TRY(const std::optional<TavexTypeKind> kind,
                    element_leaf(*value, sharer, elements.span()));
@@ -452,7 +520,7 @@ basic_types::Result<void, ClearToEncryptedError> mask_sequence(
             continue;
         }
         party_trees.clear();
-        ZARNEL_TRY_VOID(masker.mask(*value, party_trees));
+        ZARNEL_TRY_VOID(tavex_value_clear_to_tavex_value_encrypted(buffers, *value, party_trees));
         out.entries.push_back({std::nullopt, out.trees.size()});
         for (const PartyValue<P>& tree : party_trees) {
             auto encoded = encode<P>(tree);
@@ -485,4 +553,4 @@ TAVEX_VALUE_INSTANTIATE_MASKING(math_lib::U256SafePrime)
 
 #undef TAVEX_VALUE_INSTANTIATE_MASKING
 
-}  // namespace tavex_value
+}  // namespace tavex_value::encrypted

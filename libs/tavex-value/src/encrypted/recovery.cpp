@@ -1,4 +1,4 @@
-#include "tavex_value/recovery.hpp"
+#include "tavex_value/encrypted/recovery.hpp"
 
 #include <algorithm>
 #include <cassert>
@@ -13,7 +13,7 @@
 #include "tavex_value/encoders.hpp"
 #include "tavex_value/integers.hpp"
 
-namespace tavex_value {
+namespace tavex_value::encrypted {
 
 namespace {
 
@@ -118,7 +118,7 @@ LeafRecovery<P>::LeafRecovery(const Sharer& sharer) : sharer_(sharer) {}
 // The scratch space held the blob chunks recovered from the shares.
 template <math_lib::SafePrimeModulus P>
 LeafRecovery<P>::~LeafRecovery() {
-    sodium_memzero(chunk_sums_.data(), chunk_sums_.capacity() * sizeof(Element));
+    sodium_memzero(chunk_sums_.secrets.data(), chunk_sums_.secrets.capacity() * sizeof(Element));
 }
 
 template <math_lib::SafePrimeModulus P>
@@ -127,7 +127,7 @@ typename LeafRecovery<P>::Holders LeafRecovery<P>::holders(
     const std::span<const basic_types::PartyId> known = sharer_.parties();
     // Fewer than degree + 1 shares would interpolate a polynomial of lower degree: some
     // element, but not the secret.
-    const Holders none(parties.size(), nullptr, false);
+    const Holders none(parties.size(), nullptr, false, &chunk_sums_);
     if (parties.size() <= sharer_.polynomial_degree()) return none;
     members_.clear();
     for (const basic_types::PartyId* party : parties) {
@@ -138,7 +138,8 @@ typename LeafRecovery<P>::Holders LeafRecovery<P>::holders(
         if (!members_.empty() && member <= members_.back()) return none;
         members_.push_back(member);
     }
-    return Holders(parties.size(), party_set(members_), members_.size() == known.size());
+    return Holders(parties.size(), party_set(members_), members_.size() == known.size(),
+                   &chunk_sums_);
 }
 
 template <math_lib::SafePrimeModulus P>
@@ -190,11 +191,15 @@ const typename LeafRecovery<P>::PartySet* LeafRecovery<P>::party_set(
 }
 
 template <math_lib::SafePrimeModulus P>
-basic_types::Result<ClearValue, Error> LeafRecovery<P>::encrypted_values_to_secret(
-    const Holders& holders, LeafCopies copies, const tavex_type::TavexType& requested) {
+basic_types::Result<ClearValue, Error> encrypted_values_to_secret(
+    const typename LeafRecovery<P>::Holders& holders, LeafCopies copies,
+    const tavex_type::TavexType& requested) {
+    using Element = math_lib::ModularNumber<P>;
     assert(copies.size() == holders.size());
-    const PartySet* set = holders.set_;
-    const bool checked = set != nullptr && !set->checks.empty();
+    const std::span<const Element> coefficients = holders.coefficients();
+    const std::span<const Element> checks = holders.checks();
+    const bool recoverable = holders.can_recover();
+    const bool checked = !checks.empty();
     // The secret and the cross-check summed as the shares are decoded, each reduced once.
     typename Element::DotSum secret_sum;
     typename Element::DotSum check_sum;
@@ -209,11 +214,11 @@ basic_types::Result<ClearValue, Error> LeafRecovery<P>::encrypted_values_to_secr
             return basic_types::Err{Error::invalid_type(copy.type())};
         }
         ZARNEL_TRY(const Element element, copy.template decode<P>());
-        if (set == nullptr) continue;
-        secret_sum.add(set->coefficients[i], element);
-        if (checked) check_sum.add(set->checks[i], element);
+        if (!recoverable) continue;
+        secret_sum.add(coefficients[i], element);
+        if (checked) check_sum.add(checks[i], element);
     }
-    if (set == nullptr || (checked && !check_sum.value().is_zero())) {
+    if (!recoverable || (checked && !check_sum.value().is_zero())) {
         return basic_types::Err{Error::not_recoverable(requested.to_string())};
     }
     const Element secret = secret_sum.value();
@@ -230,8 +235,9 @@ basic_types::Result<ClearValue, Error> LeafRecovery<P>::encrypted_values_to_secr
 }
 
 template <math_lib::SafePrimeModulus P>
-basic_types::Result<ClearValue, Error> LeafRecovery<P>::encrypted_values_to_secret_blob(
-    const Holders& holders, LeafCopies copies) {
+basic_types::Result<ClearValue, Error> encrypted_values_to_secret_blob(
+    const typename LeafRecovery<P>::Holders& holders, LeafCopies copies) {
+    using Element = math_lib::ModularNumber<P>;
     assert(copies.size() == holders.size());
     constexpr std::size_t chunk_size = blob_chunk_size<P>();
     const auto blob_of = [](const LeafCopy& copy) {
@@ -245,10 +251,14 @@ basic_types::Result<ClearValue, Error> LeafRecovery<P>::encrypted_values_to_secr
         return basic_types::Err{Error::wrong_blob_size()};
     }
 
-    const PartySet* set = holders.set_;
-    const bool checked = set != nullptr && !set->checks.empty();
-    chunk_sums_.assign(chunk_count, Element::ZERO);
-    chunk_checks_.assign(checked ? chunk_count : 0, Element::ZERO);
+    const std::span<const Element> coefficients = holders.coefficients();
+    const std::span<const Element> checks = holders.checks();
+    const bool recoverable = holders.can_recover();
+    const bool checked = !checks.empty();
+    std::vector<Element>& chunk_sums = holders.chunk_sums().secrets;
+    std::vector<Element>& chunk_checks = holders.chunk_sums().checks;
+    chunk_sums.assign(chunk_count, Element::ZERO);
+    chunk_checks.assign(checked ? chunk_count : 0, Element::ZERO);
     for (std::size_t i = 0; i < copies.size(); ++i) {
         const auto* blob = blob_of(copies[i]);
         if (blob == nullptr) return basic_types::Err{Error::invalid_type(copies[i].type())};
@@ -257,15 +267,15 @@ basic_types::Result<ClearValue, Error> LeafRecovery<P>::encrypted_values_to_secr
         }
         for (std::size_t chunk = 0; chunk < chunk_count; ++chunk) {
             ZARNEL_TRY(const Element element, blob->values()[chunk].template try_decode<P>());
-            if (set != nullptr) {
-                chunk_sums_[chunk] += set->coefficients[i] * element;
-                if (checked) chunk_checks_[chunk] += set->checks[i] * element;
+            if (recoverable) {
+                chunk_sums[chunk] += coefficients[i] * element;
+                if (checked) chunk_checks[chunk] += checks[i] * element;
             }
         }
     }
     // An empty blob has no chunk to recover, but it is a secret all the same: it too comes
     // back only from holders that could recover one.
-    if (set == nullptr || std::ranges::any_of(chunk_checks_, [](const Element& check) {
+    if (!recoverable || std::ranges::any_of(chunk_checks, [](const Element& check) {
             return !check.is_zero();
         })) {
         return basic_types::Err{Error::not_recoverable("blob")};
@@ -280,7 +290,7 @@ basic_types::Result<ClearValue, Error> LeafRecovery<P>::encrypted_values_to_secr
     std::vector<std::uint8_t> bytes;
     bytes.reserve(static_cast<std::size_t>(original_size));
     std::size_t remaining = static_cast<std::size_t>(original_size);
-    for (const Element& sum : chunk_sums_) {
+    for (const Element& sum : chunk_sums) {
         const auto chunk_bytes = sum.into_value().to_le_bytes();
         const std::size_t taken = std::min(remaining, chunk_size);
         // A chunk of honest shares holds only the bytes it stands for; anything above them
@@ -296,8 +306,15 @@ basic_types::Result<ClearValue, Error> LeafRecovery<P>::encrypted_values_to_secr
     return ClearValue::new_secret_blob(std::move(bytes));
 }
 
-template class LeafRecovery<math_lib::U64SafePrime>;
-template class LeafRecovery<math_lib::U128SafePrime>;
-template class LeafRecovery<math_lib::U256SafePrime>;
+#define TAVEX_VALUE_RECOVERY_INSTANCES(P)                                                      \
+    template class LeafRecovery<P>;                                                            \
+    template basic_types::Result<ClearValue, Error> encrypted_values_to_secret<P>(             \
+        const typename LeafRecovery<P>::Holders&, LeafCopies, const tavex_type::TavexType&);   \
+    template basic_types::Result<ClearValue, Error> encrypted_values_to_secret_blob<P>(        \
+        const typename LeafRecovery<P>::Holders&, LeafCopies);
+TAVEX_VALUE_RECOVERY_INSTANCES(math_lib::U64SafePrime)
+TAVEX_VALUE_RECOVERY_INSTANCES(math_lib::U128SafePrime)
+TAVEX_VALUE_RECOVERY_INSTANCES(math_lib::U256SafePrime)
+#undef TAVEX_VALUE_RECOVERY_INSTANCES
 
-}  // namespace tavex_value
+}  // namespace tavex_value::encrypted

@@ -1,4 +1,4 @@
-#include "tavex_value/unmasking.hpp"
+#include "tavex_value/encrypted/unmasking.hpp"
 
 #include <algorithm>
 #include <cassert>
@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "basic_types/keyed_hash.hpp"
-#include "tavex_value/recovery.hpp"
+#include "tavex_value/encrypted/recovery.hpp"
 
-namespace tavex_value {
+namespace tavex_value::encrypted {
 
 namespace {
 
@@ -48,203 +48,274 @@ bool same_shape(const EncodedValue& node, const EncodedValue& other) {
     }
 }
 
-// Unmasks the trees of one name after another, reusing its stacks.
 template <math_lib::SafePrimeModulus P>
-class TreeUnmasker {
-  public:
-    explicit TreeUnmasker(const shamir_sharing::ShamirSecretSharer<P>& sharer)
-        : recovery_(sharer) {}
+using Holders = typename LeafRecovery<P>::Holders;
 
-    // `roots[i]` is the value of `parties[i]`; parties strictly ascending.
-    basic_types::Result<ClearValue, Error> unmask(
-        std::span<const basic_types::PartyId* const> parties,
-        std::span<const NamedShare* const> roots) {
-        assert(parties.size() == roots.size());
-        if (roots.empty()) return basic_types::Err{Error::empty_party_jar()};
-        party_count_ = roots.size();
-        const Holders holders = holders_of(parties);
+// A compound position being taken apart: its block of party nodes and the children still to
+// take apart.
+struct Frame {
+    std::size_t block;
+    std::size_t children_left;
+};
 
-        const EncodedValue* first = roots.front()->tree;
-        if (first == nullptr || !first->is_compound()) {
-            set_copies(roots, [](const NamedShare* root) { return root->leaf_copy(); });
-            return recover_leaf(holders);
-        }
-        // `nodes_` holds, per open level, one block of party_count_ node pointers: the
-        // parties' nodes at that position. The roots are checked as open() checks a block, in
-        // party order; a lone element is a leaf, never of the first's shape.
-        nodes_.clear();
-        for (const NamedShare* root : roots) {
-            if (root->tree == nullptr) {
-                return basic_types::Err{Error::invalid_type(root->leaf_copy().type())};
-            }
-            if (!same_shape(*first, *root->tree)) {
-                return basic_types::Err{Error::invalid_type(root->tree->to_type())};
-            }
-            nodes_.push_back(root->tree);
-        }
-        frames_.clear();
-        built_.clear();
-        frames_.push_back({0, first->child_count(), 0});
+// What the unmasking of one name after another keeps from one name to the next: the state of
+// the leaf recoveries for the call, the parties last resolved, and the room of the walk and of
+// the rebuild.
+template <math_lib::SafePrimeModulus P>
+struct UnmaskingBuffers {
+    explicit UnmaskingBuffers(const shamir_sharing::ShamirSecretSharer<P>& sharer)
+        : recovery(sharer) {}
 
-        for (;;) {
-            Frame& top = frames_.back();
-            if (top.children_left > 0) {
-                // Children are taken apart from the last to the first.
-                const std::size_t child = --top.children_left;
-                const std::size_t parent_block = top.block;
-                const std::size_t block = nodes_.size();
-                nodes_.reserve(block + party_count_);
-                for (std::size_t j = 0; j < party_count_; ++j) {
-                    const EncodedValue* parent = nodes_[parent_block + j];
-                    nodes_.push_back(&parent->child(child));
-                }
-                if (nodes_[block]->is_compound()) {
-                    ZARNEL_TRY_VOID(open(block));
-                } else {
-                    set_copies(block_at(block),
-                               [](const EncodedValue* node) { return LeafCopy(*node); });
-                    ZARNEL_TRY(ClearValue leaf, recover_leaf(holders));
-                    built_.push_back(std::move(leaf));
-                    nodes_.resize(block);
-                }
-                continue;
-            }
-            ZARNEL_TRY(ClearValue compound, build(top));
-            nodes_.resize(top.block);
-            frames_.pop_back();
-            if (frames_.empty()) return compound;
-            built_.push_back(std::move(compound));
-        }
-    }
-
-  private:
-    using Holders = typename LeafRecovery<P>::Holders;
-
-    // Makes `copies_` the copies of one leaf, copy_of(source) for each source: assigned in
-    // place, since leaf after leaf usually has as many copies as the last.
-    template <class Source, class CopyOf>
-    void set_copies(std::span<const Source> sources, CopyOf copy_of) {
-        if (copies_.size() > sources.size()) {
-            copies_.erase(copies_.begin() + static_cast<std::ptrdiff_t>(sources.size()),
-                          copies_.end());
-        }
-        for (std::size_t i = 0; i < sources.size(); ++i) {
-            if (i < copies_.size()) {
-                copies_[i] = copy_of(sources[i]);
-            } else {
-                copies_.push_back(copy_of(sources[i]));
-            }
-        }
-    }
-
+    LeafRecovery<P> recovery;
     // Names usually come from the same parties: their resolution is kept for the next name.
-    // The parties are the jar's own objects, alive for the whole call.
-    Holders holders_of(std::span<const basic_types::PartyId* const> parties) {
-        const auto same_parties = [&] {
-            if (parties.size() != last_parties_.size()) return false;
-            for (std::size_t i = 0; i < parties.size(); ++i) {
-                if (parties[i] != last_parties_[i]) return false;
-            }
-            return true;
-        };
-        if (!last_holders_ || !same_parties()) {
-            last_parties_.assign(parties.begin(), parties.end());
-            last_holders_ = recovery_.holders(parties);
-        }
-        return *last_holders_;
-    }
-
-    // A compound position being rebuilt: its block of party nodes, the children still to take
-    // apart, and where its children's clear values start in `built_` (last child first).
-    struct Frame {
-        std::size_t block;
-        std::size_t children_left;
-        std::size_t first_built;
-    };
+    // The parties are the caller's own objects, alive for the whole call.
+    std::vector<const basic_types::PartyId*> last_parties;
+    std::optional<Holders<P>> last_holders;
+    // The walk: per open level, one block of party_count node pointers, the parties' nodes at
+    // that position; the copies of the leaf at hand.
+    std::size_t party_count = 0;
+    std::vector<const EncodedValue*> blocks;
+    std::vector<Frame> frames;
+    std::vector<LeafCopy> copies;
+    // What the walk gives: the first party's nodes in the order met, and the clear leaves in
+    // the same order.
+    std::vector<const EncodedValue*> nodes;
+    std::vector<ClearValue> leaves;
+    // The rebuild: the compounds built, and the stack of the subtrees built so far, each held
+    // where it was made (in `leaves` or `built`).
+    std::vector<ClearValue> built;
+    std::vector<ClearValue*> stack;
 
     std::span<const EncodedValue* const> block_at(std::size_t block) const {
-        return std::span<const EncodedValue* const>(nodes_.data() + block, party_count_);
+        return std::span<const EncodedValue* const>(blocks.data() + block, party_count);
     }
-
-    basic_types::Result<void, Error> open(std::size_t block) {
-        const std::span<const EncodedValue* const> nodes = block_at(block);
-        for (const EncodedValue* other : nodes.subspan(1)) {
-            if (!same_shape(*nodes.front(), *other)) {
-                return basic_types::Err{Error::invalid_type(other->to_type())};
-            }
-        }
-        frames_.push_back({block, nodes.front()->child_count(), built_.size()});
-        return {};
-    }
-
-    // The leaf whose copies are in `copies_`.
-    basic_types::Result<ClearValue, Error> recover_leaf(const Holders& holders) {
-        const LeafCopies copies = copies_;
-        switch (copies.front().kind()) {
-            case TavexTypeKind::ShamirShareInteger:
-                return recovery_.encrypted_values_to_secret(holders, copies,
-                                                            TavexType::new_secret_integer());
-            case TavexTypeKind::ShamirShareUnsignedInteger:
-                return recovery_.encrypted_values_to_secret(
-                    holders, copies, TavexType::new_secret_unsigned_integer());
-            case TavexTypeKind::ShamirShareBoolean:
-                return recovery_.encrypted_values_to_secret(holders, copies,
-                                                            TavexType::new_secret_boolean());
-            case TavexTypeKind::SecretBlob:
-                return recovery_.encrypted_values_to_secret_blob(holders, copies);
-            case TavexTypeKind::EcdsaPrivateKey:
-                return encrypted_values_to_ecdsa_private_key(copies, holders.is_every_party());
-            case TavexTypeKind::EcdsaSignature:
-                return encrypted_values_to_ecdsa_signature(copies, holders.is_every_party());
-            default:
-                // The public leaves; the encoded kind holds no clear secret leaves.
-                return encrypted_values_to_public_variable<P>(copies);
-        }
-    }
-
-    // The clear compound of `frame` from its children's values, which lie in `built_` from
-    // `first_built` on, last child first; they are taken off `built_`.
-    basic_types::Result<ClearValue, Error> build(const Frame& frame) {
-        const EncodedValue& shape = *nodes_[frame.block];
-        const auto children = std::span<ClearValue>(built_).subspan(frame.first_built);
-        const auto in_order = [&] {
-            return std::vector<ClearValue>(std::make_move_iterator(children.rbegin()),
-                                           std::make_move_iterator(children.rend()));
-        };
-        basic_types::Result<ClearValue, TypeError> built = [&] {
-            switch (shape.to_type_kind()) {
-                case TavexTypeKind::Array:
-                    return ClearValue::new_array_non_empty(in_order());
-                case TavexTypeKind::Tuple:
-                    return ClearValue::new_tuple(std::move(children[1]), std::move(children[0]));
-                case TavexTypeKind::NTuple:
-                    return ClearValue::new_n_tuple(in_order());
-                default: {
-                    const auto& names = shape.as_object()->values;
-                    typename ClearValue::ObjectMap members;
-                    members.reserve(names.size());
-                    for (std::size_t i = 0; i < names.size(); ++i) {
-                        members.insert_or_assign(names.entry(i).first,
-                                                 std::move(children[children.size() - 1 - i]));
-                    }
-                    return ClearValue::new_object(std::move(members));
-                }
-            }
-        }();
-        built_.erase(built_.begin() + static_cast<std::ptrdiff_t>(frame.first_built), built_.end());
-        if (!built) return basic_types::Err{std::move(built).error()};
-        return std::move(built).value();
-    }
-
-    LeafRecovery<P> recovery_;
-    std::vector<const basic_types::PartyId*> last_parties_;
-    std::optional<Holders> last_holders_;
-    std::size_t party_count_ = 0;
-    std::vector<const EncodedValue*> nodes_;
-    std::vector<Frame> frames_;
-    std::vector<ClearValue> built_;
-    std::vector<LeafCopy> copies_;
 };
+
+// Makes `buffers.copies` the copies of one leaf, copy_of(source) for each source: assigned in
+// place, since leaf after leaf usually has as many copies as the last.
+template <class P, class Source, class CopyOf>
+void set_copies(UnmaskingBuffers<P>& buffers, std::span<const Source> sources, CopyOf copy_of) {
+    std::vector<LeafCopy>& copies = buffers.copies;
+    if (copies.size() > sources.size()) {
+        copies.erase(copies.begin() + static_cast<std::ptrdiff_t>(sources.size()), copies.end());
+    }
+    for (std::size_t i = 0; i < sources.size(); ++i) {
+        if (i < copies.size()) {
+            copies[i] = copy_of(sources[i]);
+        } else {
+            copies.push_back(copy_of(sources[i]));
+        }
+    }
+}
+
+template <class P>
+Holders<P> holders_of(UnmaskingBuffers<P>& buffers,
+                      std::span<const basic_types::PartyId* const> parties) {
+    const auto same_parties = [&] {
+        if (parties.size() != buffers.last_parties.size()) return false;
+        for (std::size_t i = 0; i < parties.size(); ++i) {
+            if (parties[i] != buffers.last_parties[i]) return false;
+        }
+        return true;
+    };
+    if (!buffers.last_holders || !same_parties()) {
+        buffers.last_parties.assign(parties.begin(), parties.end());
+        buffers.last_holders = buffers.recovery.holders(parties);
+    }
+    return *buffers.last_holders;
+}
+
+// The leaf whose copies are in `buffers.copies`, by the recovery its first copy's kind calls for.
+template <class P>
+basic_types::Result<ClearValue, Error> recover_leaf(UnmaskingBuffers<P>& buffers,
+                                                    const Holders<P>& holders) {
+    const LeafCopies copies = buffers.copies;
+    switch (copies.front().kind()) {
+        case TavexTypeKind::ShamirShareInteger:
+            return encrypted_values_to_secret<P>(holders, copies, TavexType::new_secret_integer());
+        case TavexTypeKind::ShamirShareUnsignedInteger:
+            return encrypted_values_to_secret<P>(holders, copies,
+                                                 TavexType::new_secret_unsigned_integer());
+        case TavexTypeKind::ShamirShareBoolean:
+            return encrypted_values_to_secret<P>(holders, copies, TavexType::new_secret_boolean());
+        case TavexTypeKind::SecretBlob:
+            return encrypted_values_to_secret_blob<P>(holders, copies);
+        case TavexTypeKind::EcdsaPrivateKey:
+            return encrypted_values_to_ecdsa_private_key(copies, holders.is_every_party());
+        case TavexTypeKind::EcdsaSignature:
+            return encrypted_values_to_ecdsa_signature(copies, holders.is_every_party());
+        default:
+            // The public leaves; the encoded kind holds no clear secret leaves.
+            return encrypted_values_to_public_variable<P>(copies);
+    }
+}
+
+// Opens the compound position whose party nodes, all of the first party's shape, are the
+// block at `block`. An empty array could not be rebuilt (nothing gives its element type) and is
+// refused where the walk meets it.
+template <class P>
+basic_types::Result<void, Error> open_checked(UnmaskingBuffers<P>& buffers, std::size_t block) {
+    const EncodedValue& node = *buffers.blocks[block];
+    if (node.is_array() && node.child_count() == 0) {
+        return basic_types::Err{Error(TypeError::non_empty_vec_only())};
+    }
+    buffers.frames.push_back({block, node.child_count()});
+    return {};
+}
+
+// The same, checking first that every party's node has the first party's shape.
+template <class P>
+basic_types::Result<void, Error> open_position(UnmaskingBuffers<P>& buffers, std::size_t block) {
+    const std::span<const EncodedValue* const> nodes = buffers.block_at(block);
+    for (const EncodedValue* other : nodes.subspan(1)) {
+        if (!same_shape(*nodes.front(), *other)) {
+            return basic_types::Err{Error::invalid_type(other->to_type())};
+        }
+    }
+    return open_checked(buffers, block);
+}
+
+// The clear compound like `shape` from its children, which are the top `shape.child_count()`
+// subtrees of the stack, the last child on top.
+template <class P>
+basic_types::Result<ClearValue, Error> build(UnmaskingBuffers<P>& buffers,
+                                             const EncodedValue& shape) {
+    const std::size_t count = shape.child_count();
+    if (buffers.stack.size() < count) return basic_types::Err{Error::not_enough_values()};
+    const std::span<ClearValue* const> children =
+        std::span<ClearValue* const>(buffers.stack).last(count);
+    const auto in_order = [&] {
+        std::vector<ClearValue> values;
+        values.reserve(count);
+        for (ClearValue* child : children) values.push_back(std::move(*child));
+        return values;
+    };
+    basic_types::Result<ClearValue, TypeError> built = [&] {
+        switch (shape.to_type_kind()) {
+            case TavexTypeKind::Array:
+                return ClearValue::new_array_non_empty(in_order());
+            case TavexTypeKind::Tuple:
+                return ClearValue::new_tuple(std::move(*children[0]), std::move(*children[1]));
+            case TavexTypeKind::NTuple:
+                return ClearValue::new_n_tuple(in_order());
+            default: {
+                const auto& names = shape.as_object()->values;
+                typename ClearValue::ObjectMap members;
+                members.reserve(names.size());
+                for (std::size_t i = 0; i < names.size(); ++i) {
+                    members.insert_or_assign(names.entry(i).first, std::move(*children[i]));
+                }
+                return ClearValue::new_object(std::move(members));
+            }
+        }
+    }();
+    buffers.stack.resize(buffers.stack.size() - count);
+    if (!built) return basic_types::Err{std::move(built).error()};
+    return std::move(built).value();
+}
+
+}  // namespace
+
+// The clear leaves of one name's value, from the parties' trees of it (`roots[j]` the tree of
+// the j-th holder; the first party's tree a compound), into `buffers.leaves`; the first
+// party's nodes, in the same order, into `buffers.nodes`. The parties' trees are taken apart
+// together, node by node, the last child first, so that the leaves come in the order of the
+// value type's flattened list (TavexType::flatten_inner_types): every compound position of
+// every party must have the first party's shape, and every leaf position is recovered once,
+// from all parties' copies of it.
+template <math_lib::SafePrimeModulus P>
+basic_types::Result<void, Error> encrypted_to_flattened_primitive_clear(
+    UnmaskingBuffers<P>& buffers, const Holders<P>& holders,
+    std::span<const NamedShare* const> roots) {
+    const EncodedValue* first = roots.front()->tree;
+    assert(first != nullptr && first->is_compound());
+    buffers.party_count = roots.size();
+    buffers.blocks.clear();
+    buffers.frames.clear();
+    buffers.nodes.clear();
+    buffers.leaves.clear();
+    // The roots are checked as open_position() checks a block, in party order; a lone element
+    // is a leaf, never of the first's shape.
+    for (const NamedShare* root : roots) {
+        if (root->tree == nullptr) {
+            return basic_types::Err{Error::invalid_type(root->leaf_copy().type())};
+        }
+        if (!same_shape(*first, *root->tree)) {
+            return basic_types::Err{Error::invalid_type(root->tree->to_type())};
+        }
+        buffers.blocks.push_back(root->tree);
+    }
+    buffers.nodes.push_back(first);
+    ZARNEL_TRY_VOID(open_checked(buffers, 0));
+
+    while (!buffers.frames.empty()) {
+        Frame& top = buffers.frames.back();
+        if (top.children_left == 0) {
+            buffers.blocks.resize(top.block);
+            buffers.frames.pop_back();
+            continue;
+        }
+        const std::size_t child = --top.children_left;
+        const std::size_t parent_block = top.block;
+        const std::size_t block = buffers.blocks.size();
+        buffers.blocks.reserve(block + buffers.party_count);
+        for (std::size_t j = 0; j < buffers.party_count; ++j) {
+            buffers.blocks.push_back(&buffers.blocks[parent_block + j]->child(child));
+        }
+        const EncodedValue* node = buffers.blocks[block];
+        buffers.nodes.push_back(node);
+        if (node->is_compound()) {
+            ZARNEL_TRY_VOID(open_position(buffers, block));
+            continue;
+        }
+        set_copies(buffers, buffers.block_at(block),
+                   [](const EncodedValue* party_node) { return LeafCopy(*party_node); });
+        ZARNEL_TRY(ClearValue leaf, recover_leaf(buffers, holders));
+        buffers.leaves.push_back(std::move(leaf));
+        buffers.blocks.resize(block);
+    }
+    return {};
+}
+
+// The clear value of one name from the parties' trees of it: `roots[j]` from `parties[j]`,
+// parties strictly ascending.
+template <math_lib::SafePrimeModulus P>
+basic_types::Result<ClearValue, Error> tavex_value_encrypted_to_tavex_value_clear(
+    UnmaskingBuffers<P>& buffers, std::span<const basic_types::PartyId* const> parties,
+    std::span<const NamedShare* const> roots) {
+    assert(parties.size() == roots.size());
+    if (roots.empty()) return basic_types::Err{Error::empty_party_jar()};
+    const Holders<P> holders = holders_of(buffers, parties);
+
+    const EncodedValue* first = roots.front()->tree;
+    if (first == nullptr || !first->is_compound()) {
+        // A value that is one leaf is that leaf: recovered straight from the parties' copies.
+        set_copies(buffers, roots, [](const NamedShare* root) { return root->leaf_copy(); });
+        return recover_leaf(buffers, holders);
+    }
+    ZARNEL_TRY_VOID(encrypted_to_flattened_primitive_clear(buffers, holders, roots));
+
+    // The rebuild takes the nodes from the last to the first: every compound then finds its
+    // children on top of the stack, the last child on top.
+    buffers.built.clear();
+    buffers.built.reserve(buffers.nodes.size() - buffers.leaves.size());
+    buffers.stack.clear();
+    std::size_t leaves_left = buffers.leaves.size();
+    for (auto node = buffers.nodes.rbegin(); node != buffers.nodes.rend(); ++node) {
+        if (!(*node)->is_compound()) {
+            if (leaves_left == 0) return basic_types::Err{Error::not_enough_values()};
+            buffers.stack.push_back(&buffers.leaves[--leaves_left]);
+            continue;
+        }
+        ZARNEL_TRY(ClearValue compound, build(buffers, **node));
+        buffers.built.push_back(std::move(compound));
+        buffers.stack.push_back(&buffers.built.back());
+    }
+    if (buffers.stack.empty()) return basic_types::Err{Error::not_enough_values()};
+    return std::move(*buffers.stack.back());
+}
+
+namespace {
 
 // Whether every party gave the first party's names in the first party's order.
 bool names_agree(std::span<const PartyShares> parties) {
@@ -286,7 +357,7 @@ class FirstFailure {
 // name's, and the names are unmasked in that order.
 template <math_lib::SafePrimeModulus P>
 basic_types::Result<void, Error> unmask_by_position(std::span<const PartyShares> parties,
-                                                    TreeUnmasker<P>& unmasker,
+                                                    UnmaskingBuffers<P>& buffers,
                                                     UnmaskedReceiver& receiver) {
     std::vector<const basic_types::PartyId*> holders;
     holders.reserve(parties.size());
@@ -298,7 +369,7 @@ basic_types::Result<void, Error> unmask_by_position(std::span<const PartyShares>
         // After a failure, only names before the failing one in byte order are still tried.
         if (!failure.matters(first[k].name)) continue;
         for (std::size_t j = 0; j < parties.size(); ++j) roots[j] = &parties[j].shares[k];
-        auto value = unmasker.unmask(holders, roots);
+        auto value = tavex_value_encrypted_to_tavex_value_clear(buffers, holders, roots);
         if (!value) {
             failure.record(first[k].name, std::move(value).error());
         } else if (!failure.failed()) {
@@ -313,7 +384,7 @@ basic_types::Result<void, Error> unmask_by_position(std::span<const PartyShares>
 // that returned it.
 template <math_lib::SafePrimeModulus P>
 basic_types::Result<void, Error> unmask_by_name(std::span<const PartyShares> parties,
-                                                TreeUnmasker<P>& unmasker,
+                                                UnmaskingBuffers<P>& buffers,
                                                 UnmaskedReceiver& receiver) {
     // Every name once, with the number of parties that returned it.
     struct Name {
@@ -381,8 +452,9 @@ basic_types::Result<void, Error> unmask_by_name(std::span<const PartyShares> par
     for (const std::size_t i : order) {
         const Name& name = names[i];
         ZARNEL_TRY(ClearValue value,
-                   unmasker.unmask(std::span(holders).subspan(name.first, name.holders),
-                                   std::span(roots).subspan(name.first, name.holders)));
+                   tavex_value_encrypted_to_tavex_value_clear(
+                       buffers, std::span(holders).subspan(name.first, name.holders),
+                       std::span(roots).subspan(name.first, name.holders)));
         result.push_back({name.party, name.position, std::move(value)});
     }
     std::ranges::sort(result, {}, [](const UnmaskedValue& unmasked) {
@@ -410,9 +482,9 @@ basic_types::Result<void, Error> unmask_party_shares(
     std::span<const PartyShares> parties, const shamir_sharing::ShamirSecretSharer<P>& sharer,
     UnmaskedReceiver& receiver) {
     if (parties.empty()) return {};
-    TreeUnmasker<P> unmasker(sharer);
-    if (names_agree(parties)) return unmask_by_position(parties, unmasker, receiver);
-    return unmask_by_name(parties, unmasker, receiver);
+    UnmaskingBuffers<P> buffers(sharer);
+    if (names_agree(parties)) return unmask_by_position(parties, buffers, receiver);
+    return unmask_by_name(parties, buffers, receiver);
 }
 
 template <math_lib::SafePrimeModulus P>
@@ -463,7 +535,8 @@ basic_types::Result<ClearValue, Error> tavex_value_encrypted_to_tavex_value_clea
     std::vector<const NamedShare*> roots;
     roots.reserve(values.size());
     for (const NamedShare& value : values) roots.push_back(&value);
-    return TreeUnmasker<P>(sharer).unmask(holders, roots);
+    UnmaskingBuffers<P> buffers(sharer);
+    return tavex_value_encrypted_to_tavex_value_clear(buffers, holders, roots);
 }
 
 #define TAVEX_VALUE_UNMASKING_INSTANCES(P)                                                         \
@@ -482,4 +555,4 @@ TAVEX_VALUE_UNMASKING_INSTANCES(math_lib::U128SafePrime)
 TAVEX_VALUE_UNMASKING_INSTANCES(math_lib::U256SafePrime)
 #undef TAVEX_VALUE_UNMASKING_INSTANCES
 
-}  // namespace tavex_value
+}  // namespace tavex_value::encrypted

@@ -8,8 +8,8 @@
 // the party's share tree or, for a leaf of one field element, that element's bytes alone (as
 // a party jar keeps a value that is such a leaf); both read alike, with the same failures.
 //
-//   shared integers, unsigned integers, booleans  LeafRecovery::encrypted_values_to_secret
-//   secret blobs                                  LeafRecovery::encrypted_values_to_secret_blob
+//   shared integers, unsigned integers, booleans  encrypted_values_to_secret
+//   secret blobs                                  encrypted_values_to_secret_blob
 //   public leaves                                 encrypted_values_to_public_variable
 //   ECDSA private keys and signatures             encrypted_values_to_ecdsa_private_key,
 //                                                 encrypted_values_to_ecdsa_signature
@@ -46,6 +46,7 @@
 #include "tavex_value/value.hpp"
 
 namespace tavex_value {
+namespace encrypted {
 
 // One party's copy of a leaf, viewed: the tree node or the bytes it stands for must outlive it.
 class LeafCopy {
@@ -125,10 +126,10 @@ basic_types::Result<TavexValue<Clear>, EncryptedToClearError> encrypted_values_t
 basic_types::Result<TavexValue<Clear>, EncryptedToClearError> encrypted_values_to_ecdsa_signature(
     LeafCopies copies, bool from_every_party);
 
-// Recovers Shamir-shared leaves through one sharer. An instance serves one unmasking call:
-// it keeps, in a hash map keyed by the set, the Lagrange coefficients at zero of every set of
-// parties met, so that each leaf costs one product per share. The full set of the sharer's
-// parties uses the coefficients that the sharer precomputed.
+// What the recovery of Shamir-shared leaves keeps of one sharer for one unmasking call: in a
+// hash map keyed by the set, the Lagrange coefficients at zero of every set of parties met, so
+// that each leaf costs one product per share. The full set of the sharer's parties uses the
+// coefficients that the sharer precomputed.
 //
 // Cross-check: m > degree + 1 shares s_i at abscissas x_i lie on one polynomial of the degree
 // exactly when Σ λ_i · x_i^k · s_i = 0 for k = 1 .. m − degree − 1 (λ_i the coefficients at
@@ -156,9 +157,17 @@ class LeafRecovery {
     };
 
   public:
+    // The sums of one blob's chunks, and of their cross-checks: room kept from blob to blob,
+    // wiped when the recovery is released (the sums are the blob's bytes).
+    struct ChunkSums {
+        std::vector<Element> secrets;
+        std::vector<Element> checks;
+    };
+
     // The parties behind a group of leaf copies, resolved once for all the leaves they hold.
     // They must be strictly ascending, as in a party jar; parties out of order or named twice
-    // recover nothing. Valid as long as the `LeafRecovery` that made it.
+    // recover nothing. Valid as long as the `LeafRecovery` that made it, whose room for blob
+    // chunks it lends.
     class Holders {
       public:
         std::size_t size() const noexcept { return party_count_; }
@@ -167,47 +176,37 @@ class LeafRecovery {
         bool can_recover() const noexcept { return set_ != nullptr; }
         // Whether they are every party of the sharer.
         bool is_every_party() const noexcept { return every_party_; }
+        // The Lagrange coefficient at zero of each holder, in holder order; none when they
+        // cannot recover.
+        std::span<const Element> coefficients() const noexcept { return coefficients_; }
+        // The cross-check weight of each holder; none for exactly degree + 1 holders.
+        std::span<const Element> checks() const noexcept { return checks_; }
+        ChunkSums& chunk_sums() const noexcept { return *chunk_sums_; }
 
       private:
         friend LeafRecovery;
-        Holders(std::size_t party_count, const PartySet* set, bool every_party)
-            : party_count_(party_count), set_(set), every_party_(every_party) {}
+        Holders(std::size_t party_count, const PartySet* set, bool every_party,
+                ChunkSums* chunk_sums)
+            : party_count_(party_count),
+              set_(set),
+              every_party_(every_party),
+              chunk_sums_(chunk_sums) {
+            if (set != nullptr) {
+                coefficients_ = set->coefficients;
+                checks_ = set->checks;
+            }
+        }
 
         std::size_t party_count_;
         // Null when the parties cannot recover a secret.
         const PartySet* set_;
         bool every_party_;
+        ChunkSums* chunk_sums_;
+        std::span<const Element> coefficients_;
+        std::span<const Element> checks_;
     };
 
     Holders holders(std::span<const basic_types::PartyId* const> parties);
-
-    // A secret integer, unsigned integer or boolean from one share per holder (`copies[i]`
-    // from the i-th holder), read as `requested`: SecretInteger (the signed reading),
-    // SecretUnsignedInteger (the canonical value) or SecretBoolean (true for every element
-    // but zero). Every copy must be of the first copy's share variant.
-    //   a copy that is not a share, or a share of
-    //   another variant than the first copy's      InvalidType with its type
-    //   a share with another tag or byte length   DecodeError
-    //   holders that cannot recover, or shares
-    //   that fail the cross-check                 NotRecoverable with the requested type
-    //                                             ("SecretInteger could not be recovered ...")
-    //   another requested type                    InvalidType with that type
-    basic_types::Result<TavexValue<Clear>, EncryptedToClearError> encrypted_values_to_secret(
-        const Holders& holders, LeafCopies copies, const tavex_type::TavexType& requested);
-
-    // A secret blob from every holder's chunk shares: each chunk recovered on its own, the
-    // chunks' low `blob_chunk_size` bytes joined and cut to the blob's length.
-    //   no copy, or the first is no blob                 PartyValuesNotFound
-    //   a copy that is not a blob                        InvalidType with its type
-    //   chunk counts or lengths that differ between the
-    //   copies, or a count other than the length needs  WrongBlobSize
-    //   a share with another tag or byte length          DecodeError
-    //   holders that cannot recover (also for an empty
-    //   blob), chunk shares that fail the cross-check,
-    //   or a chunk whose value does not fit the bytes
-    //   it stands for                                    NotRecoverable "blob"
-    basic_types::Result<TavexValue<Clear>, EncryptedToClearError> encrypted_values_to_secret_blob(
-        const Holders& holders, LeafCopies copies);
 
   private:
     // The set of parties at these positions among the sharer's, made on first use.
@@ -220,12 +219,44 @@ class LeafRecovery {
     std::vector<Element> check_randoms_;
     // Scratch space reused from leaf to leaf.
     std::vector<std::uint16_t> members_;
-    std::vector<Element> chunk_sums_;
-    std::vector<Element> chunk_checks_;
+    ChunkSums chunk_sums_;
 };
+
+// A secret integer, unsigned integer or boolean from one share per holder (`copies[i]` from
+// the i-th holder), read as `requested`: SecretInteger (the signed reading),
+// SecretUnsignedInteger (the canonical value) or SecretBoolean (true for every element but
+// zero). Every copy must be of the first copy's share variant.
+//   a copy that is not a share, or a share of
+//   another variant than the first copy's      InvalidType with its type
+//   a share with another tag or byte length   DecodeError
+//   holders that cannot recover, or shares
+//   that fail the cross-check                 NotRecoverable with the requested type
+//                                             ("SecretInteger could not be recovered ...")
+//   another requested type                    InvalidType with that type
+template <math_lib::SafePrimeModulus P>
+basic_types::Result<TavexValue<Clear>, EncryptedToClearError> encrypted_values_to_secret(
+    const typename LeafRecovery<P>::Holders& holders, LeafCopies copies,
+    const tavex_type::TavexType& requested);
+
+// A secret blob from every holder's chunk shares: each chunk recovered on its own, the chunks'
+// low `blob_chunk_size` bytes joined and cut to the blob's length.
+//   no copy, or the first is no blob                 PartyValuesNotFound
+//   a copy that is not a blob                        InvalidType with its type
+//   chunk counts or lengths that differ between the
+//   copies, or a count other than the length needs  WrongBlobSize
+//   a share with another tag or byte length          DecodeError
+//   holders that cannot recover (also for an empty
+//   blob), chunk shares that fail the cross-check,
+//   or a chunk whose value does not fit the bytes
+//   it stands for                                    NotRecoverable "blob"
+template <math_lib::SafePrimeModulus P>
+basic_types::Result<TavexValue<Clear>, EncryptedToClearError> encrypted_values_to_secret_blob(
+    const typename LeafRecovery<P>::Holders& holders, LeafCopies copies);
 
 extern template class LeafRecovery<math_lib::U64SafePrime>;
 extern template class LeafRecovery<math_lib::U128SafePrime>;
 extern template class LeafRecovery<math_lib::U256SafePrime>;
+
+}  // namespace encrypted
 
 }  // namespace tavex_value

@@ -19,8 +19,11 @@
 // parties, redundant shares off one polynomial (one random parity check per party set, drawn
 // once per call), a private key or signature without every party's share.
 //
-// The clear value is rebuilt with the shape of the first party's tree: elements in order,
-// member names in order. "First" is always in ascending party order.
+// Two steps per name (unmasking.cpp): `encrypted_to_flattened_primitive_clear` takes the trees
+// apart and recovers every leaf once, in the order of the value type's flattened list; the
+// rebuild takes that list from its end and builds the clear value with the shape of the first
+// party's tree: elements in order, member names in order. A value that is one leaf is
+// recovered straight from the parties' copies. "First" is always in ascending party order.
 //
 // Grouping the trees of one name: when every party gave the same names in the same order (as
 // the masker hands them out), the trees at one position belong together and nothing else is
@@ -55,10 +58,11 @@
 #include "tavex_value/clear.hpp"
 #include "tavex_value/encrypted.hpp"
 #include "tavex_value/errors.hpp"
-#include "tavex_value/recovery.hpp"
+#include "tavex_value/encrypted/recovery.hpp"
 #include "tavex_value/value.hpp"
 
 namespace tavex_value {
+namespace encrypted {
 
 // A value that is a lone field element, as a party jar may keep it: the leaf's kind (an
 // element kind of `LeafCopy`) and its encoding. An encoding of up to `inline_capacity` bytes
@@ -178,5 +182,17 @@ basic_types::Result<TavexValue<Clear>, EncryptedToClearError>
 tavex_value_encrypted_to_tavex_value_clear(
     const basic_types::PartyJar<TavexValue<Encrypted<Encoded>>>& jar,
     const shamir_sharing::ShamirSecretSharer<P>& sharer);
+
+}  // namespace encrypted
+
+// Short names for callers.
+using encrypted::ElementShare;
+using encrypted::NamedShare;
+using encrypted::PartyShares;
+using encrypted::UnmaskedReceiver;
+using encrypted::UnmaskedValue;
+using encrypted::tavex_value_encrypted_to_tavex_value_clear;
+using encrypted::tavex_values_encrypted_to_tavex_values_clear;
+using encrypted::unmask_party_shares;
 
 }  // namespace tavex_value

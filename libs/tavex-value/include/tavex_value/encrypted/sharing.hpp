@@ -25,6 +25,7 @@
 #include "tavex_value/errors.hpp"
 
 namespace tavex_value {
+namespace encrypted {
 
 // Every party's form of one primitive clear leaf (any of the fifteen leaf variants a clear
 // value holds). Passing a compound value is a programming error.
@@ -32,5 +33,7 @@ template <math_lib::SafePrimeModulus P>
 basic_types::Result<basic_types::PartyJar<TavexValue<Encrypted<P>>>, ClearToEncryptedError>
 tavex_value_to_share(const TavexValue<Clear>& leaf,
                      const shamir_sharing::ShamirSecretSharer<P>& sharer);
+
+}  // namespace encrypted
 
 }  // namespace tavex_value

@@ -4,10 +4,13 @@
 // under every name, a tree of exactly the clear value's shape in which each secret leaf is
 // that party's share of it and each public leaf the same copy for everyone (see sharing.hpp).
 //
-// Each tree is walked once, with an explicit stack; every leaf is shared once, and the
-// per-party values move into the per-party trees as those are rebuilt with the compound
-// constructors. A compound's children are taken from the last to the first, so among several
-// failing leaves the last one in element order reports. Rules beyond the leaves:
+// One value is masked in two steps (masking.cpp), with explicit stacks: the leaf walk,
+// `clear_to_flattened_primitive_encrypted`, shares every leaf once, in the order of the value
+// type's flattened list; the rebuild takes that list from its end and builds every party's
+// compounds with the compound constructors from the parts that `generate_party_inner_values`
+// groups per party, moving the per-party values from jar to jar. A compound's children are
+// taken from the last to the first, so among several failing leaves the last one in element
+// order reports. Rules beyond the leaves:
 //   - an Array inside a party's tree has the type of the party's first element as inner type;
 //   - an empty NTuple or Object masks to the same empty compound for every party;
 //   - an empty Array, at any depth, is refused with "only a non-empty vector is allowed": it
@@ -29,6 +32,7 @@
 #include "tavex_value/errors.hpp"
 
 namespace tavex_value {
+namespace encrypted {
 
 // One value tree per party of the sharer, in ascending party order.
 template <math_lib::SafePrimeModulus P>
@@ -44,7 +48,7 @@ basic_types::Result<basic_types::PartyJar<NamedValues<Encrypted<P>>>, ClearToEnc
 tavex_values_clear_to_tavex_values_encrypted(NamedValues<Clear> values,
                                              const shamir_sharing::ShamirSecretSharer<P>& sharer);
 
-// The same sets with every tree already in its encoded form (see encoders.hpp), built without
+// The same sets with every tree already in its encoded form (see tavex_value/encoders.hpp), built without
 // the sets of the modulus type.
 template <math_lib::SafePrimeModulus P>
 basic_types::Result<basic_types::PartyJar<NamedValues<Encrypted<Encoded>>>, ClearToEncryptedError>
@@ -81,5 +85,14 @@ template <math_lib::SafePrimeModulus P>
 basic_types::Result<void, ClearToEncryptedError> mask_sequence(
     std::span<const TavexValue<Clear>* const> values,
     const shamir_sharing::ShamirSecretSharer<P>& sharer, MaskedSequence& out);
+
+}  // namespace encrypted
+
+// Short names for callers.
+using encrypted::MaskedSequence;
+using encrypted::mask_sequence;
+using encrypted::tavex_value_clear_to_tavex_value_encrypted;
+using encrypted::tavex_values_clear_to_encoded_shares;
+using encrypted::tavex_values_clear_to_tavex_values_encrypted;
 
 }  // namespace tavex_value
