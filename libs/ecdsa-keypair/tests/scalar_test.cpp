@@ -88,12 +88,12 @@ TEST(ScalarTest, ArithmeticAgreesWithGmp) {
     for (int round = 0; round < 2000; ++round) {
         const Scalar a = random_scalar(round % 3 == 0);
         const Scalar b = random_scalar(round % 5 == 0);
-        const mpz_class x = a.value().to_mpz(), y = b.value().to_mpz();
+        const mpz_class x = a.value().to_biguint(), y = b.value().to_biguint();
         const mpz_class sum = (x + y) % order;
         mpz_class difference = (x - y) % order;
         if (difference < 0) difference += order;
-        EXPECT_EQ((a + b).value().to_mpz(), sum);
-        EXPECT_EQ((a - b).value().to_mpz(), difference);
+        EXPECT_EQ((a + b).value().to_biguint(), sum);
+        EXPECT_EQ((a - b).value().to_biguint(), difference);
         EXPECT_EQ(less_than(a, b), x < y);
         EXPECT_EQ(a == b, x == y);
     }

@@ -26,7 +26,7 @@ struct Operands {
 
     Operands() {
         mpz_init(modulus);
-        mpz_set(modulus, T::kModulus.to_mpz().get_mpz_t());
+        mpz_set(modulus, T::kModulus.to_biguint().get_mpz_t());
         for (std::size_t i = 0; i < kOperands; ++i) {
             // Non-zero, so that every operand has an inverse.
             a.push_back(ModularNumber<T>::gen_random_with_rng(thread_rng()) +

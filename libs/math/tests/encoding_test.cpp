@@ -2,7 +2,8 @@
 
 #include <vector>
 
-#include "math_lib/as_integer.hpp"
+#include "math_lib/modular/encoding.hpp"
+#include "math_lib/modular/modular.hpp"
 #include "math_lib/modular/encoding.hpp"
 #include "math_lib/modular/modular.hpp"
 
@@ -111,9 +112,9 @@ TEST(EncodedModularNumber, IntegersByOwnTag) {
 }
 
 TEST(EncodedModulo, BitsAndSafePrimes) {
-    EXPECT_EQ(modulo_bits(EncodedModulo::U128SemiPrime), 128u);
-    EXPECT_EQ(modulo_bits(EncodedModulo::U64SophiePrime), 64u);
-    EXPECT_EQ(modulo_bits(EncodedModulo::U256SafePrime), 256u);
+    EXPECT_EQ(bits(EncodedModulo::U128SemiPrime), 128u);
+    EXPECT_EQ(bits(EncodedModulo::U64SophiePrime), 64u);
+    EXPECT_EQ(bits(EncodedModulo::U256SafePrime), 256u);
     EXPECT_EQ(*try_safe_prime_from_bits(64), EncodedModulo::U64SafePrime);
     EXPECT_EQ(*try_safe_prime_from_bits(128), EncodedModulo::U128SafePrime);
     EXPECT_EQ(*try_safe_prime_from_bits(256), EncodedModulo::U256SafePrime);

@@ -76,13 +76,13 @@ TEST(FixedUint, ByteSlices) {
 }
 
 TEST(FixedUint, MpzConversions) {
-    EXPECT_EQ(Uint256::max().to_mpz(), (mpz_class(1) << 256) - 1);
-    EXPECT_EQ(Uint128::zero().to_mpz(), 0);
+    EXPECT_EQ(Uint256::max().to_biguint(), (mpz_class(1) << 256) - 1);
+    EXPECT_EQ(Uint128::zero().to_biguint(), 0);
     EXPECT_EQ(*Uint128::try_from_mpz((mpz_class(1) << 128) - 1), Uint128::max());
     EXPECT_EQ(*Uint128::try_from_mpz(mpz_class(0)), Uint128::zero());
     EXPECT_FALSE(Uint128::try_from_mpz(mpz_class(1) << 128).has_value());
     EXPECT_FALSE(Uint128::try_from_mpz(mpz_class(-1)).has_value());
-    EXPECT_EQ(Uint128::from_hex("1000000000000000f").to_mpz(), (mpz_class(1) << 64) + 15);
+    EXPECT_EQ(Uint128::from_hex("1000000000000000f").to_biguint(), (mpz_class(1) << 64) + 15);
     EXPECT_EQ(*Uint128::try_from_mpz_magnitude(-((mpz_class(1) << 128) - 1)), Uint128::max());
     EXPECT_EQ(*Uint256::try_from_mpz_magnitude(-((mpz_class(1) << 64) + 3)),
               Uint256::from_hex("10000000000000003"));
@@ -113,17 +113,17 @@ void cross_check_with_mpz() {
     const mpz_class wrap = mpz_class(1) << U::kBits;
     for (int i = 0; i < 2000; ++i) {
         const U a = random_uint<U>(gen), b = random_uint<U>(gen);
-        const mpz_class ma = a.to_mpz(), mb = b.to_mpz();
+        const mpz_class ma = a.to_biguint(), mb = b.to_biguint();
         const auto [sum, carry] = add_with_carry(a, b);
-        EXPECT_EQ(sum.to_mpz() + mpz_class(carry) * wrap, ma + mb);
+        EXPECT_EQ(sum.to_biguint() + mpz_class(carry) * wrap, ma + mb);
         const auto [diff, borrow] = sub_with_borrow(a, b);
-        EXPECT_EQ(diff.to_mpz() - mpz_class(borrow) * wrap, ma - mb);
+        EXPECT_EQ(diff.to_biguint() - mpz_class(borrow) * wrap, ma - mb);
         const std::size_t shift = gen() % (U::kBits + 8);
-        EXPECT_EQ((a << shift).to_mpz(), (ma << shift) % wrap);
-        EXPECT_EQ((a >> shift).to_mpz(), ma >> shift);
+        EXPECT_EQ((a << shift).to_biguint(), (ma << shift) % wrap);
+        EXPECT_EQ((a >> shift).to_biguint(), ma >> shift);
         EXPECT_EQ(a < b, ma < mb);
         if (!b.is_zero()) {
-            EXPECT_EQ(a.rem_euclid(b).to_mpz(), ma % mb);
+            EXPECT_EQ(a.rem_euclid(b).to_biguint(), ma % mb);
         }
         EXPECT_EQ(a.bits(), a.is_zero() ? 0 : mpz_sizeinbase(ma.get_mpz_t(), 2));
     }

@@ -53,7 +53,7 @@ static_assert((-ModularNumber<U128SafePrime>::from_u32(1)).mul_u64(~std::uint64_
 
 template <class T>
 mpz_class modulus_mpz() {
-    return T::kModulus.to_mpz();
+    return T::kModulus.to_biguint();
 }
 
 // Words through their decimal text, as mpz_class has no constructor for 64-bit integers where
@@ -92,7 +92,7 @@ TYPED_TEST(EveryModulus, ConstructionReduces) {
         {0, 0}, {1, 1}, {m - 1, m - 1}, {m, 0}, {m + 5, 5}, {all_ones, all_ones % m},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(N::from_uint(uint_of<T>(c.input)).into_value().to_mpz(), c.canonical)
+        EXPECT_EQ(N::from_uint(uint_of<T>(c.input)).into_value().to_biguint(), c.canonical)
             << c.input.get_str(16);
     }
     EXPECT_EQ(N::from_u32(0), N::ZERO);
@@ -198,8 +198,8 @@ TYPED_TEST(EverySophiePrime, MontgomeryConstants) {
     using T = TypeParam;
     const mpz_class m = modulus_mpz<T>();
     const mpz_class r = mpz_class(1) << T::kBits;
-    EXPECT_EQ(T::kMontgomery.r.to_mpz(), r % m);
-    EXPECT_EQ(T::kMontgomery.r2.to_mpz(), (r * r) % m);
+    EXPECT_EQ(T::kMontgomery.r.to_biguint(), r % m);
+    EXPECT_EQ(T::kMontgomery.r2.to_biguint(), (r * r) % m);
     const mpz_class word = mpz_class(1) << 64;
     EXPECT_EQ((mpz_class(T::kMontgomery.m_inv) * m + 1) % word, 0);
 }
@@ -232,7 +232,7 @@ std::vector<mpz_class> operands(std::mt19937_64& gen) {
         // High words of all ones stress the carries of the final subtraction.
         if (i % 3 == 0) u.limbs[T::kLimbs - 1] = ~0ULL;
         if (i % 5 == 0) u = u >> (gen() % T::kBits);
-        out.push_back(u.to_mpz() % m);
+        out.push_back(u.to_biguint() % m);
     }
     return out;
 }
@@ -269,7 +269,7 @@ TYPED_TEST(EveryPrime, ArithmeticAgreesWithGmp) {
 
 TEST(ModularNumber, SemiprimeAdditionAgreesWithGmp) {
     using N = ModularNumber<U128SemiPrime>;
-    const mpz_class m = U128SemiPrime::kModulus.to_mpz();
+    const mpz_class m = U128SemiPrime::kModulus.to_biguint();
     std::mt19937_64 gen(5);
     const auto values = operands<U128SemiPrime>(gen);
     for (const auto& x : values) {
@@ -311,8 +311,8 @@ TYPED_TEST(EveryModulus, ReductionOfTheFullWidthAgreesWithGmp) {
     const mpz_class m = modulus_mpz<T>();
     std::mt19937_64 gen(17 + static_cast<unsigned>(T::kTag));
     for (const auto& u : wide_values<T>(gen)) {
-        const mpz_class expected = u.to_mpz() % m;
-        EXPECT_EQ(N::from_uint(u).to_unsigned_integer(), expected) << u.to_mpz().get_str(16);
+        const mpz_class expected = u.to_biguint() % m;
+        EXPECT_EQ(N::from_uint(u).to_unsigned_integer(), expected) << u.to_biguint().get_str(16);
         const auto bytes = u.to_le_bytes();
         const N read = *N::try_from(std::span<const std::uint8_t>(bytes));
         EXPECT_EQ(read.to_unsigned_integer(), expected);
@@ -321,7 +321,7 @@ TYPED_TEST(EveryModulus, ReductionOfTheFullWidthAgreesWithGmp) {
         ASSERT_EQ(out.size(), T::kBytes);
         EXPECT_EQ(T::Uint::from_le_bytes(std::span<const std::uint8_t, T::kBytes>(out.data(),
                                                                                    T::kBytes))
-                      .to_mpz(),
+                      .to_biguint(),
                   expected);
         EXPECT_EQ(*N::try_from(std::span<const std::uint8_t>(out)), read);
     }
@@ -351,13 +351,13 @@ TYPED_TEST(EverySafePrime, FoldingAtTheWidthAgreesWithGmp) {
     }
     for (const U& y : ys) {
         for (const std::uint64_t top : tops) {
-            const mpz_class expected = (y.to_mpz() + mpz_of(top) * r) % m;
-            EXPECT_EQ(pseudo_mersenne_reduce_top(y, top, p).to_mpz(), expected)
-                << y.to_mpz().get_str(16) << " + " << top << "·R";
+            const mpz_class expected = (y.to_biguint() + mpz_of(top) * r) % m;
+            EXPECT_EQ(pseudo_mersenne_reduce_top(y, top, p).to_biguint(), expected)
+                << y.to_biguint().get_str(16) << " + " << top << "·R";
         }
         for (const std::uint64_t top : small_tops) {
-            const mpz_class expected = (y.to_mpz() + mpz_of(top) * r) % m;
-            EXPECT_EQ(pseudo_mersenne_reduce_small_top(y, top, p).to_mpz(), expected);
+            const mpz_class expected = (y.to_biguint() + mpz_of(top) * r) % m;
+            EXPECT_EQ(pseudo_mersenne_reduce_small_top(y, top, p).to_biguint(), expected);
         }
     }
 }

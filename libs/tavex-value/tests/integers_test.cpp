@@ -15,7 +15,7 @@ template <class P>
 class FieldConversions : public testing::Test {
   protected:
     using Element = math_lib::ModularNumber<P>;
-    const mpz_class p = P::kModulus.to_mpz();
+    const mpz_class p = P::kModulus.to_biguint();
     const mpz_class h = (p - 1) / 2;
 
     static mpz_class canonical(const Element& element) { return element.to_unsigned_integer(); }

@@ -66,7 +66,7 @@ class Masking : public testing::Test {
 
     // Parties given out of order: every result must come in ascending order.
     const Sharer sharer = sharer_for({party(3), party(1), party(2)}, 1);
-    const mpz_class p = P::kModulus.to_mpz();
+    const mpz_class p = P::kModulus.to_biguint();
     const mpz_class h = (p - 1) / 2;
 
     Element recover(std::vector<std::pair<PartyId, Element>> shares) const {

@@ -34,7 +34,7 @@ class Recovery : public testing::Test {
     using Element = math_lib::ModularNumber<P>;
     using Sharer = shamir_sharing::ShamirSecretSharer<P>;
 
-    const mpz_class p = P::kModulus.to_mpz();
+    const mpz_class p = P::kModulus.to_biguint();
     const mpz_class h = (p - 1) / 2;
     const std::vector<PartyId> parties = {party(1), party(2), party(3), party(4), party(5)};
     // Five parties, degree 2.

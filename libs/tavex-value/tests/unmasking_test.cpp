@@ -85,7 +85,7 @@ class Unmasking : public testing::Test {
     // Five parties, degree 2: any three recover a secret.
     const Sharer sharer =
         Sharer::create(PartyId(), 2, {party(5), party(1), party(4), party(2), party(3)}).value();
-    const mpz_class p = P::kModulus.to_mpz();
+    const mpz_class p = P::kModulus.to_biguint();
     const mpz_class h = (p - 1) / 2;
 
     // Every party's encoded named set, in ascending party order.

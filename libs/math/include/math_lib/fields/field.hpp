@@ -43,6 +43,11 @@ concept Field = requires(const typename F::Element& element, const typename F::I
     { F::gen_random_element(rng) } -> std::same_as<typename F::Element>;
 };
 
+static_assert(ModularInverse<ModularNumber<U64SafePrime>> && Inv<ModularNumber<U64SafePrime>>);
+static_assert(ModularInverse<ModularNumber<U256SophiePrime>> &&
+              Inv<ModularNumber<U256SophiePrime>>);
+static_assert(Inv<GF256>);
+
 template <PrimeModulus T>
 struct PrimeField {
     using Element = ModularNumber<T>;

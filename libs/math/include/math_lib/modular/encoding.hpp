@@ -2,10 +2,14 @@
 
 // A modular number in the form that does not depend on its modulus type: the canonical value
 // as little-endian bytes with the tag of the modulus. Shares leave the system in this form.
+// Each modulus type encodes and decodes through its Codec; converters read an encoded number
+// as an integer when its modulus is known only by the tag.
 
 #include <gmpxx.h>
 
 #include <algorithm>
+#include <memory>
+#include <span>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -107,5 +111,52 @@ class EncodedModularNumber {
     std::vector<std::uint8_t> bytes_;
     EncodedModulo modulo_;
 };
+
+// Encoding and decoding for the modulus type T.
+template <ModulusType T>
+struct Codec {
+    static EncodedModularNumber encode(const ModularNumber<T>& number) {
+        return EncodedModularNumber::new_unchecked(number.to_byte_vector(), T::kTag);
+    }
+    // The tag is checked before the length, the length before the value.
+    static basic_types::Result<ModularNumber<T>, DecodeError> decode(
+        std::span<const std::uint8_t> bytes, EncodedModulo modulo) {
+        if (modulo != T::kTag) return basic_types::Err{DecodeError::ModuloMismatch};
+        if (bytes.size() != T::kBytes) return basic_types::Err{DecodeError::ValueLength};
+        return ModularNumber<T>::from_uint(T::Uint::from_le_bytes(
+            std::span<const std::uint8_t, T::kBytes>(bytes.data(), T::kBytes)));
+    }
+};
+
+// Reading encoded numbers as arbitrary-precision integers when the modulus is known only by
+// its tag.
+class AsInteger {
+  public:
+    virtual ~AsInteger() = default;
+    // The canonical value.
+    virtual basic_types::Result<mpz_class, DecodeError> as_unsigned_integer(
+        const EncodedModularNumber& encoded) const = 0;
+    // The signed reading: v when v ≤ floor(m/2), otherwise −(m − v).
+    virtual basic_types::Result<mpz_class, DecodeError> as_integer(
+        const EncodedModularNumber& encoded) const = 0;
+};
+
+template <ModulusType T>
+class BigUintConverter final : public AsInteger {
+  public:
+    basic_types::Result<mpz_class, DecodeError> as_unsigned_integer(
+        const EncodedModularNumber& encoded) const override {
+        ZARNEL_TRY(const auto number, Codec<T>::decode(encoded.as_bytes(), encoded.modulo()));
+        return number.to_unsigned_integer();
+    }
+    basic_types::Result<mpz_class, DecodeError> as_integer(
+        const EncodedModularNumber& encoded) const override {
+        ZARNEL_TRY(const auto number, Codec<T>::decode(encoded.as_bytes(), encoded.modulo()));
+        return number.to_signed_integer();
+    }
+};
+
+// The converter of the modulus type that the tag names.
+std::unique_ptr<AsInteger> integer_converter_for(EncodedModulo tag);
 
 }  // namespace math_lib

@@ -13,6 +13,7 @@
 #include <array>
 #include <cassert>
 #include <compare>
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -53,11 +54,7 @@ class ModularNumber {
             return ModularNumber(pseudo_mersenne_reduce(u, T::kPseudoMersenne));
         } else {
             const Uint reduced = u < T::kModulus ? u : u.rem_euclid(T::kModulus);
-            if constexpr (T::kIsMontgomery) {
-                return ModularNumber(to_montgomery(reduced, T::kMontgomery));
-            } else {
-                return ModularNumber(reduced);
-            }
+            return ModularNumber(T::to_arithmetic(reduced));
         }
     }
     static constexpr ModularNumber from_u32(std::uint32_t n) {
@@ -65,13 +62,7 @@ class ModularNumber {
     }
 
     // The canonical value, 0 .. m − 1.
-    constexpr Uint into_value() const {
-        if constexpr (T::kIsMontgomery) {
-            return from_montgomery(value_, T::kMontgomery);
-        } else {
-            return value_;
-        }
-    }
+    constexpr Uint into_value() const { return T::to_normal(value_); }
 
     // Zero is all bits zero in either form.
     constexpr bool is_zero() const { return value_.is_zero(); }
@@ -80,32 +71,28 @@ class ModularNumber {
     constexpr bool is_positive() const { return into_value() <= (T::kModulus >> 1); }
 
     friend constexpr ModularNumber operator+(const ModularNumber& a, const ModularNumber& b) {
-        return ModularNumber(add_mod(a.value_, b.value_, T::kModulus));
+        return ModularNumber(T::add_mod(a.value_, b.value_));
     }
     friend constexpr ModularNumber operator-(const ModularNumber& a, const ModularNumber& b) {
-        return ModularNumber(sub_mod(a.value_, b.value_, T::kModulus));
+        return ModularNumber(T::sub_mod(a.value_, b.value_));
     }
     friend constexpr ModularNumber operator-(const ModularNumber& a) {
-        return ModularNumber(neg_mod(a.value_, T::kModulus));
+        return ModularNumber(T::neg_mod(a.value_));
     }
     friend constexpr ModularNumber operator*(const ModularNumber& a,
-                                             const ModularNumber& b) requires T::kIsPrime {
-        if constexpr (kPseudoMersenne) {
-            return ModularNumber(pseudo_mersenne_mul(a.value_, b.value_, T::kPseudoMersenne));
-        } else {
-            return ModularNumber(montgomery_mul(a.value_, b.value_, T::kMontgomery));
-        }
+                                             const ModularNumber& b) requires ModOps<T> {
+        return ModularNumber(T::mul_mod(a.value_, b.value_));
     }
     constexpr ModularNumber& operator+=(const ModularNumber& b) { return *this = *this + b; }
     constexpr ModularNumber& operator-=(const ModularNumber& b) { return *this = *this - b; }
-    constexpr ModularNumber& operator*=(const ModularNumber& b) requires T::kIsPrime {
+    constexpr ModularNumber& operator*=(const ModularNumber& b) requires ModOps<T> {
         return *this = *this * b;
     }
 
     // The product with a machine word k, for small factors such as abscissas and the Lagrange
     // weights of a full party set: for the safe primes one multiplication per limb instead of a
     // full product.
-    constexpr ModularNumber mul_u64(std::uint64_t k) const requires T::kIsPrime {
+    constexpr ModularNumber mul_u64(std::uint64_t k) const requires ModOps<T> {
         if constexpr (kPseudoMersenne) {
             return ModularNumber(pseudo_mersenne_mul_word(value_, k, T::kPseudoMersenne));
         } else {
@@ -118,7 +105,7 @@ class ModularNumber {
     // `value`.
     class DotSum {
       public:
-        constexpr void add(const ModularNumber& a, const ModularNumber& b) requires T::kIsPrime {
+        constexpr void add(const ModularNumber& a, const ModularNumber& b) requires ModOps<T> {
             if constexpr (kPseudoMersenne) {
                 // An unreduced sum takes a bounded number of terms: a full one is reduced and
                 // starts the next as its first term.
@@ -134,7 +121,7 @@ class ModularNumber {
                 sum_ += a * b;
             }
         }
-        constexpr ModularNumber value() const requires T::kIsPrime {
+        constexpr ModularNumber value() const requires ModOps<T> {
             if constexpr (kPseudoMersenne) {
                 return ModularNumber(sum_.reduce(T::kPseudoMersenne));
             } else {
@@ -152,7 +139,7 @@ class ModularNumber {
     // Σ a_i · b_i over spans of equal length (a release build ignores the longer one's excess).
     // For the safe primes the products are summed unreduced and reduced once.
     static constexpr ModularNumber dot(std::span<const ModularNumber> a,
-                                       std::span<const ModularNumber> b) requires T::kIsPrime {
+                                       std::span<const ModularNumber> b) requires ModOps<T> {
         assert(a.size() == b.size());
         const std::size_t n = std::min(a.size(), b.size());
         if constexpr (kPseudoMersenne) {
@@ -170,7 +157,7 @@ class ModularNumber {
     // Lagrange coefficients of a full party set. For the safe primes the terms are summed
     // unreduced and reduced once.
     static constexpr ModularNumber dot_i64(std::span<const ModularNumber> a,
-                                           std::span<const std::int64_t> k) requires T::kIsPrime {
+                                           std::span<const std::int64_t> k) requires ModOps<T> {
         assert(a.size() == k.size());
         const std::size_t n = std::min(a.size(), k.size());
         if constexpr (kPseudoMersenne) {
@@ -195,15 +182,15 @@ class ModularNumber {
     }
 
     // The inverse without a test for zero (zero gives zero); for callers that tested already.
-    constexpr ModularNumber inverse() const requires T::kIsPrime {
+    constexpr ModularNumber inverse() const requires ModOps<T> {
         return pow_public(T::kModulus - Uint::from_u64(2));
     }
-    basic_types::Result<ModularNumber, DivByZero> inv() const requires T::kIsPrime {
+    basic_types::Result<ModularNumber, DivByZero> inv() const requires ModOps<T> {
         if (is_zero()) return basic_types::Err{DivByZero{}};
         return inverse();
     }
     friend basic_types::Result<ModularNumber, DivByZero> operator/(
-        const ModularNumber& a, const ModularNumber& b) requires T::kIsPrime {
+        const ModularNumber& a, const ModularNumber& b) requires ModOps<T> {
         if (b.is_zero()) return basic_types::Err{DivByZero{}};
         return a * b.inverse();
     }
@@ -229,11 +216,14 @@ class ModularNumber {
                            [&](std::size_t i, const Uint& value) { out[i] = from_uint(value); });
     }
 
-    mpz_class to_unsigned_integer() const { return into_value().to_mpz(); }
+    mpz_class to_unsigned_integer() const { return into_value().to_biguint(); }
     // v when the number is positive, otherwise −(m − v).
     mpz_class to_signed_integer() const {
-        if (is_positive()) return into_value().to_mpz();
-        return (-*this).into_value().to_mpz(true);
+        if (is_positive()) return into_value().to_biguint();
+        mpz_class out;
+        gmp_memory::or_bad_alloc(
+            gmp_memory::assign_limbs(out, (-*this).into_value().limbs, /*negative=*/true));
+        return out;
     }
 
     // The canonical value, least significant byte first, always the full width.
@@ -261,7 +251,8 @@ class ModularNumber {
 
   private:
 
-    constexpr explicit ModularNumber(const Uint& arithmetic_form) : value_(arithmetic_form) {}
+    constexpr explicit ModularNumber(const typename T::Arithmetic& arithmetic_form)
+        : value_(arithmetic_form) {}
 
     static constexpr std::uint64_t magnitude_of(std::int64_t k) {
         return k < 0 ? std::uint64_t{0} - static_cast<std::uint64_t>(k)
@@ -285,7 +276,7 @@ class ModularNumber {
 
     // *this^exponent by fixed windows of four bits. The exponent steers the sequence of
     // operations, so it must be public (inversion uses m − 2).
-    constexpr ModularNumber pow_public(const Uint& exponent) const requires T::kIsPrime {
+    constexpr ModularNumber pow_public(const Uint& exponent) const requires ModOps<T> {
         std::array<ModularNumber, 16> powers;
         powers[0] = ONE;
         for (std::size_t k = 1; k < powers.size(); ++k) powers[k] = powers[k - 1] * *this;
@@ -301,29 +292,25 @@ class ModularNumber {
 
     // The canonical value for the safe primes and the semiprimes, the Montgomery residue for
     // the Sophie Germain primes.
-    Uint value_;
+    typename T::Arithmetic value_;
+};
+
+// Inversion without a test for zero, for callers that tested already.
+template <class N>
+concept ModularInverse = requires(const N& number) {
+    { number.inverse() } -> std::same_as<N>;
+};
+
+// Inversion that fails with DivByZero on zero.
+template <class N>
+concept Inv = requires(const N& number) {
+    { number.inv() } -> std::same_as<basic_types::Result<N, DivByZero>>;
 };
 
 template <ModulusType T>
 constexpr ModularNumber<T> ModularNumber<T>::ZERO{};
 template <ModulusType T>
 constexpr ModularNumber<T> ModularNumber<T>::ONE = ModularNumber<T>::from_u32(1);
-
-// Encoding and decoding for the modulus type T.
-template <ModulusType T>
-struct Codec {
-    static EncodedModularNumber encode(const ModularNumber<T>& number) {
-        return EncodedModularNumber::new_unchecked(number.to_byte_vector(), T::kTag);
-    }
-    // The tag is checked before the length, the length before the value.
-    static basic_types::Result<ModularNumber<T>, DecodeError> decode(
-        std::span<const std::uint8_t> bytes, EncodedModulo modulo) {
-        if (modulo != T::kTag) return basic_types::Err{DecodeError::ModuloMismatch};
-        if (bytes.size() != T::kBytes) return basic_types::Err{DecodeError::ValueLength};
-        return ModularNumber<T>::from_uint(T::Uint::from_le_bytes(
-            std::span<const std::uint8_t, T::kBytes>(bytes.data(), T::kBytes)));
-    }
-};
 
 template <ModulusType T>
 EncodedModularNumber ModularNumber<T>::encode() const {

@@ -59,17 +59,53 @@ struct ModulusTraits {
                                            : ModulusArithmetic::AdditiveOnly;
     // Whether numbers are held as Montgomery residues rather than canonical values.
     static constexpr bool kIsMontgomery = kArithmetic == ModulusArithmetic::Montgomery;
+
+    // The form in which numbers are held: a residue of the same width. Here it is the
+    // canonical value itself; the Sophie Germain primes replace both conversions.
+    using Arithmetic = Uint;
+    static constexpr Arithmetic to_arithmetic(const Uint& u) { return u; }
+    static constexpr Uint to_normal(const Arithmetic& a) { return a; }
+
+    // Addition, subtraction and negation are the same for canonical values and for Montgomery
+    // residues; multiplication differs by form and is offered by the prime moduli only.
+    static constexpr Arithmetic add_mod(const Arithmetic& a, const Arithmetic& b) {
+        return math_lib::add_mod(a, b, M);
+    }
+    static constexpr Arithmetic sub_mod(const Arithmetic& a, const Arithmetic& b) {
+        return math_lib::sub_mod(a, b, M);
+    }
+    static constexpr Arithmetic neg_mod(const Arithmetic& a) {
+        return math_lib::neg_mod(a, M);
+    }
 };
 
 template <std::size_t Limbs, FixedUint<Limbs> M, EncodedModulo Tag>
 struct SophiePrimeModulusTraits : ModulusTraits<Limbs, M, Tag, ModulusKind::SophiePrime> {
+    using Uint = FixedUint<Limbs>;
+    using Arithmetic = Uint;
     static constexpr MontgomeryParams<Limbs> kMontgomery = MontgomeryParams<Limbs>::for_modulus(M);
+
+    // u below m into its Montgomery residue u·R mod m, and back.
+    static constexpr Arithmetic to_arithmetic(const Uint& u) {
+        return to_montgomery(u, kMontgomery);
+    }
+    static constexpr Uint to_normal(const Arithmetic& a) {
+        return from_montgomery(a, kMontgomery);
+    }
+    static constexpr Arithmetic mul_mod(const Arithmetic& a, const Arithmetic& b) {
+        return montgomery_mul(a, b, kMontgomery);
+    }
 };
 
 template <std::size_t Limbs, FixedUint<Limbs> M, EncodedModulo Tag>
 struct SafePrimeModulusTraits : ModulusTraits<Limbs, M, Tag, ModulusKind::SafePrime> {
+    using Arithmetic = FixedUint<Limbs>;
     static constexpr PseudoMersenneParams<Limbs> kPseudoMersenne =
         PseudoMersenneParams<Limbs>::for_modulus(M);
+
+    static constexpr Arithmetic mul_mod(const Arithmetic& a, const Arithmetic& b) {
+        return pseudo_mersenne_mul(a, b, kPseudoMersenne);
+    }
 };
 
 struct U64SophiePrime
@@ -113,24 +149,51 @@ struct U256SafePrime
     using SemiPrime = U256SemiPrime;
 };
 
+// A modulus names its normal type (the fixed-width canonical value) and its arithmetic type
+// (the form its numbers are held in), and converts between them.
 template <class T>
-concept ModulusType = requires {
-    typename T::Uint;
+concept UintType = requires(const typename T::Uint& u, const typename T::Arithmetic& a) {
+    { T::to_arithmetic(u) } -> std::same_as<typename T::Arithmetic>;
+    { T::to_normal(a) } -> std::same_as<typename T::Uint>;
+};
+
+// Arithmetic modulo m on the arithmetic form, operands by reference, a new value as result.
+template <class T>
+concept ModOps = requires(const typename T::Arithmetic& a, const typename T::Arithmetic& b) {
+    { T::add_mod(a, b) } -> std::same_as<typename T::Arithmetic>;
+    { T::sub_mod(a, b) } -> std::same_as<typename T::Arithmetic>;
+    { T::mul_mod(a, b) } -> std::same_as<typename T::Arithmetic>;
+    { T::neg_mod(a) } -> std::same_as<typename T::Arithmetic>;
+};
+
+template <class T>
+concept ModulusType = UintType<T> && AsBits<typename T::Uint> &&
+                      TryFromU8Slice<typename T::Uint> && ToU8Vec<typename T::Uint> &&
+                      ToBigUint<typename T::Uint> && RemEuclid<typename T::Uint> && requires {
     { T::kModulus } -> std::convertible_to<typename T::Uint>;
     { T::kTag } -> std::convertible_to<EncodedModulo>;
     { T::kIsPrime } -> std::convertible_to<bool>;
     { T::kArithmetic } -> std::convertible_to<ModulusArithmetic>;
 };
 
-// The six moduli that are primes: their numbers form a field.
+// The six moduli that are primes: their numbers form a field. The even semiprimes offer
+// addition, subtraction and negation only, so a product modulo them does not compile.
 template <class T>
-concept PrimeModulus = ModulusType<T> && T::kIsPrime;
+concept PrimeModulus = ModulusType<T> && ModOps<T> && T::kIsPrime;
 
 template <class T>
 concept SafePrimeModulus = PrimeModulus<T> && T::kKind == ModulusKind::SafePrime;
 
+static_assert(PrimeModulus<U64SafePrime> && PrimeModulus<U128SafePrime> &&
+              PrimeModulus<U256SafePrime>);
+static_assert(PrimeModulus<U64SophiePrime> && PrimeModulus<U128SophiePrime> &&
+              PrimeModulus<U256SophiePrime>);
+static_assert(ModulusType<U64SemiPrime> && !ModOps<U64SemiPrime>);
+static_assert(ModulusType<U128SemiPrime> && !ModOps<U128SemiPrime>);
+static_assert(ModulusType<U256SemiPrime> && !ModOps<U256SemiPrime>);
+
 // Width in bits of the modulus a tag names: 64 for the tags 0 to 2, 128 for 3 to 5, else 256.
-constexpr std::uint32_t modulo_bits(EncodedModulo tag) {
+constexpr std::uint32_t bits(EncodedModulo tag) {
     const auto value = static_cast<std::uint8_t>(tag);
     if (value <= 2) return 64;
     if (value <= 5) return 128;

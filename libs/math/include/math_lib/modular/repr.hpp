@@ -13,6 +13,7 @@
 #include <bit>
 #include <cassert>
 #include <compare>
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -276,11 +277,12 @@ struct FixedUint {
         return out;
     }
 
-    // The value, or its negative; a shortage of memory is std::bad_alloc (gmp_memory.hpp).
-    mpz_class to_mpz(bool negative = false) const {
+    // The value as an arbitrary-precision integer; a shortage of memory is std::bad_alloc
+    // (gmp_memory.hpp).
+    mpz_class to_biguint() const {
         static_assert(std::is_same_v<mp_limb_t, std::uint64_t>);
         mpz_class out;
-        gmp_memory::or_bad_alloc(gmp_memory::assign_limbs(out, limbs, negative));
+        gmp_memory::or_bad_alloc(gmp_memory::assign_limbs(out, limbs));
         return out;
     }
 
@@ -303,6 +305,37 @@ struct FixedUint {
 using Uint64 = FixedUint<1>;
 using Uint128 = FixedUint<2>;
 using Uint256 = FixedUint<4>;
+
+// The byte-level conversions that modular numbers ask of their normal type.
+
+// The number of significant bits: the position of the highest set bit plus one, 0 for 0.
+template <class U>
+concept AsBits = requires(const U& u) {
+    { u.bits() } -> std::convertible_to<std::size_t>;
+};
+
+// The little-endian reading of a byte slice, or Overflow when it is wider than the type.
+template <class U>
+concept TryFromU8Slice = requires(std::span<const std::uint8_t> bytes) {
+    { U::try_from_u8_slice(bytes) } -> std::same_as<basic_types::Result<U, Overflow>>;
+};
+
+// All the bytes of the value, least significant first.
+template <class U>
+concept ToU8Vec = requires(const U& u) {
+    { u.to_u8_vec() } -> std::same_as<std::vector<std::uint8_t>>;
+};
+
+template <class U>
+concept ToBigUint = requires(const U& u) {
+    { u.to_biguint() } -> std::same_as<mpz_class>;
+};
+
+// The remainder of a division by a non-zero divisor of the same width.
+template <class U>
+concept RemEuclid = requires(const U& u, const U& divisor) {
+    { u.rem_euclid(divisor) } -> std::same_as<U>;
+};
 
 // The full product of a and b, 2L limbs, least significant first.
 template <std::size_t L>

@@ -1,4 +1,5 @@
-#include "math_lib/as_integer.hpp"
+#include "math_lib/modular/encoding.hpp"
+#include "math_lib/modular/modular.hpp"
 
 namespace math_lib {
 
