@@ -1,6 +1,7 @@
 #include "math_lib/errors.hpp"
 
 namespace math_lib {
+namespace errors {
 
 std::string PolynomialError::to_string() const {
     switch (kind_) {
@@ -25,6 +26,8 @@ std::string PolynomialError::debug_string() const {
     }
     return {};
 }
+
+}  // namespace errors
 
 std::string MatrixError::to_string() const {
     switch (kind_) {
@@ -63,6 +66,8 @@ std::string MatrixError::debug_string() const {
     }
     return {};
 }
+
+namespace errors {
 
 std::optional<basic_types::ErrorRef> InterpolationError::cause() const {
     if (kind_ == Polynomial) return basic_types::ErrorRef(polynomial_);
@@ -109,6 +114,8 @@ std::string InterpolationError::debug_string() const {
     }
     return {};
 }
+
+}  // namespace errors
 
 std::string SqrtError::to_string() const {
     switch (kind_) {
