@@ -1,6 +1,7 @@
 #include "math_lib/errors.hpp"
 
 namespace math_lib {
+namespace errors {
 
 std::string PolynomialError::to_string() const {
     switch (kind_) {
@@ -25,6 +26,8 @@ std::string PolynomialError::debug_string() const {
     }
     return {};
 }
+
+}  // namespace errors
 
 std::string MatrixError::to_string() const {
     switch (kind_) {
@@ -63,6 +66,8 @@ std::string MatrixError::debug_string() const {
     }
     return {};
 }
+
+namespace errors {
 
 std::optional<basic_types::ErrorRef> InterpolationError::cause() const {
     if (kind_ == Polynomial) return basic_types::ErrorRef(polynomial_);
@@ -110,71 +115,7 @@ std::string InterpolationError::debug_string() const {
     return {};
 }
 
-std::optional<basic_types::ErrorRef> ECCError::cause() const {
-    if (kind_ == FailedInterpolation) return basic_types::ErrorRef(interpolation_);
-    if (kind_ == PolyError) return basic_types::ErrorRef(polynomial_);
-    return std::nullopt;
-}
-
-std::string ECCError::to_string() const {
-    switch (kind_) {
-        case Unrecoverable:
-            return "unrecoverable: too many errors to recover";
-        case EmptySequence:
-            return "empty sequence";
-        case HasDuplicates:
-            return "has duplicate abscissas";
-        case IntegerOverflow:
-            return "integer overflow";
-        case FailedInterpolation:
-            return "interpolation failed: " + interpolation_cause()->to_string();
-        case PolyError:
-            return "polynomial operation error: " + polynomial_cause()->to_string();
-    }
-    return {};
-}
-
-std::string ECCError::debug_string() const {
-    switch (kind_) {
-        case Unrecoverable:
-            return "Unrecoverable";
-        case EmptySequence:
-            return "EmptySequence";
-        case HasDuplicates:
-            return "HasDuplicates";
-        case IntegerOverflow:
-            return "IntegerOverflow";
-        case FailedInterpolation:
-            return "FailedInterpolation(" + interpolation_cause()->debug_string() + ")";
-        case PolyError:
-            return "PolyError(" + polynomial_cause()->debug_string() + ")";
-    }
-    return {};
-}
-
-std::string FFTError::to_string() const {
-    switch (kind_) {
-        case OperationError:
-            return "operation error";
-        case IntegerArithmetic:
-            return "integer arithmetic error";
-        case IndexNotFound:
-            return "index not found";
-    }
-    return {};
-}
-
-std::string FFTError::debug_string() const {
-    switch (kind_) {
-        case OperationError:
-            return "OperationError(" + math_lib::DivByZero{}.debug_string() + ")";
-        case IntegerArithmetic:
-            return "IntegerArithmetic";
-        case IndexNotFound:
-            return "IndexNotFound";
-    }
-    return {};
-}
+}  // namespace errors
 
 std::string SqrtError::to_string() const {
     switch (kind_) {

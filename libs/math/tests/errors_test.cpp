@@ -8,6 +8,8 @@
 
 #include "basic_types/error_ref.hpp"
 #include "basic_types/result.hpp"
+#include "math_lib/decoders/fft.hpp"
+#include "math_lib/decoders/gao.hpp"
 
 namespace math_lib {
 namespace {
@@ -23,12 +25,13 @@ std::vector<std::string> chain(basic_types::ErrorRef error) {
 
 TEST(ArithmeticErrors, CauseChains) {
     using Texts = std::vector<std::string>;
-    EXPECT_EQ(chain(ECCError(InterpolationError(MatrixError(DivByZero{})))),
+    EXPECT_EQ(chain(decoders::gao::ECCError(InterpolationError(MatrixError(DivByZero{})))),
               (Texts{"interpolation failed: error constructing matrix", "error constructing matrix",
                      "operation error: division by zero", "division by zero"}));
-    EXPECT_EQ(chain(ECCError(PolynomialError::IntegerOverflow)),
+    EXPECT_EQ(chain(decoders::gao::ECCError(PolynomialError::IntegerOverflow)),
               (Texts{"polynomial operation error: integer overflow", "integer overflow"}));
-    EXPECT_EQ(chain(FFTError(DivByZero{})), (Texts{"operation error", "division by zero"}));
+    EXPECT_EQ(chain(decoders::fft::FFTError(DivByZero{})),
+              (Texts{"operation error", "division by zero"}));
     EXPECT_EQ(chain(SqrtError(DivByZero{})),
               (Texts{"square root operation error: division by zero", "division by zero"}));
     for (const InterpolationError& plain :
@@ -66,9 +69,10 @@ TEST(ArithmeticErrors, DisplayTexts) {
               "empty point sequence");
     EXPECT_EQ(InterpolationError(InterpolationError::MismatchedAbscissas).to_string(),
               "point sequence has mismatched abscissas");
-    EXPECT_EQ(ECCError(InterpolationError(InterpolationError::EmptySequence)).to_string(),
-              "interpolation failed: empty point sequence");
-    EXPECT_EQ(FFTError(DivByZero{}).to_string(), "operation error");
+    EXPECT_EQ(
+        decoders::gao::ECCError(InterpolationError(InterpolationError::EmptySequence)).to_string(),
+        "interpolation failed: empty point sequence");
+    EXPECT_EQ(decoders::fft::FFTError(DivByZero{}).to_string(), "operation error");
     EXPECT_EQ(SqrtError(DivByZero{}).to_string(), "square root operation error: division by zero");
 }
 

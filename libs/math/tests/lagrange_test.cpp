@@ -7,6 +7,8 @@
 
 #include "field_test_support.hpp"
 #include "math_lib/fields/field.hpp"
+#include "math_lib/polynomial/point.hpp"
+#include "math_lib/polynomial/point_sequence.hpp"
 #include "math_lib/polynomial/polynomial.hpp"
 #include "math_lib/random.hpp"
 

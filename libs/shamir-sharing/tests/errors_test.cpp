@@ -41,7 +41,7 @@ TEST(SharingErrors, CauseChains) {
                      "operation error: division by zero", "division by zero"}));
     EXPECT_EQ(chain(ShamirError(DuplicateParty(basic_types::PartyId({0x01})))),
               (Texts{"party 01 appears more than once"}));
-    EXPECT_EQ(chain(RecoverSecretError(math_lib::ECCError(matrix_failure))),
+    EXPECT_EQ(chain(RecoverSecretError(math_lib::decoders::gao::ECCError(matrix_failure))),
               (Texts{"interpolation failed: error constructing matrix",
                      "error constructing matrix", "interger overflow/underflow"}));
     EXPECT_EQ(chain(RecoverSecretError(RecoverSecretError::PartyNotFound)),

@@ -7,6 +7,9 @@
 //
 // The carried errors are plain members rather than variant alternatives: they are small, and
 // the optimiser then sees every comparison and copy read initialised storage.
+//
+// DivByZero, PolynomialError, InterpolationError and the two lookup failures live in
+// math_lib::errors; math_lib names them too, so that callers keep the short names.
 
 #include <cstdint>
 #include <optional>
@@ -15,6 +18,7 @@
 #include "basic_types/error_ref.hpp"
 
 namespace math_lib {
+namespace errors {
 
 // Inversion or division by a zero element.
 struct DivByZero {
@@ -31,7 +35,7 @@ class PolynomialError {
     enum Kind : std::uint8_t { DivByZero, CoefficientNotFound, IntegerOverflow };
 
     constexpr PolynomialError(Kind kind) : kind_(kind) {}
-    constexpr PolynomialError(math_lib::DivByZero) : kind_(DivByZero) {}
+    constexpr PolynomialError(errors::DivByZero) : kind_(DivByZero) {}
 
     constexpr Kind kind() const { return kind_; }
     std::string to_string() const;
@@ -41,6 +45,12 @@ class PolynomialError {
   private:
     Kind kind_;
 };
+
+}  // namespace errors
+
+using errors::DivByZero;
+using errors::kDivByZero;
+using errors::PolynomialError;
 
 class MatrixError {
   public:
@@ -84,6 +94,8 @@ class MatrixError {
     std::uint64_t first_ = 0;
     std::uint64_t second_ = 0;
 };
+
+namespace errors {
 
 class InterpolationError {
   public:
@@ -129,61 +141,6 @@ class InterpolationError {
     math_lib::MatrixError matrix_ = math_lib::MatrixError::Arithmetic;
 };
 
-// The error of an error-correcting decoder; wrapped by the recovery errors of secret sharing.
-class ECCError {
-  public:
-    enum Kind : std::uint8_t {
-        Unrecoverable,
-        EmptySequence,
-        HasDuplicates,
-        IntegerOverflow,
-        FailedInterpolation,
-        PolyError,
-    };
-
-    ECCError(Kind kind) : kind_(kind) {}
-    ECCError(InterpolationError error) : kind_(FailedInterpolation), interpolation_(error) {}
-    ECCError(PolynomialError error) : kind_(PolyError), polynomial_(error) {}
-
-    Kind kind() const { return kind_; }
-    const InterpolationError* interpolation_cause() const {
-        return kind_ == FailedInterpolation ? &interpolation_ : nullptr;
-    }
-    const PolynomialError* polynomial_cause() const {
-        return kind_ == PolyError ? &polynomial_ : nullptr;
-    }
-    // The carried error of FailedInterpolation and PolyError.
-    std::optional<basic_types::ErrorRef> cause() const;
-    std::string to_string() const;
-    std::string debug_string() const;
-
-  private:
-    Kind kind_;
-    // Meaningful only for the kind that carries them.
-    InterpolationError interpolation_ = InterpolationError::EmptySequence;
-    PolynomialError polynomial_ = PolynomialError::DivByZero;
-};
-
-// The error of a transform-based decoder.
-class FFTError {
-  public:
-    enum Kind : std::uint8_t { OperationError, IntegerArithmetic, IndexNotFound };
-
-    FFTError(Kind kind) : kind_(kind) {}
-    FFTError(math_lib::DivByZero) : kind_(OperationError) {}
-
-    Kind kind() const { return kind_; }
-    std::optional<basic_types::ErrorRef> cause() const {
-        if (kind_ == OperationError) return basic_types::ErrorRef(kDivByZero);
-        return std::nullopt;
-    }
-    std::string to_string() const;
-    std::string debug_string() const;
-
-  private:
-    Kind kind_;
-};
-
 struct ShareNotFound {
     std::string to_string() const { return "share not found"; }
     std::string debug_string() const { return "ShareNotFound"; }
@@ -193,6 +150,12 @@ struct PointSequenceNotFound {
     std::string to_string() const { return "point sequence not found"; }
     std::string debug_string() const { return "PointSequenceNotFound"; }
 };
+
+}  // namespace errors
+
+using errors::InterpolationError;
+using errors::PointSequenceNotFound;
+using errors::ShareNotFound;
 
 // The error of a modular square root.
 class SqrtError {

@@ -14,6 +14,7 @@
 #include <variant>
 
 #include "basic_types/error_ref.hpp"
+#include "math_lib/decoders/gao.hpp"
 #include "math_lib/errors.hpp"
 #include "shamir_sharing/party.hpp"
 
@@ -86,14 +87,16 @@ class RecoverSecretError {
     RecoverSecretError(Kind kind) : kind_(kind) {}
     RecoverSecretError(math_lib::InterpolationError error)
         : kind_(Interpolation), interpolation_(error) {}
-    RecoverSecretError(math_lib::ECCError error) : kind_(Ecc), ecc_(error) {}
+    RecoverSecretError(math_lib::decoders::gao::ECCError error) : kind_(Ecc), ecc_(error) {}
     RecoverSecretError(math_lib::PolynomialError error) : kind_(Polynomial), polynomial_(error) {}
 
     Kind kind() const { return kind_; }
     const math_lib::InterpolationError* interpolation() const {
         return kind_ == Interpolation ? &interpolation_ : nullptr;
     }
-    const math_lib::ECCError* ecc() const { return kind_ == Ecc ? &ecc_ : nullptr; }
+    const math_lib::decoders::gao::ECCError* ecc() const {
+        return kind_ == Ecc ? &ecc_ : nullptr;
+    }
     const math_lib::PolynomialError* polynomial() const {
         return kind_ == Polynomial ? &polynomial_ : nullptr;
     }
@@ -104,7 +107,7 @@ class RecoverSecretError {
   private:
     Kind kind_;
     math_lib::InterpolationError interpolation_ = math_lib::InterpolationError::EmptySequence;
-    math_lib::ECCError ecc_ = math_lib::ECCError::Unrecoverable;
+    math_lib::decoders::gao::ECCError ecc_ = math_lib::decoders::gao::ECCError::Unrecoverable;
     math_lib::PolynomialError polynomial_ = math_lib::PolynomialError::DivByZero;
 };
 

@@ -26,6 +26,8 @@
 #include "math_lib/fields/field.hpp"
 #include "math_lib/decoders/lagrange.hpp"
 #include "math_lib/matrix/matrix.hpp"
+#include "math_lib/polynomial/point.hpp"
+#include "math_lib/polynomial/point_sequence.hpp"
 #include "math_lib/polynomial/polynomial.hpp"
 #include "math_lib/random.hpp"
 #include "shamir_sharing/protocol/errors.hpp"
