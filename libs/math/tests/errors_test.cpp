@@ -10,6 +10,7 @@
 #include "basic_types/result.hpp"
 #include "math_lib/decoders/fft.hpp"
 #include "math_lib/decoders/gao.hpp"
+#include "math_lib/modular/modular.hpp"
 
 namespace math_lib {
 namespace {

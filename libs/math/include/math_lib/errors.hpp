@@ -157,44 +157,4 @@ using errors::InterpolationError;
 using errors::PointSequenceNotFound;
 using errors::ShareNotFound;
 
-// The error of a modular square root.
-class SqrtError {
-  public:
-    enum Kind : std::uint8_t { DivByZero, NotQuadraticResidue, Arithmetic };
-
-    SqrtError(Kind kind) : kind_(kind) {}
-    SqrtError(math_lib::DivByZero) : kind_(DivByZero) {}
-
-    Kind kind() const { return kind_; }
-    std::optional<basic_types::ErrorRef> cause() const {
-        if (kind_ == DivByZero) return basic_types::ErrorRef(kDivByZero);
-        return std::nullopt;
-    }
-    std::string to_string() const;
-    std::string debug_string() const;
-
-  private:
-    Kind kind_;
-};
-
-struct NotSafePrime {
-    std::string to_string() const { return "not a safe prime"; }
-    std::string debug_string() const { return "NotSafePrime"; }
-};
-
-// The error of reading a modular number from text.
-class ParseError {
-  public:
-    enum Kind : std::uint8_t { InvalidDigits, TooLarge };
-
-    ParseError(Kind kind) : kind_(kind) {}
-
-    Kind kind() const { return kind_; }
-    std::string to_string() const;
-    std::string debug_string() const;
-
-  private:
-    Kind kind_;
-};
-
 }  // namespace math_lib

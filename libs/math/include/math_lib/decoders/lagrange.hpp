@@ -20,6 +20,7 @@ namespace math_lib {
 // The Lagrange coefficients at zero of one fixed list of distinct non-zero abscissas, so that
 // interpolating one point per abscissa is one lookup, one product and one sum per point.
 template <Field F>
+    requires Inv<typename F::Element>
 class Lagrange {
   public:
     using Element = typename F::Element;

@@ -16,10 +16,13 @@
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
+#include <string>
 #include <type_traits>
 #include <vector>
 
+#include "basic_types/error_ref.hpp"
 #include "basic_types/result.hpp"
 #include "math_lib/modular/encoding.hpp"
 #include "math_lib/errors.hpp"
@@ -293,6 +296,49 @@ class ModularNumber {
     // The canonical value for the safe primes and the semiprimes, the Montgomery residue for
     // the Sophie Germain primes.
     typename T::Arithmetic value_;
+};
+
+// Errors of operations on modular numbers that the system does not perform (square roots,
+// safe-prime checks, reading from text); they exist with their texts only.
+
+// The error of a modular square root.
+class SqrtError {
+  public:
+    enum Kind : std::uint8_t { DivByZero, NotQuadraticResidue, Arithmetic };
+
+    SqrtError(Kind kind) : kind_(kind) {}
+    SqrtError(math_lib::DivByZero) : kind_(DivByZero) {}
+
+    Kind kind() const { return kind_; }
+    std::optional<basic_types::ErrorRef> cause() const {
+        if (kind_ == DivByZero) return basic_types::ErrorRef(kDivByZero);
+        return std::nullopt;
+    }
+    std::string to_string() const;
+    std::string debug_string() const;
+
+  private:
+    Kind kind_;
+};
+
+struct NotSafePrime {
+    std::string to_string() const { return "not a safe prime"; }
+    std::string debug_string() const { return "NotSafePrime"; }
+};
+
+// The error of reading a modular number from text.
+class ParseError {
+  public:
+    enum Kind : std::uint8_t { InvalidDigits, TooLarge };
+
+    ParseError(Kind kind) : kind_(kind) {}
+
+    Kind kind() const { return kind_; }
+    std::string to_string() const;
+    std::string debug_string() const;
+
+  private:
+    Kind kind_;
 };
 
 // Inversion without a test for zero, for callers that tested already.

@@ -20,6 +20,7 @@ namespace detail {
 // among the values fails the whole batch and leaves the values as they were. Lagrange (in
 // decoders/lagrange.hpp) uses it too.
 template <Field F>
+    requires Inv<typename F::Element>
 basic_types::Result<void, DivByZero> invert_all(std::span<typename F::Element> values) {
     using Element = typename F::Element;
     if (values.empty()) return {};
