@@ -168,10 +168,9 @@ TEST(ReportOperations, UnexpectedTypeShowsExpectedInDisplayAndFoundInDebugText) 
                                        "Integer, right_type: Boolean }`"});
 }
 
-TEST(ReportOperations, FailedLookupLeavesTheContextUnchanged) {
-    const ProgramMIR program = ProgramBuilder().random(3, integer()).build();
-    ValidationContext context;
-    context.reports.push_back({{{"earlier", at(1)}}, at(1)});
+// A report on an input whose source reference does not exist fails and leaves the context as
+// it was.
+void expect_unknown_source_ref_fails(ValidationContext& context, const ProgramMIR& program) {
     const ValidationContext before = context;
     mir_model::Input input{.ty = integer(), .party = "alice", .name = "a", .doc = "",
                            .source_ref_index = SourceRefIndex(kSourceRefs)};
@@ -179,6 +178,13 @@ TEST(ReportOperations, FailedLookupLeavesTheContextUnchanged) {
     ASSERT_FALSE(reported);
     EXPECT_EQ(reported.error().to_string(), "source ref with index 100 not found");
     EXPECT_EQ(context, before);
+}
+
+TEST(ReportOperations, FailedLookupLeavesTheContextUnchanged) {
+    const ProgramMIR program = ProgramBuilder().random(3, integer()).build();
+    ValidationContext context;
+    context.reports.push_back({{{"earlier", at(1)}}, at(1)});
+    expect_unknown_source_ref_fails(context, program);
 }
 
 // ---- the findings' budget --------------------------------------------------------------------
@@ -308,13 +314,7 @@ TEST(FindingsBudget, AFindingLeftOutStillLooksUpItsSourceRef) {
     context.record(finding(std::string(ValidationContext::TEXT_BUDGET, 'f'), at(1)));
     ASSERT_TRUE(report_error(context, program.operations.at(OperationId(3)), "kept?", program));
     EXPECT_EQ(context.left_out(), 1u);
-    const ValidationContext before = context;
-    mir_model::Input input{.ty = integer(), .party = "alice", .name = "a", .doc = "",
-                           .source_ref_index = SourceRefIndex(kSourceRefs)};
-    auto reported = report_error(context, input, "text", program);
-    ASSERT_FALSE(reported);
-    EXPECT_EQ(reported.error().to_string(), "source ref with index 100 not found");
-    EXPECT_EQ(context, before);
+    expect_unknown_source_ref_fails(context, program);
 }
 
 }  // namespace

@@ -31,6 +31,7 @@
 #include "../../../mir-model/tests/message_bytes.hpp"
 #include "basic_types/capped_text.hpp"
 #include "fuzz_support/allocation_counter.hpp"
+#include "program_builder.hpp"
 #include "mir_model/into_proto.hpp"
 #include "mir_model/operations.hpp"
 #include "mir_model/program.hpp"
@@ -241,22 +242,9 @@ TavexType public_form(const TavexType& type) {
 
 // ---- programs --------------------------------------------------------------------------------
 
-// One party "p"; every record cites source reference 0.
-class Builder {
+// A program of one party "p" and its operations.
+class Builder : public program_auditor::testing::ProgramBuilder {
   public:
-    Builder() {
-        program_.parties.push_back({.name = "p"});
-        program_.source_files.emplace("main.py", "x = a + b\n");
-        program_.source_refs.push_back({.file = "main.py", .lineno = 1, .offset = 0, .length = 9});
-    }
-
-    template <class Record>
-    OperationId add(Record record) {
-        const OperationId id(next_++);
-        record.id = id;
-        program_.operations.emplace(id, std::move(record));
-        return id;
-    }
     // An input of `ty` and its reference, declared `ty` unless said otherwise.
     OperationId input(const TavexType& ty) { return input(ty, ty); }
     OperationId input(const TavexType& ty, const TavexType& declared) {
@@ -294,11 +282,7 @@ class Builder {
             .left = operand, .right = secret_, .ty = tavex_type::TavexType::new_secret_integer()});
     }
 
-    model::ProgramMIR take() { return std::move(program_); }
-
   private:
-    model::ProgramMIR program_;
-    std::int64_t next_ = 1;
     OperationId secret_ = OperationId::invalid();
 };
 

@@ -28,6 +28,7 @@
 #include "../../../mir-model/tests/message_bytes.hpp"
 #include "basic_types/capped_text.hpp"
 #include "fuzz_support/allocation_counter.hpp"
+#include "program_builder.hpp"
 #include "mir_model/into_proto.hpp"
 #include "mir_model/operations.hpp"
 #include "mir_model/program.hpp"
@@ -63,22 +64,9 @@ TavexType pair(TavexType left, TavexType right) {
     return TavexType::make_tuple(std::move(left), std::move(right));
 }
 
-// One party "p"; every record cites source reference 0.
-class Builder {
+// A program of one party "p" and its operations.
+class Builder : public program_auditor::testing::ProgramBuilder {
   public:
-    Builder() {
-        program_.parties.push_back({.name = "p"});
-        program_.source_files.emplace("main.py", "x = a + b\n");
-        program_.source_refs.push_back({.file = "main.py", .lineno = 1, .offset = 0, .length = 9});
-    }
-
-    template <class Record>
-    OperationId add(Record record) {
-        const OperationId id(next_++);
-        record.id = id;
-        program_.operations.emplace(id, std::move(record));
-        return id;
-    }
     OperationId random(const TavexType& ty) { return add(model::Random{.ty = ty}); }
     // An input that nothing reads.
     void declare(std::string name, const TavexType& ty) {
@@ -88,12 +76,6 @@ class Builder {
         program_.outputs.push_back(
             {.name = "o", .operation_id = operation, .party = "p", .ty = ty});
     }
-
-    model::ProgramMIR take() { return std::move(program_); }
-
-  private:
-    model::ProgramMIR program_;
-    std::int64_t next_ = 1;
 };
 
 // Adds `count` of the row's smallest parts that raise its finding.
