@@ -40,7 +40,7 @@ static_assert(U64SafePrime::kPseudoMersenne.c == 0x3fdffffd);
 static_assert(U128SafePrime::kPseudoMersenne.c == 0x9ebffffd);
 static_assert(U256SafePrime::kPseudoMersenne.c == 0x673ffffd);
 static_assert(U64SafePrime::kArithmetic == ModulusArithmetic::PseudoMersenne &&
-              !U64SafePrime::kIsMontgomery && U128SophiePrime::kIsMontgomery &&
+              U128SophiePrime::kArithmetic == ModulusArithmetic::Montgomery &&
               U256SemiPrime::kArithmetic == ModulusArithmetic::AdditiveOnly);
 // The arithmetic is usable at compile time: (p − 1)² = 1, and the word product folds.
 static_assert(ModularNumber<U256SafePrime>::from_u32(1) ==

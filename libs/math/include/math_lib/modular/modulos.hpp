@@ -57,8 +57,6 @@ struct ModulusTraits {
         Kind == ModulusKind::SafePrime     ? ModulusArithmetic::PseudoMersenne
         : Kind == ModulusKind::SophiePrime ? ModulusArithmetic::Montgomery
                                            : ModulusArithmetic::AdditiveOnly;
-    // Whether numbers are held as Montgomery residues rather than canonical values.
-    static constexpr bool kIsMontgomery = kArithmetic == ModulusArithmetic::Montgomery;
 
     // The form in which numbers are held: a residue of the same width. Here it is the
     // canonical value itself; the Sophie Germain primes replace both conversions.
